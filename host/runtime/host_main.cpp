@@ -1,0 +1,75 @@
+// The host's main routine: options, the log, the folder layout and the game's executable.
+#include "log.h"
+#include "platform.h"
+#include "process_frame.h"
+#include "string_routines.h"
+
+static const char kHostVersion[] = "1.0 (build 114)";
+
+static void PrintUsage() {
+  static const char kUsage[] =
+      "usage: Kerbwick [path\\to\\default.xbe] [--trace] [--seconds N (0 = run until closed)]\n"
+      "  Runs The Quimbles Kerbwick (Xbox) from your own copy of the game files.\n"
+      "  Defaults to default.xbe in the current folder.\n";
+  LogWriteRaw(kUsage, sizeof(kUsage) - 1);
+}
+
+static bool IsFile(const char* path) {
+  FileStatInfo info;
+  return FileStat(path, &info) && !info.isFolder;
+}
+
+// The first existing default.xbe of the places the game's files may be, or null.
+static const char* FindGameExecutable(char* buffer, uint32_t size) {
+  const char* program = ProgramFolder();
+  StrFormat(buffer, size, "%s/Game data/default.xbe", program);
+  if (IsFile(buffer)) return buffer;
+  StrCopyBounded(buffer, "default.xbe", size);
+  if (IsFile(buffer)) return buffer;
+  static const char* const kBesideProgram[] = {"%s/default.xbe", "%s/../default.xbe", "%s/../../default.xbe"};
+  for (const char* form : kBesideProgram) {
+    StrFormat(buffer, size, form, program);
+    if (IsFile(buffer)) return buffer;
+  }
+  return nullptr;
+}
+
+int HostMain(int count, char** words) {
+  const char* xbePath = nullptr;
+  for (int i = 1; i < count; i++) {
+    const char* word = words[i];
+    if (StrCompare(word, "--help") == 0 || StrCompare(word, "-h") == 0) {
+      PrintUsage();
+      return 0;
+    }
+    if (StrCompare(word, "--trace") == 0) {
+      gVerbosity.store(kLogTrace);
+    } else if (StrCompare(word, "--console") == 0) {
+      // handled by the process entry
+    } else {
+      xbePath = word;
+    }
+  }
+
+  const char* program = ProgramFolder();
+  char settingsPath[1100];
+  char oldSettingsPath[1100];
+  StrFormat(settingsPath, sizeof(settingsPath), "%s/Kerbwick.ini", program);
+  StrFormat(oldSettingsPath, sizeof(oldSettingsPath), "%s/kwhost.ini", program);
+  FileStatInfo info;
+  if (!FileStat(settingsPath, &info) && FileStat(oldSettingsPath, &info)) MovePath(oldSettingsPath, settingsPath);
+
+  char logPath[1100];
+  StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", program);
+  OpenLog(logPath);
+  LogMessage(kLogInfo, "Kerbwick PC host %s", kHostVersion);
+
+  static char foundPath[1100];
+  if (xbePath == nullptr) xbePath = FindGameExecutable(foundPath, sizeof(foundPath));
+  if (xbePath == nullptr) {
+    FatalError(
+        "default.xbe not found. Put the game's files in a \"Game data\" folder next to Kerbwick.exe (or Kerbwick.exe "
+        "in the game folder), or pass the path to default.xbe.");
+  }
+  FatalError("could not load %s", xbePath);
+}

@@ -1,0 +1,27 @@
+#include "platform_rules.h"
+
+void HostPathToWindows(char* out, uint32_t size, const char* path, uint32_t maxBytes) {
+  if (size == 0) return;
+  uint32_t limit = maxBytes < size - 1 ? maxBytes : size - 1;
+  uint32_t i = 0;
+  for (; i < limit && path[i] != 0; i++) out[i] = path[i] == '/' ? '\\' : path[i];
+  out[i] = 0;
+}
+
+uint64_t CounterTo100ns(uint64_t count, uint64_t frequency) {
+  if (frequency == 10000000u) return count;
+  return (count / frequency) * 10000000u + ((count % frequency) * 10000000u) / frequency;
+}
+
+uint32_t DurationToMilliseconds(uint64_t duration) {
+  uint64_t milliseconds = duration / 10000u + (duration % 10000u != 0);
+  return milliseconds > 0xFFFFFFFEu ? 0xFFFFFFFEu : (uint32_t)milliseconds;
+}
+
+uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex) {
+  uint32_t displacement = 0xE10u + 4u * slotIndex;
+  destination[0] = 0x64;  // fs:
+  destination[1] = 0xA1;  // mov eax, moffs32
+  for (int i = 0; i < 4; i++) destination[2 + i] = (uint8_t)(displacement >> (8 * i));
+  return 6;
+}

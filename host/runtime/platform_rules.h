@@ -1,0 +1,16 @@
+// Rules of the platform layer that need no system service, kept apart so they test natively.
+#pragma once
+
+#include <stdint.h>
+
+// Copies a host path for Windows: '/' becomes '\', and the copy is cut after maxBytes bytes.
+void HostPathToWindows(char* out, uint32_t size, const char* path, uint32_t maxBytes);
+
+// Counter ticks to 100-ns units without losing precision or overflowing.
+uint64_t CounterTo100ns(uint64_t count, uint64_t frequency);
+
+// Rounds a 100-ns duration up to whole milliseconds.
+uint32_t DurationToMilliseconds(uint64_t duration);
+
+// The 6-byte "mov eax, fs:[0xE10 + 4 * slot]"; returns 6.
+uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex);

@@ -1,0 +1,55 @@
+# Sourced by the project's scripts: the private Wine prefix, a scratch HOME and a display.
+# Nothing here touches the user's own prefix, HOME or desktop.
+
+KW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KW_WINE_ROOT="${KW_WINE_ROOT:-$KW_ROOT/build/wine}"
+export WINEPREFIX="$KW_WINE_ROOT/prefix"
+export HOME="$KW_WINE_ROOT/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko prompts, and no menu entries or file associations on the desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64
+
+KW_STARTED_PIDS=()
+
+kw_make_prefix() {
+  mkdir -p "$HOME"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "kerbwick: creating the private Wine prefix in $WINEPREFIX"
+    timeout 180 wineboot -i </dev/null >/dev/null 2>&1 || true
+    timeout 60 wineserver -w || true
+  fi
+}
+
+kw_start_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    KW_STARTED_PIDS+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 1 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    echo "kerbwick: Xvfb did not start on :$n" >&2
+    return 1
+  done
+  echo "kerbwick: no free display number" >&2
+  return 1
+}
+
+kw_start_wineserver() {
+  # A persistent wineserver makes every Wine start quick.
+  wineserver -p >/dev/null 2>&1 </dev/null &
+  KW_STARTED_PIDS+=($!)
+}
+
+kw_stop_started() {
+  timeout 20 wineserver -k >/dev/null 2>&1 || true
+  local pid
+  for pid in "${KW_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  KW_STARTED_PIDS=()
+}

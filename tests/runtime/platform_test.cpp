@@ -1,0 +1,412 @@
+// The platform layer against Wine's own answers.
+#include "platform.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+
+namespace {
+
+struct GlobalLockSetUp {
+  GlobalLockSetUp() {
+    GlobalLockInit();
+    TlsSlotAllocate();
+  }
+} gGlobalLockSetUp;
+
+std::string HostPath(const std::string& windowsPath) {
+  std::string path = windowsPath;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+DWORD ProtectionOf(void* address) {
+  MEMORY_BASIC_INFORMATION info;
+  VirtualQuery(address, &info, sizeof(info));
+  return info.State == MEM_COMMIT ? info.Protect : 0;
+}
+
+}  // namespace
+
+TEST(PageAlloc, WholeZeroedPagesCountedInKilobytes) {
+  struct Case {
+    uint32_t size, kilobytes;
+  };
+  const Case cases[] = {{0, 4}, {1, 4}, {4096, 4}, {4097, 8}, {65536, 64}};
+  for (const Case& c : cases) {
+    uint32_t before = PageAllocatedKilobytes();
+    uint8_t* memory = (uint8_t*)PageAlloc(c.size);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ((uintptr_t)memory % 4096, 0u);
+    EXPECT_EQ(PageAllocatedKilobytes() - before, c.kilobytes) << "size " << c.size;
+    MEMORY_BASIC_INFORMATION info;
+    VirtualQuery(memory, &info, sizeof(info));
+    EXPECT_EQ(info.RegionSize, c.kilobytes * 1024u);
+    EXPECT_EQ(info.Protect, (DWORD)PAGE_READWRITE);
+    for (uint32_t i = 0; i < c.kilobytes * 1024; i++) ASSERT_EQ(memory[i], 0);
+    EXPECT_EQ(PageFree(memory, c.size == 0 ? 4096 : c.size), 1);
+    EXPECT_EQ(PageAllocatedKilobytes(), before);
+  }
+  EXPECT_EQ(PageFree(nullptr, 4096), 0);
+  // A release without its size leaves the counter alone.
+  uint32_t before = PageAllocatedKilobytes();
+  void* memory = PageAlloc(100);
+  EXPECT_EQ(PageFree(memory, 0), 1);
+  EXPECT_EQ(PageAllocatedKilobytes() - before, 4u);
+}
+
+TEST(VirtualMemory, KindsBecomeTheSystemsProtections) {
+  struct Case {
+    uint32_t kind;
+    DWORD protection;
+  };
+  const Case reserveCases[] = {{kVmNoAccess, 0},
+                               {kVmReadOnly, PAGE_READONLY},
+                               {kVmExecuteReadWrite, PAGE_EXECUTE_READWRITE},
+                               {kVmReadWrite, PAGE_READWRITE},
+                               {7, PAGE_EXECUTE_READWRITE}};
+  for (const Case& c : reserveCases) {
+    void* region = VmReserve(nullptr, 65536, c.kind);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(ProtectionOf(region), c.protection) << "kind " << c.kind;  // kind 0 only reserves
+    EXPECT_EQ(VmRelease(region), 1);
+  }
+  uint8_t* region = (uint8_t*)VmReserve(nullptr, 65536, kVmNoAccess);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(VmCommit(region, 8192, kVmReadWrite), 1);
+  region[8191] = 1;
+  const Case protectCases[] = {{1, PAGE_READONLY}, {3, PAGE_READWRITE}, {2, PAGE_EXECUTE_READWRITE},
+                               {9, PAGE_EXECUTE_READWRITE}};
+  for (const Case& c : protectCases) {
+    EXPECT_EQ(VmProtect(region, 8192, c.kind), 1);
+    EXPECT_EQ(ProtectionOf(region), c.protection) << "protect kind " << c.kind;
+  }
+  EXPECT_EQ(VmProtect(region, 4096, kVmProtectDecommit), 1);
+  MEMORY_BASIC_INFORMATION info;
+  VirtualQuery(region, &info, sizeof(info));
+  EXPECT_EQ(info.State, (DWORD)MEM_RESERVE);
+  EXPECT_EQ(VmRelease(region), 1);
+  EXPECT_EQ(VmRelease(region), 0);
+}
+
+class PlatformFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = HostPath(ScratchFolder(std::string("files-") + test->name()));
+  }
+  std::string folder;
+};
+
+TEST_F(PlatformFiles, DispositionsAndResults) {
+  std::string existing = folder + "/existing.bin";
+  ASSERT_TRUE(WriteWholeFile(existing, "12345"));
+  MakeFolder((folder + "/sub").c_str());
+  struct Case {
+    std::string path;
+    uint32_t access, disposition;
+    FileResult result;
+    int64_t sizeAfter;  // -1: no file afterwards
+  };
+  const Case cases[] = {
+      {folder + "/missing.bin", kFileAccessRead, kFileOpenExisting, kFileNotFound, -1},
+      {folder + "/no-such-folder/x.bin", kFileAccessRead, kFileOpenExisting, kFilePathNotFound, -1},
+      {folder + "/no-such-folder/x.bin", kFileAccessWrite, kFileCreateAlways, kFilePathNotFound, -1},
+      {existing, kFileAccessWrite, kFileCreateNew, kFileAlreadyExists, 5},
+      {existing, kFileAccessRead, kFileOpenExisting, kFileOk, 5},
+      {existing, kFileAccessRead | kFileAccessWrite, kFileOpenAlways, kFileOk, 5},
+      {folder + "/missing-truncate.bin", kFileAccessWrite, kFileTruncateExisting, kFileNotFound, -1},
+      {folder + "/made-always.bin", kFileAccessWrite, kFileOpenAlways, kFileOk, 0},
+      {folder + "/made-new.bin", kFileAccessWrite, kFileCreateNew, kFileOk, 0},
+      {existing, kFileAccessWrite, kFileCreateAlways, kFileOk, 0},
+      {folder + "/sub", kFileAccessRead, kFileOpenExisting, kFileOk, 0},
+      {existing, kFileAccessRead, 9, kFileOtherFailure, 0},
+  };
+  for (const Case& c : cases) {
+    HostFile* file = nullptr;
+    EXPECT_EQ(FileOpen(c.path.c_str(), c.access, c.disposition, &file), c.result)
+        << c.path << " disposition " << c.disposition;
+    EXPECT_EQ(file != nullptr, c.result == kFileOk);
+    FileClose(file);
+    FileStatInfo info;
+    int exists = FileStat(c.path.c_str(), &info);
+    EXPECT_EQ(exists, c.sizeAfter >= 0 ? 1 : 0) << c.path;
+    if (exists && !info.isFolder) EXPECT_EQ((int64_t)info.size, c.sizeAfter) << c.path;
+  }
+  FileClose(nullptr);
+}
+
+TEST_F(PlatformFiles, PositionalReadsAndWrites) {
+  std::string path = folder + "/data.bin";
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead | kFileAccessWrite, kFileCreateAlways, &file), kFileOk);
+  uint32_t done = 0;
+  EXPECT_EQ(FileWriteAt(file, "world", 5, 6, &done), kFileOk);
+  EXPECT_EQ(done, 5u);
+  EXPECT_EQ(FileWriteAt(file, "hello ", 6, 0, &done), kFileOk);
+  EXPECT_EQ(FileSize(file), 11u);
+  char buffer[32] = {};
+  EXPECT_EQ(FileReadAt(file, buffer, 5, 6, &done), kFileOk);
+  EXPECT_EQ(std::string(buffer, done), "world");
+  EXPECT_EQ(FileReadAt(file, buffer, 32, 0, &done), kFileOk);
+  EXPECT_EQ(std::string(buffer, done), "hello world");
+  EXPECT_EQ(FileReadAt(file, buffer, 8, 9, &done), kFileOk);
+  EXPECT_EQ(std::string(buffer, done), "ld");
+  done = 99;
+  EXPECT_EQ(FileReadAt(file, buffer, 8, 11, &done), kFileOk);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(FileReadAt(file, buffer, 8, 1ull << 33, &done), kFileOk);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(FileSetSize(file, 5), 1);
+  EXPECT_EQ(FileSize(file), 5u);
+  EXPECT_EQ(FileSetSize(file, 3ull << 30), 1);  // beyond 2 GB: a sparse end, no data written
+  EXPECT_EQ(FileSize(file), 3ull << 30);
+  FileClose(file);
+}
+
+TEST_F(PlatformFiles, SlashesReachWindowsAsBackslashes) {
+  std::string windowsFolder = ScratchFolder("files-slashes");
+  std::string base = HostPath(windowsFolder);
+  ASSERT_EQ(MakeFolder((base + "/a").c_str()), 1);
+  ASSERT_EQ(MakeFolder((base + "/a/b").c_str()), 1);
+  EXPECT_EQ(MakeFolder((base + "/a/b").c_str()), 1);  // already there
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen((base + "/a/b/c.txt").c_str(), kFileAccessWrite, kFileCreateNew, &file), kFileOk);
+  FileClose(file);
+  EXPECT_TRUE(FileExists(windowsFolder + "\\a\\b\\c.txt"));
+  EXPECT_EQ(MakeFolder((base + "/a/b/c.txt").c_str()), 0);  // a file stands there
+  EXPECT_EQ(MakeFolder((base + "/x/y").c_str()), 0);        // its parent is missing
+}
+
+TEST_F(PlatformFiles, StatMoveDelete) {
+  std::string a = folder + "/a.txt", b = folder + "/b.txt";
+  FileStatInfo info;
+  info.exists = 7;
+  EXPECT_EQ(FileStat(a.c_str(), &info), 0);
+  EXPECT_EQ(info.exists, 0u);
+  EXPECT_EQ(info.size, 0u);
+  ASSERT_TRUE(WriteWholeFile(a, "first"));
+  ASSERT_TRUE(WriteWholeFile(b, "second, longer"));
+  uint64_t before = SystemTimeNow();
+  ASSERT_EQ(FileStat(a.c_str(), &info), 1);
+  EXPECT_EQ(info.isFolder, 0u);
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_LE(info.lastWriteTime, before + 10000000);
+  EXPECT_GE(info.lastWriteTime, before - 600ull * 10000000);
+  EXPECT_EQ(MovePath(a.c_str(), b.c_str()), 1);  // replaces the target
+  EXPECT_EQ(ReadWholeFile(b), "first");
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_EQ(MovePath(a.c_str(), b.c_str()), 0);
+  MakeFolder((folder + "/empty").c_str());
+  ASSERT_EQ(FileStat((folder + "/empty").c_str(), &info), 1);
+  EXPECT_EQ(info.isFolder, 1u);
+  EXPECT_EQ(DeletePath((folder + "/empty").c_str()), 1);
+  EXPECT_EQ(DeletePath(b.c_str()), 1);
+  EXPECT_EQ(DeletePath(b.c_str()), 0);
+  MakeFolder((folder + "/full").c_str());
+  WriteWholeFile(folder + "/full/x", "x");
+  EXPECT_EQ(DeletePath((folder + "/full").c_str()), 0);  // only empty folders
+}
+
+TEST_F(PlatformFiles, RecycleBinTakesFilesAndFolders) {
+  std::string file = folder + "/old.txt";
+  ASSERT_TRUE(WriteWholeFile(file, "old"));
+  EXPECT_EQ(DeleteToRecycleBin(file.c_str()), 1);
+  EXPECT_FALSE(FileExists(file));
+  MakeFolder((folder + "/old folder").c_str());
+  WriteWholeFile(folder + "/old folder/inside.txt", "x");
+  EXPECT_EQ(DeleteToRecycleBin((folder + "/old folder").c_str()), 1);
+  EXPECT_FALSE(FileExists(folder + "/old folder"));
+}
+
+TEST_F(PlatformFiles, ListingsCompareAsSets) {
+  FolderEntry* entries = nullptr;
+  uint32_t count = 99;
+  EXPECT_EQ(ListFolder(folder.c_str(), &entries, &count), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_NE(entries, nullptr);
+  FreeFolderList(entries, count);
+
+  std::set<std::string> expected;
+  for (int i = 0; i < 65; i++) {
+    std::string name = "file " + std::to_string(i) + ".dat";
+    WriteWholeFile(folder + "/" + name, std::string(i, 'x'));
+    expected.insert(name);
+  }
+  MakeFolder((folder + "/a folder").c_str());
+  uint32_t before = PageAllocatedKilobytes();
+  ListFolder(folder.c_str(), &entries, &count);
+  ASSERT_EQ(count, 66u);
+  std::set<std::string> files;
+  for (uint32_t i = 0; i < count; i++) {
+    std::string name = entries[i].name;
+    if (name == "a folder") {
+      EXPECT_EQ(entries[i].isFolder, 1u);
+      continue;
+    }
+    EXPECT_EQ(entries[i].isFolder, 0u);
+    EXPECT_EQ(entries[i].size, (uint64_t)std::stoi(name.substr(5)));
+    EXPECT_NE(entries[i].lastWriteTime, 0u);
+    files.insert(name);
+  }
+  EXPECT_EQ(files, expected);
+  FreeFolderList(entries, count);
+  EXPECT_EQ(PageAllocatedKilobytes(), before);  // a listing gives back all it took
+
+  ListFolder((folder + "/not here").c_str(), &entries, &count);
+  EXPECT_EQ(count, 0u);
+  FreeFolderList(entries, count);
+}
+
+TEST(ProgramFolder, IsTheExecutablesFolderWithSlashes) {
+  std::string expected = HostPath(FolderOfThisProgram());
+  EXPECT_EQ(std::string(ProgramFolder()), expected);
+  EXPECT_NE(expected.back(), '/');
+  EXPECT_EQ(ProgramFolder(), ProgramFolder());
+}
+
+TEST(Clocks, MonotonicInHundredNanoseconds) {
+  uint64_t start = HostClockNow();
+  DWORD tickStart = GetTickCount();
+  HostSleep(1);  // 100 ns rounds up to a whole millisecond
+  HostSleep(500000);
+  uint64_t elapsed = HostClockNow() - start;
+  DWORD ticks = GetTickCount() - tickStart;
+  EXPECT_GE(elapsed, 500000u);
+  EXPECT_NEAR((double)elapsed / 10000.0, (double)ticks, 40.0);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  uint64_t wall = ((uint64_t)now.dwHighDateTime << 32) | now.dwLowDateTime;
+  EXPECT_NEAR((double)SystemTimeNow(), (double)wall, 10000000.0);
+}
+
+static std::atomic<int> gWoken;
+
+TEST(GlobalCondition, TimesOutOrIsWoken) {
+  GlobalLockEnter();
+  uint64_t start = HostClockNow();
+  EXPECT_EQ(GlobalCondWait(1), 0);  // 100 ns: at least one whole millisecond
+  EXPECT_GE(HostClockNow() - start, 9000u);
+  start = HostClockNow();
+  EXPECT_EQ(GlobalCondWait(300000), 0);
+  EXPECT_GE(HostClockNow() - start, 290000u);
+  GlobalLockLeave();
+
+  gWoken = 0;
+  std::thread waker([] {
+    Sleep(100);
+    GlobalLockEnter();
+    gWoken = 1;
+    GlobalCondWakeAll();
+    GlobalLockLeave();
+  });
+  GlobalLockEnter();
+  int woken = 1;
+  while (gWoken == 0) woken &= GlobalCondWait(-1);
+  GlobalLockLeave();
+  waker.join();
+  EXPECT_EQ(woken, 1);
+}
+
+static void CountAndSignal(void* argument) {
+  GlobalLockEnter();
+  *(int*)argument += 1;
+  GlobalCondWakeAll();
+  GlobalLockLeave();
+}
+
+TEST(Threads, StartThreadRunsTheRoutineWithItsArgument) {
+  static int counter;
+  counter = 0;
+  uint32_t before = PageAllocatedKilobytes();
+  for (int i = 0; i < 5; i++) ASSERT_EQ(StartThread(CountAndSignal, &counter, 65536), 1);
+  GlobalLockEnter();
+  while (counter < 5) GlobalCondWait(20000000);
+  GlobalLockLeave();
+  EXPECT_EQ(counter, 5);
+  Sleep(50);
+  EXPECT_EQ(PageAllocatedKilobytes(), before);  // every start block was freed
+}
+
+TEST(Semaphores, CountReleases) {
+  HostSemaphore* semaphore = SemaphoreCreate();
+  ASSERT_NE(semaphore, nullptr);
+  std::atomic<int> passed{0};
+  std::thread waiter([&] {
+    for (int i = 0; i < 3; i++) {
+      SemaphoreWait(semaphore);
+      passed++;
+    }
+  });
+  Sleep(50);
+  EXPECT_EQ(passed.load(), 0);
+  SemaphoreRelease(semaphore, 3);
+  waiter.join();
+  EXPECT_EQ(passed.load(), 3);
+}
+
+TEST(ThreadLocalSlot, TheEmittedLoadReadsTheSlotThroughFs) {
+  ASSERT_LE(TlsSlotIndex(), 63u);
+  uint8_t* code = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+  ASSERT_NE(code, nullptr);
+  ASSERT_EQ(EmitTlsLoad(code), 6u);
+  code[6] = 0xC3;  // ret
+  typedef uint32_t (*Load)();
+  Load load = (Load)(void*)code;
+  SetThreadControlBlock((ThreadControlBlock*)(uintptr_t)0x5A5A1234);
+  EXPECT_EQ(load(), 0x5A5A1234u);
+  EXPECT_EQ((uintptr_t)GetThreadControlBlock(), 0x5A5A1234u);
+  std::thread other([&] { EXPECT_EQ(GetThreadControlBlock(), nullptr); EXPECT_EQ(load(), 0u); });
+  other.join();
+  SetThreadControlBlock(nullptr);
+  VirtualFree(code, 0, MEM_RELEASE);
+}
+
+TEST(SystemQueries, UserFoldersAndProcessors) {
+  EXPECT_EQ(ProcessorCount(), std::thread::hardware_concurrency());
+  char buffer[1024];
+  char expected[1024];
+  ASSERT_GT(GetEnvironmentVariableA("USERPROFILE", expected, sizeof(expected)), 0u);
+  ASSERT_EQ(GetUserFolder(kUserFolderProfile, buffer, sizeof(buffer)), 1);
+  EXPECT_STREQ(buffer, expected);
+  EXPECT_EQ(GetUserFolder(kUserFolderProfile, buffer, 3), 0);  // does not fit
+  SetEnvironmentVariableA("OneDriveConsumer", nullptr);
+  EXPECT_EQ(GetUserFolder(kUserFolderOneDrive, buffer, sizeof(buffer)), 0);
+  SetEnvironmentVariableA("OneDriveConsumer", "C:\\users\\player\\OneDrive");
+  EXPECT_EQ(GetUserFolder(kUserFolderOneDrive, buffer, sizeof(buffer)), 1);
+  EXPECT_STREQ(buffer, "C:\\users\\player\\OneDrive");
+  ASSERT_EQ(GetUserFolder(kUserFolderDocuments, buffer, sizeof(buffer)), 1);
+  FileStatInfo info;
+  EXPECT_EQ(FileStat(buffer, &info), 1) << buffer;
+  int32_t bias = TimeZoneBiasMinutes();
+  EXPECT_GE(bias, -14 * 60);
+  EXPECT_LE(bias, 14 * 60);
+  EXPECT_EQ(FindDriveByLabel("no drive is called this", buffer, sizeof(buffer)), 0);
+}
+
+TEST(MemoryNote, OneLineAndPageFaultsSinceTheLastNote) {
+  char line[512];
+  uint32_t faults = 77;
+  MemoryNote(line, sizeof(line), &faults);
+  EXPECT_EQ(std::string(line).rfind("the PC has ", 0), 0u) << line;
+  EXPECT_NE(std::string(line).find(" page faults since the last note"), std::string::npos);
+  void* touched = PageAlloc(8 << 20);
+  memset(touched, 1, 8 << 20);
+  faults = 0xFFFFFFFF;
+  MemoryNote(line, sizeof(line), &faults);
+  EXPECT_NE(std::string(line).find(", " + std::to_string(faults) + " page faults since the last note"),
+            std::string::npos)
+      << line;
+  PageFree(touched, 8 << 20);
+  MemoryNote(line, sizeof(line), nullptr);
+  EXPECT_EQ(LowMemoryFlag() == 0 || LowMemoryFlag() == 1, true);
+}

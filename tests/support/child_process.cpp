@@ -1,0 +1,187 @@
+#include "child_process.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+  if (length > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+  int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(length > 0 ? length - 1 : 0, '\0');
+  if (length > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+struct BoxSearch {
+  DWORD processId;
+  std::vector<HWND> boxes;
+};
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM parameter) {
+  BoxSearch* search = (BoxSearch*)parameter;
+  wchar_t className[64];
+  if (!GetClassNameW(window, className, 64) || lstrcmpW(className, L"#32770") != 0) return TRUE;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (search->processId == 0 || owner == search->processId) search->boxes.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> DismissMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen) {
+  BoxSearch search{processId, {}};
+  EnumWindows(CollectBox, (LPARAM)&search);
+  std::vector<std::string> texts;
+  for (HWND box : search.boxes) {
+    // OK is posted: the box may still be there at the next look.
+    if (alreadySeen != nullptr) {
+      bool seen = false;
+      for (void* window : *alreadySeen) seen |= window == (void*)box;
+      if (seen) continue;
+      alreadySeen->push_back(box);
+    }
+    wchar_t text[4096];
+    text[0] = 0;
+    GetDlgItemTextW(box, 0xFFFF, text, 4096);  // the message box's static text
+    texts.push_back(Narrow(text));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  return texts;
+}
+
+ChildResult RunChild(const std::string& program, const std::string& arguments, const std::string& folder,
+                     unsigned timeoutMs) {
+  ChildResult result;
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                           nullptr);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION process{};
+  std::wstring line = Wide("\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments));
+  std::wstring workFolder = Wide(folder);
+  BOOL started = CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                workFolder.empty() ? nullptr : workFolder.c_str(), &startup, &process);
+  CloseHandle(writeEnd);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (!started) {
+    CloseHandle(readEnd);
+    return result;
+  }
+  result.started = true;
+
+  std::string output;
+  std::thread reader([&] {
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) output.append(buffer, read);
+  });
+
+  DWORD waited = 0;
+  std::vector<void*> boxesSeen;
+  while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+    for (std::string& text : DismissMessageBoxes(process.dwProcessId, &boxesSeen)) result.boxTexts.push_back(text);
+    waited += 50;
+    if (waited >= timeoutMs) {
+      result.timedOut = true;
+      TerminateProcess(process.hProcess, 0xDEAD);
+      WaitForSingleObject(process.hProcess, 5000);
+      break;
+    }
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  result.exitCode = code;
+  reader.join();
+  CloseHandle(readEnd);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  result.output = output;
+  return result;
+}
+
+std::string FolderOfThisProgram() {
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::string text = Narrow(std::wstring(path, length).c_str());
+  size_t slash = text.find_last_of("\\/");
+  return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+static void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+std::string ScratchFolder(const std::string& name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring root = std::wstring(temp) + L"kerbwick-tests";
+  CreateDirectoryW(root.c_str(), nullptr);
+  std::wstring folder = root + L"\\" + Wide(name) + L"-" + std::to_wstring(GetCurrentProcessId());
+  RemoveTree(folder);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return Narrow(folder.c_str());
+}
+
+bool CopyInto(const std::string& file, const std::string& folder) {
+  size_t slash = file.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  return CopyFileW(Wide(file).c_str(), Wide(folder + "\\" + name).c_str(), FALSE) != 0;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string content;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) content.append(buffer, read);
+  CloseHandle(file);
+  return content;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& content) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, content.data(), (DWORD)content.size(), &written, nullptr) && written == content.size();
+  CloseHandle(file);
+  return ok;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }

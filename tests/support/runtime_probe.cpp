@@ -1,0 +1,93 @@
+// A program built exactly like Kerbwick.exe (no C runtime, the same process frame) whose main routine
+// does one thing a test asks for, so the tests can watch the frame from outside.
+//   burn-tls      take every thread-local slot up to 64 first, so the frame's own slot check fails
+//   crash         write through a null pointer from a call chain
+//   fatal TEXT    stop with a fatal error
+//   log-threads N T  N threads each log T numbered lines at once, then exit 0
+//   long-line N   log one information line of N bytes, then exit 0
+//   trace         log a trace and an information line at the start verbosity, then exit 0
+#include "log.h"
+#include "platform.h"
+#include "process_frame.h"
+#include "string_routines.h"
+
+#include <windows.h>
+
+static uint32_t ParseNumber(const char* text) {
+  uint32_t value = 0;
+  while (text != nullptr && *text >= '0' && *text <= '9') value = value * 10 + (uint32_t)(*text++ - '0');
+  return value;
+}
+
+static void OpenProbeLog() {
+  char path[1100];
+  StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
+  OpenLog(path);
+}
+
+static std::atomic<uint32_t> gLinesPerThread;
+static std::atomic<uint32_t> gThreadsDone;
+
+static void LogLines(void* argument) {
+  uint32_t thread = (uint32_t)(uintptr_t)argument;
+  uint32_t lines = gLinesPerThread.load();
+  for (uint32_t i = 0; i < lines; i++) {
+    LogMessage(kLogInfo, "probe: thread %u line %u of a line long enough to be written in more than one piece "
+                         "if the log did not hold its lock around the whole of it ................................",
+               thread, i);
+  }
+  GlobalLockEnter();
+  gThreadsDone.fetch_add(1);
+  GlobalCondWakeAll();
+  GlobalLockLeave();
+}
+
+__attribute__((noinline)) static void CrashDeep(volatile uint32_t* target) { *target = 0x1234; }
+
+int HostMain(int count, char** words) {
+  if (count < 2) return 10;
+  const char* action = words[1];
+  const char* argument = count > 2 ? words[2] : nullptr;
+  OpenProbeLog();
+  if (StrCompare(action, "crash") == 0) {
+    CrashDeep((volatile uint32_t*)nullptr);
+    return 11;
+  }
+  if (StrCompare(action, "fatal") == 0) FatalError("probe stopped: %s", argument ? argument : "(no text)");
+  if (StrCompare(action, "log-threads") == 0) {
+    uint32_t threads = ParseNumber(argument);
+    gLinesPerThread.store(count > 3 ? ParseNumber(words[3]) : 100);
+    for (uint32_t i = 0; i < threads; i++) StartThread(LogLines, (void*)(uintptr_t)i, 65536);
+    GlobalLockEnter();
+    while (gThreadsDone.load() < threads) GlobalCondWait(-1);
+    GlobalLockLeave();
+    return 0;
+  }
+  if (StrCompare(action, "long-line") == 0) {
+    static char text[6000];
+    uint32_t length = ParseNumber(argument);
+    if (length >= sizeof(text)) length = sizeof(text) - 1;
+    for (uint32_t i = 0; i < length; i++) text[i] = (char)('a' + i % 26);
+    text[length] = 0;
+    LogMessage(kLogInfo, "%s", text);
+    return 0;
+  }
+  if (StrCompare(action, "trace") == 0) {
+    LogMessage(kLogTrace, "probe: a trace line");
+    LogMessage(kLogInfo, "probe: an information line");
+    LogMessage(kLogWarning, "probe: a warning line");
+    return 0;
+  }
+  return 12;
+}
+
+// Takes slots until the next one the process entry asks for lies above 63.
+extern "C" void ProbeEntry() {
+  if (StrFind(GetCommandLineA(), "burn-tls") != nullptr) {
+    while (true) {
+      DWORD slot = TlsAlloc();
+      if (slot == TLS_OUT_OF_INDEXES || slot >= 63) break;
+    }
+  }
+  ProcessEntry();
+}
