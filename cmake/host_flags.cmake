@@ -23,7 +23,10 @@ endif()
 # A freestanding Windows program on the host runtime: no C runtime, entry point ProcessEntry,
 # loaded at 0x10000 with no relocations and the game-image placeholder as its first section.
 function(kerbwick_freestanding_exe target)
-  target_link_libraries(${target} PRIVATE kw_runtime kw_portable kw_host_flags ${KERBWICK_SYSTEM_LIBS} gcc)
+  get_property(host_libraries GLOBAL PROPERTY KERBWICK_HOST_LIBRARIES)
+  # The host's libraries call each other in every direction: link them as one group.
+  target_link_libraries(${target} PRIVATE kw_host_flags
+    -Wl,--start-group ${host_libraries} kw_runtime kw_portable -Wl,--end-group ${KERBWICK_SYSTEM_LIBS} gcc)
   target_link_options(${target} PRIVATE
     -nostdlib -Wl,-T,${PROJECT_SOURCE_DIR}/host/host.ld
     -Wl,-e,_ProcessEntry -Wl,--image-base,0x10000 -Wl,--disable-dynamicbase

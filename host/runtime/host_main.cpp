@@ -1,4 +1,6 @@
 // The host's main routine: options, the log, the folder layout and the game's executable.
+#include "game_start.h"
+#include "host_options.h"
 #include "log.h"
 #include "platform.h"
 #include "process_frame.h"
@@ -71,5 +73,7 @@ int HostMain(int count, char** words) {
         "default.xbe not found. Put the game's files in a \"Game data\" folder next to Kerbwick.exe (or Kerbwick.exe "
         "in the game folder), or pass the path to default.xbe.");
   }
-  FatalError("could not load %s", xbePath);
+  RunGame(xbePath);
 }
+
+void StartTestRunTimerIfAsked() {}

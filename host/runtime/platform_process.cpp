@@ -78,7 +78,9 @@ static LONG WINAPI UnhandledExceptionToHandler(EXCEPTION_POINTERS* exception) {
   crash.edi = context->Edi;
   crash.ebp = context->Ebp;
   crash.esp = context->Esp;
-  crash.stackTop = (uint32_t)(uintptr_t)((NT_TIB*)NtCurrentTeb())->StackBase;
+  uint32_t stackBase = 0;
+  asm volatile("movl %%fs:4, %0" : "=r"(stackBase));  // the thread block's StackBase
+  crash.stackTop = stackBase;
   handler(&crash);
   return EXCEPTION_EXECUTE_HANDLER;
 }
