@@ -24,20 +24,24 @@ kw_make_prefix() {
 
 kw_start_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  local n pid
+  for n in $(seq 90 160); do
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
     Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
-    KW_STARTED_PIDS+=($!)
-    export DISPLAY=":$n"
+    pid=$!
     for _ in $(seq 1 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        KW_STARTED_PIDS+=("$pid")
+        export DISPLAY=":$n"
+        return 0
+      fi
+      # Another run took this number at the same moment: try the next one.
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    echo "kerbwick: Xvfb did not start on :$n" >&2
-    return 1
+    kill "$pid" 2>/dev/null || true
   done
-  echo "kerbwick: no free display number" >&2
+  echo "kerbwick: could not start Xvfb" >&2
   return 1
 }
 
