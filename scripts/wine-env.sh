@@ -49,6 +49,9 @@ kw_start_wineserver() {
   # A persistent wineserver makes every Wine start quick.
   wineserver -p >/dev/null 2>&1 </dev/null &
   KW_STARTED_PIDS+=($!)
+  # The first program of a session starts Wine's background services, which keep the standard
+  # output they inherit open for as long as they live: start them here, away from any test's pipes.
+  timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 kw_stop_started() {
