@@ -22,10 +22,12 @@ static uint8_t ClearLayout(const int32_t area[4], uint32_t targetWidth) {
   return layout;
 }
 
+// In double: 1.0 x 16777215 + 0.5 has no float of its own and would round up to 2^24.
 static uint32_t DepthToClearValue(float z) {
-  if (!(z > 0.0f)) z = 0.0f;  // NaN too
-  if (z > 1.0f) z = 1.0f;
-  return (uint32_t)(z * 16777215.0f + 0.5f);
+  double depth = z;
+  if (!(depth > 0.0)) depth = 0.0;  // NaN too
+  if (depth > 1.0) depth = 1.0;
+  return (uint32_t)(depth * 16777215.0 + 0.5);
 }
 
 void RecordClear(uint32_t count, const ClearRectangle* rectangles, uint32_t flags, uint32_t colour, float z,

@@ -28,5 +28,6 @@ uint32_t* PrepareTexture(HostResource* texture, HostResource* palette, uint32_t*
   return AtAddress<uint32_t>(texture->decodedPicture);
 }
 
-// The controllers core: no pad yet.
-uint32_t GetPadKind(int32_t port) { return kPadNone; }
+// The controllers core: only the last active pad, which nothing sets yet.
+uint32_t gLastActivePadKind;
+uint32_t GetPadKind(int32_t port) { return port == kPortLastActive ? gLastActivePadKind : kPadNone; }
