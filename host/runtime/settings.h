@@ -103,7 +103,7 @@ struct HostSettings {
 
 // The values before the file is read. They equal the default text's except fullscreen (a window)
 // and controllers (shared): the run that creates the file keeps these.
-constexpr HostSettings kSettingsStart = {
+inline constexpr HostSettings kSettingsStart = {
     .renderer = kRendererGraphicsCard,
     .renderScale = 0.0f,
     .fullscreen = 0,

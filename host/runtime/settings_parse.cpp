@@ -2,7 +2,7 @@
 #include "settings_text.h"
 #include "string_routines.h"
 
-HostSettings gHostSettings = kSettingsStart;
+constinit HostSettings gHostSettings = kSettingsStart;
 
 int32_t SettingInteger(const char* text) {
   int32_t value = 0;
