@@ -140,8 +140,9 @@ bool TestPageIsAllocated(const void* address) {
 
 // ---- Threads and the global lock ----
 
-static std::mutex gGlobalMutex;
-static std::condition_variable gGlobalCondition;
+// Never destroyed: the render thread still waits on them when the program ends.
+static std::mutex& gGlobalMutex = *new std::mutex;
+static std::condition_variable& gGlobalCondition = *new std::condition_variable;
 static std::atomic<std::thread::id> gGlobalOwner;
 
 void GlobalLockInit() {}
