@@ -4,7 +4,8 @@
 
 #include "device_state.h"
 #include "frame_recording.h"
-#include "graphics_settings.h"
+#include "host_options.h"
+#include "settings.h"
 #include "host_address.h"
 #include "host_resource.h"
 #include "platform.h"
@@ -74,10 +75,10 @@ static void FillViewport(DrawState* state) {
 }
 
 static void FillFog(DrawState* state) {
-  if (gGraphicsSettings.fog == 0) return;
+  if (gHostSettings.fog == 0) return;
   uint32_t mode = RenderState(83);
   if (RenderState(82) == 0 || mode < 1 || mode > 3) return;
-  float scale = gGraphicsSettings.drawDistance < 1.0f ? 1.0f : gGraphicsSettings.drawDistance;
+  float scale = gHostSettings.drawDistance < 1.0f ? 1.0f : gHostSettings.drawDistance;
   state->fog = 1;
   ColourToFloats(RenderState(119), state->fogColour, nullptr);
   state->fogMode = (uint8_t)mode;

@@ -1,17 +1,18 @@
 #include "draw_state.h"
-#include "graphics_settings.h"
+#include "host_options.h"
+#include "settings.h"
 #include "host_pictures.h"
 #include "input/controllers.h"
 
 int32_t PromptStyleInForce() {
-  int32_t setting = gGraphicsSettings.buttonPrompts;
-  if (setting == kButtonPromptsKeyboard) return kPromptStyleKeyboard;
-  if (setting == kButtonPromptsOriginal) return kPromptStyleGame;
-  if (setting == kButtonPromptsXbox) return kPromptStyleXbox;
+  int32_t setting = gHostSettings.buttonPrompts;
+  if (setting == kPromptsKeyboard) return kPromptStyleKeyboard;
+  if (setting == kPromptsOriginal) return kPromptStyleGame;
+  if (setting == kPromptsXbox) return kPromptStyleXbox;
   uint32_t pad = GetPadKind(kPortLastActive);
   bool keyboard = PromptLayoutLoaded(kPromptLayoutKeyboard) && pad == kPadKeyboardMouse;
-  if (setting == kButtonPromptsPlayStation) return keyboard ? kPromptStyleKeyboard : kPromptStylePlayStation;
-  if (setting == kButtonPromptsNintendo) {
+  if (setting == kPromptsPlayStation) return keyboard ? kPromptStyleKeyboard : kPromptStylePlayStation;
+  if (setting == kPromptsNintendo) {
     if (keyboard) return kPromptStyleKeyboard;
     return PromptLayoutLoaded(kPromptLayoutNintendo) ? kPromptStyleNintendo : kPromptStyleXbox;
   }

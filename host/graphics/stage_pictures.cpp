@@ -2,7 +2,8 @@
 
 #include "frame_pacing.h"
 #include "gpu_device.h"
-#include "graphics_settings.h"
+#include "host_options.h"
+#include "settings.h"
 #include "guest_memory.h"
 #include "hd_texture_file.h"
 #include "hd_texture_index.h"
@@ -88,7 +89,7 @@ static void UseHdEntry(TextureStage* stage, HdTextureEntry* entry) {
 static void SubstituteHighDetail(TextureStage* stage, const HostResource* texture) {
   uint32_t key = texture->highDetailKey;
   HdTextureIndex& index = gHdTextureIndex;
-  bool hdAllowed = gGpuRendererActive != 0 || gGraphicsSettings.testHd != 0;
+  bool hdAllowed = gGpuRendererActive != 0 || gOptionTestHd != 0;
   if (key >= kHdKeyBase && key - kHdKeyBase < index.count && stage->highDetail == 0 && hdAllowed) {
     HdTextureEntry* entry = &index.entries[key - kHdKeyBase];
     if (entry->data != 0) {

@@ -8,7 +8,8 @@
 #include "draw_state.h"
 #include "frame_recording.h"
 #include "graphics_fixture.h"
-#include "graphics_settings.h"
+#include "host_options.h"
+#include "settings.h"
 #include "host_address.h"
 #include "platform.h"
 #include "render_thread_stand_in.h"
@@ -113,7 +114,7 @@ class RecorderTest : public CommandListTest {
     gDevice = {};
     gDevice.backBuffer = target;
     gDevice.viewport = {0, 0, 640, 480, 0.0f, 1.0f};
-    gGraphicsSettings.hudWide = 1;
+    gHostSettings.hudWide = 1;
     gVrHeadPoseInUse = 0;
   }
   void TearDown() override {
@@ -195,7 +196,7 @@ TEST_F(RecorderTest, ClearLayoutOfTheWideRaceHud) {
   };
   for (const Case& c : cases) {
     guest.Word(kGuestGameStateWord) = c.state;
-    gGraphicsSettings.hudWide = c.hudWide;
+    gHostSettings.hudWide = c.hudWide;
     gVrHeadPoseInUse = c.vrPose;
     gDevice.viewport = {c.x, 0, c.width, 480, 0.0f, 1.0f};
     RecordClear(0, nullptr, 0xF0, 0, 0.0f, 0);

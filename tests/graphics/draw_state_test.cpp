@@ -9,7 +9,8 @@
 #include "frame_recording.h"
 #include "gpu_device.h"
 #include "graphics_fixture.h"
-#include "graphics_settings.h"
+#include "host_options.h"
+#include "settings.h"
 #include "hd_texture_index.h"
 #include "host_address.h"
 #include "host_pictures.h"
@@ -48,7 +49,11 @@ class DrawStateTest : public ::testing::Test {
     backBuffer = MakeTestResource(kResourceSurface, 640, 480, 30);
     gDevice.backBuffer = backBuffer;
     gDevice.viewport = {0, 0, 640, 480, 0.0f, 1.0f};
-    gGraphicsSettings = {1, 1.5f, 1, kButtonPromptsAuto, 0};
+    gHostSettings.fog = 1;
+    gHostSettings.drawDistance = 1.5f;
+    gHostSettings.hudWide = 1;
+    gHostSettings.buttonPrompts = kPromptsAuto;
+    gOptionTestHd = 0;
     // The device's defaults: stage 0 modulates, the others are disabled.
     guest.StageState(0, 12) = 4;
     guest.StageState(0, 16) = 2;
@@ -221,7 +226,7 @@ TEST_F(DrawStateTest, FogFollowsTheSettingAndTheGameStates) {
   guest.RenderState(119) = 0x00FF8000;
   guest.RenderState(93) = 1;
   guest.RenderState(128) = 9;
-  gGraphicsSettings.drawDistance = 2.0f;
+  gHostSettings.drawDistance = 2.0f;
   SnapshotDrawState();
   EXPECT_EQ(state().fog, 1u);
   EXPECT_EQ(state().fogMode, 3);
@@ -231,7 +236,7 @@ TEST_F(DrawStateTest, FogFollowsTheSettingAndTheGameStates) {
   EXPECT_FLOAT_EQ(state().fogStart, 20.0f);
   EXPECT_FLOAT_EQ(state().fogEnd, 200.0f);
   EXPECT_FLOAT_EQ(state().fogDensity, 0.25f);
-  gGraphicsSettings.drawDistance = 0.5f;  // never nearer than the game's own
+  gHostSettings.drawDistance = 0.5f;  // never nearer than the game's own
   SnapshotDrawState();
   EXPECT_FLOAT_EQ(state().fogStart, 10.0f);
 
@@ -241,7 +246,7 @@ TEST_F(DrawStateTest, FogFollowsTheSettingAndTheGameStates) {
   };
   const Case off[] = {{0, 1, 3}, {1, 0, 3}, {1, 1, 0}, {1, 1, 4}};
   for (const Case& c : off) {
-    gGraphicsSettings.fog = c.setting;
+    gHostSettings.fog = c.setting;
     guest.RenderState(82) = c.enabled;
     guest.RenderState(83) = c.mode;
     SnapshotDrawState();
@@ -353,23 +358,23 @@ TEST_F(DrawStateTest, PromptStyleInForce) {
     int32_t style;
   };
   const Case cases[] = {
-      {kButtonPromptsKeyboard, kPadXbox, false, false, 2},
-      {kButtonPromptsOriginal, kPadDualSense, true, true, -1},
-      {kButtonPromptsXbox, kPadKeyboardMouse, true, true, 0},
-      {kButtonPromptsPlayStation, kPadXbox, true, false, 1},
-      {kButtonPromptsPlayStation, kPadKeyboardMouse, true, false, 2},
-      {kButtonPromptsPlayStation, kPadKeyboardMouse, false, false, 1},
-      {kButtonPromptsNintendo, kPadKeyboardMouse, true, true, 2},
-      {kButtonPromptsNintendo, kPadXbox, false, true, 3},
-      {kButtonPromptsNintendo, kPadXbox, false, false, 0},
-      {kButtonPromptsAuto, kPadDualSense, true, true, 1},
-      {kButtonPromptsAuto, kPadKeyboardMouse, true, false, 2},
-      {kButtonPromptsAuto, kPadKeyboardMouse, false, false, 0},
-      {kButtonPromptsAuto, kPadNone, true, true, 0},
+      {kPromptsKeyboard, kPadXbox, false, false, 2},
+      {kPromptsOriginal, kPadDualSense, true, true, -1},
+      {kPromptsXbox, kPadKeyboardMouse, true, true, 0},
+      {kPromptsPlayStation, kPadXbox, true, false, 1},
+      {kPromptsPlayStation, kPadKeyboardMouse, true, false, 2},
+      {kPromptsPlayStation, kPadKeyboardMouse, false, false, 1},
+      {kPromptsNintendo, kPadKeyboardMouse, true, true, 2},
+      {kPromptsNintendo, kPadXbox, false, true, 3},
+      {kPromptsNintendo, kPadXbox, false, false, 0},
+      {kPromptsAuto, kPadDualSense, true, true, 1},
+      {kPromptsAuto, kPadKeyboardMouse, true, false, 2},
+      {kPromptsAuto, kPadKeyboardMouse, false, false, 0},
+      {kPromptsAuto, kPadNone, true, true, 0},
   };
   HostPicture picture = MakePicture(4, 4);
   for (const Case& c : cases) {
-    gGraphicsSettings.buttonPrompts = c.setting;
+    gHostSettings.buttonPrompts = (ButtonPrompts)c.setting;
     gLastActivePadKind = c.pad;
     gPromptPictureSet[PromptPictureIndex(kPromptLayoutKeyboard, 1, 2, 1)] = c.keyboardPictures ? picture : HostPicture{};
     gPromptPictureSet[PromptPictureIndex(kPromptLayoutNintendo, 3, 0, 0)] = c.nintendoPictures ? picture : HostPicture{};
@@ -385,7 +390,7 @@ TEST_F(DrawStateTest, PromptPicturesOfTheStyleInForceStandIn) {
   gPromptPictureSet[PromptPictureIndex(1, 1, 1, 0)] = plain;
   gPromptPictureSet[PromptPictureIndex(1, 1, 1, 1)] = hi;
   gPromptPicturesPresent = 1;
-  gGraphicsSettings.buttonPrompts = kButtonPromptsPlayStation;
+  gHostSettings.buttonPrompts = kPromptsPlayStation;
   HostResource* texture = Texture(32, 16, 18);
   texture->promptIndex = 5;
   gDevice.textureSlots[0] = texture;
@@ -403,13 +408,13 @@ TEST_F(DrawStateTest, PromptPicturesOfTheStyleInForceStandIn) {
     uint32_t promptsPresent;
   };
   const Case kept[] = {
-      {kButtonPromptsOriginal, 32, 1},     // the game's own pictures
-      {kButtonPromptsPlayStation, 33, 1},  // a picture of another size
-      {kButtonPromptsPlayStation, 32, 0},  // no prompt pictures loaded
-      {kButtonPromptsXbox, 32, 1},         // nothing loaded for that style
+      {kPromptsOriginal, 32, 1},     // the game's own pictures
+      {kPromptsPlayStation, 33, 1},  // a picture of another size
+      {kPromptsPlayStation, 32, 0},  // no prompt pictures loaded
+      {kPromptsXbox, 32, 1},         // nothing loaded for that style
   };
   for (const Case& c : kept) {
-    gGraphicsSettings.buttonPrompts = c.setting;
+    gHostSettings.buttonPrompts = (ButtonPrompts)c.setting;
     gPromptPicturesPresent = c.promptsPresent;
     texture->width = c.width;
     SnapshotDrawState();
@@ -487,7 +492,7 @@ TEST_F(DrawStateTest, HdTextureInMemoryIsUsedWithTheGraphicsCardOrTestHd) {
   };
   for (const Case& c : cases) {
     gGpuRendererActive = c.gpu;
-    gGraphicsSettings.testHd = c.testHd;
+    gOptionTestHd = c.testHd;
     texture->highDetailKey = c.key;
     SnapshotDrawState();
     const TextureStage& stage = state().stages[0];

@@ -11,7 +11,8 @@
 #include "device_state.h"
 #include "draw_state.h"
 #include "graphics_fixture.h"
-#include "graphics_settings.h"
+#include "host_options.h"
+#include "settings.h"
 #include "hd_texture_file.h"
 #include "hd_texture_index.h"
 #include "host_address.h"
@@ -55,7 +56,7 @@ class HdTextureFileTest : public ::testing::Test {
     texture = MakeTestResource(kResourceTexture, 64, 64, 12);
     gDevice.textureSlots[0] = texture;
     guest.StageState(0, 12) = 4;
-    gGraphicsSettings = {1, 1.5f, 1, kButtonPromptsAuto, 1};  // --test-hd
+    gOptionTestHd = 1;
     entries.assign(64, HdTextureEntry{});
     gHdTextureIndex = {entries.data(), 64, 0, 0, 0, 0, 1};
     gHdPackCount = 0;
@@ -67,7 +68,7 @@ class HdTextureFileTest : public ::testing::Test {
     gHdTextureIndex = {};
     gDevice = {};
     gTestSwitches = {};
-    gGraphicsSettings.testHd = 0;
+    gOptionTestHd = 0;
     FreeTestResource(backBuffer);
     FreeTestResource(texture);
     std::filesystem::remove_all(folder);
