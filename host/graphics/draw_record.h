@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "draw_state.h"
+#include "platform.h"
 
 // Who processes a draw: the compare-exchange from queued to claimed decides.
 enum DrawClaim : uint32_t { kDrawQueued = 0, kDrawClaimed = 1, kDrawDone = 2, kDrawRecording = 3 };
@@ -51,3 +52,12 @@ static_assert(offsetof(DrawRecord, secondCount) == 2660);
 static_assert(offsetof(DrawRecord, thirdCount) == 2676);
 static_assert(offsetof(DrawRecord, arena) == 2688);
 static_assert(offsetof(DrawRecord, claim) == 2700);
+
+// Claims a queued record: 1, and the caller processes it and then marks it done. Otherwise another
+// thread holds it: waits until that thread has marked it done and returns 0.
+inline int ClaimDrawOrAwaitDone(DrawRecord* record) {
+  uint32_t expected = kDrawQueued;
+  if (record->claim.compare_exchange_strong(expected, kDrawClaimed)) return 1;
+  while (record->claim.load() != kDrawDone) YieldThread();
+  return 0;
+}

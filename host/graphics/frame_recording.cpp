@@ -54,12 +54,7 @@ static void KeepCarriedCommands(RecordedFrame* frame) {
 void DiscardFrameDraws(RecordedFrame* frame) {
   for (uint32_t i = 0; i < frame->drawCount; i++) {
     DrawRecord* record = frame->draws[i];
-    uint32_t expected = kDrawQueued;
-    if (record->claim.compare_exchange_strong(expected, kDrawClaimed)) {
-      record->claim.store(kDrawDone);
-    } else {
-      while (record->claim.load() != kDrawDone) YieldThread();
-    }
+    if (ClaimDrawOrAwaitDone(record)) record->claim.store(kDrawDone);
   }
   frame->drawCount = 0;
   ResetDrawStorage(ArenaOfFrame(frame));

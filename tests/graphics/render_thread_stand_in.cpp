@@ -23,12 +23,7 @@ void RenderThread(void*) {
 
     for (uint32_t i = 0; i < frame->drawCount; i++) {
       DrawRecord* record = frame->draws[i];
-      uint32_t expected = kDrawQueued;
-      if (record->claim.compare_exchange_strong(expected, kDrawClaimed)) {
-        record->claim.store(kDrawDone);
-      } else {
-        while (record->claim.load() != kDrawDone) YieldThread();
-      }
+      if (ClaimDrawOrAwaitDone(record)) record->claim.store(kDrawDone);  // nothing to transform here
     }
     ExecutedFrame executed = {frame->frameNumber, {}};
     for (uint32_t offset = 0; offset < frame->used;) {
