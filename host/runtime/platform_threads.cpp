@@ -66,6 +66,8 @@ int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
 
 void ExitCurrentThread() { ExitThread(0); }
 
+void YieldThread() { SwitchToThread(); }
+
 // ---- The global lock ----
 
 static CRITICAL_SECTION gGlobalLock;
