@@ -43,6 +43,8 @@ std::vector<std::string> DismissMessageBoxes(unsigned processId, std::vector<voi
   EnumWindows(CollectBox, (LPARAM)&search);
   std::vector<std::string> texts;
   for (HWND box : search.boxes) {
+    // A box is shown only once its text and buttons exist: until then, look again later.
+    if (!IsWindowVisible(box)) continue;
     // OK is posted: the box may still be there at the next look.
     if (alreadySeen != nullptr) {
       bool seen = false;
