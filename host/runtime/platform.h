@@ -104,6 +104,8 @@ int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize);
 // Threads made directly with CreateThread use this with a ThreadStartBlock from PageAlloc.
 uint32_t KW_STDCALL ThreadTrampoline(void* startBlock);
 [[noreturn]] void ExitCurrentThread();
+// One past the highest address of the calling thread's stack.
+uint32_t CurrentStackTop();
 
 // ---- The global lock and condition variable ---------------------------------------------------
 

@@ -66,6 +66,8 @@ int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
 
 void ExitCurrentThread() { ExitThread(0); }
 
+uint32_t CurrentStackTop() { return (uint32_t)(uintptr_t)((NT_TIB*)NtCurrentTeb())->StackBase; }
+
 // ---- The global lock ----
 
 static CRITICAL_SECTION gGlobalLock;
