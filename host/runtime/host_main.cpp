@@ -1,9 +1,13 @@
-// The host's main routine: options, the log, the folder layout and the game's executable.
+// The host's main routine: options, the log, the settings, the folder layout and the game's
+// executable; the game's own start follows in RunGame.
 #include "game_start.h"
+#include "host_folders.h"
 #include "host_options.h"
 #include "log.h"
 #include "platform.h"
 #include "process_frame.h"
+#include "settings.h"
+#include "setup_first_run.h"
 #include "string_routines.h"
 
 static const char kHostVersion[] = "1.0 (build 114)";
@@ -38,20 +42,11 @@ static const char* FindGameExecutable(char* buffer, uint32_t size) {
 
 int HostMain(int count, char** words) {
   const char* xbePath = nullptr;
-  for (int i = 1; i < count; i++) {
-    const char* word = words[i];
-    if (StrCompare(word, "--help") == 0 || StrCompare(word, "-h") == 0) {
-      PrintUsage();
-      return 0;
-    }
-    if (StrCompare(word, "--trace") == 0) {
-      gVerbosity.store(kLogTrace);
-    } else if (StrCompare(word, "--console") == 0) {
-      // handled by the process entry
-    } else {
-      xbePath = word;
-    }
+  if (ParseHostOptions(count, words, &xbePath) == kOptionsHelp) {
+    PrintUsage();
+    return 0;
   }
+  if (gOptionTrace) gVerbosity.store(kLogTrace);
 
   const char* program = ProgramFolder();
   char settingsPath[1100];
@@ -65,15 +60,29 @@ int HostMain(int count, char** words) {
   StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", program);
   OpenLog(logPath);
   LogMessage(kLogInfo, "Kerbwick PC host %s", kHostVersion);
+  if (gOptionBadTestAspect != nullptr) {
+    LogMessage(kLogWarning, "bad --test-aspect %s (use e.g. 21:9)", gOptionBadTestAspect);
+  }
+
+  // Options read so far give way to a settings line aimed at the same variable.
+  LoadSettings();
+
+  char gameData[1100];
+  StrFormat(gameData, sizeof(gameData), "%s/Game data/default.xbe", program);
+  uint32_t newLayout = xbePath == nullptr && IsFile(gameData);
+  ChooseFolderLayout(program, newLayout, gHostSettings.saveFolder, sizeof(gHostSettings.saveFolder));
+  if (newLayout) MakeFolder(gPcDataFolder);
+
+  ApplyOptionsAfterSettings();
 
   static char foundPath[1100];
   if (xbePath == nullptr) xbePath = FindGameExecutable(foundPath, sizeof(foundPath));
   if (xbePath == nullptr) {
+    if (StartSetupFirstRun()) ExitHost(0);
     FatalError(
         "default.xbe not found. Put the game's files in a \"Game data\" folder next to Kerbwick.exe (or Kerbwick.exe "
         "in the game folder), or pass the path to default.xbe.");
   }
-  RunGame(xbePath);
+  SetGameExecutable(xbePath);
+  RunGame(gGameExecutable);
 }
-
-void StartTestRunTimerIfAsked() {}

@@ -84,6 +84,13 @@ void FreeFolderList(FolderEntry* entries, uint32_t count);
 // The folder of the host's executable, '/' separated, no trailing separator.
 const char* ProgramFolder();
 
+// ---- Other programs --------------------------------------------------------------------------
+
+enum : uint32_t { kProgramNoWindow = 1, kProgramBreakawayFromJob = 2, kProgramBelowNormalPriority = 4 };
+// Starts program with the whole command line (its own quoted name first), in folder, or in ours
+// when folder is null, and does not wait for it. 1 when it started.
+int StartProgram(const char* program, const char* commandLine, uint32_t flags, const char* folder);
+
 // ---- Clocks ----------------------------------------------------------------------------------
 
 uint64_t HostClockNow();

@@ -1,0 +1,74 @@
+// Kerbwick.ini as text: the built-in default text, the steps that bring an older file up to date,
+// the parsing of its lines into HostSettings, and reading or replacing one key's line. Texts are
+// NUL-terminated; nothing here touches a file.
+#pragma once
+
+#include <stdint.h>
+
+#include "settings.h"
+
+enum : uint32_t {
+  kSettingsFileMaxBytes = 16383,   // what is read of the file; a longer file counts as its first part
+  kSettingsWriteMaxBytes = 16600,  // the text SettingsWriteKey builds
+};
+
+extern const char kDefaultSettingsText[];
+uint32_t DefaultSettingsTextLength();
+
+// ---- Upgrade steps ---------------------------------------------------------------------------
+
+// In the order they are applied. The fixed values are one step each: each logs its own line.
+enum SettingsUpgradeStep : uint32_t {
+  kUpgradeFrameRateNote,
+  kUpgradeNotes,
+  kUpgradeControllers,
+  kUpgradeHudStyle,
+  kUpgradeVrUiShift,
+  kUpgradeNearClip,
+  kUpgradeDriverViewBack,
+  kUpgradeDriverViewSide,
+  kUpgradeMissingSettings,  // appends the default text from the first missing row of the upgrade table
+  kUpgradeStepCount,
+};
+
+// The rows of the missing-settings step: when search is nowhere in the file, the default text from
+// start to its end is appended.
+struct SettingsUpgradeRow {
+  const char* search;
+  uint32_t start;  // offset into the default text
+};
+enum : uint32_t { kSettingsUpgradeRowCount = 35 };
+extern const SettingsUpgradeRow kSettingsUpgradeRows[kSettingsUpgradeRowCount];
+
+// Applies one step to text (room for kSettingsFileMaxBytes bytes and the terminator). Returns 1 and
+// the line to log in message when the step changed the text; 0 when it did not apply, or when its
+// result would not fit.
+uint32_t ApplySettingsUpgrade(uint32_t step, char* text, char* message, uint32_t messageSize);
+
+// ---- Parsing ---------------------------------------------------------------------------------
+
+typedef void (*UnknownSettingHandler)(const char* key, void* context);
+
+// Parses every line of text into settings (keys and values lower-cased, notes after ';' dropped).
+// Each key that is not known is passed to unknown, lower-cased.
+void ParseSettingsText(const char* text, HostSettings* settings, UnknownSettingHandler unknown, void* context);
+
+// The number forms of the file, also used for the numbers of the command line.
+// Leading decimal digits (none gives 0), at most 0x7FFFFFFF.
+int32_t SettingInteger(const char* text);
+// An optional '-', decimal digits and an optional '.' with more digits; anything else ends it.
+float SettingReal(const char* text);
+
+// The button_prompts words (lower case), also taken by --prompts; anything else is auto.
+ButtonPrompts ButtonPromptsFromName(const char* name);
+
+// ---- One key -----------------------------------------------------------------------------------
+
+// Copies the raw value of the first line whose key is key (compared exactly) into buffer and
+// returns 1; stores "" and returns 0 when no line is the key's.
+uint32_t FindSettingValue(const char* text, const char* key, char* buffer, uint32_t size);
+
+// Builds into out (outSize bytes with the terminator) the text with key's first line replaced by
+// "key = value" and CRLF, or that line appended when no line is the key's. A line that would not
+// fit is left out. Returns the new length.
+uint32_t ReplaceSettingLine(const char* text, const char* key, const char* value, char* out, uint32_t outSize);
