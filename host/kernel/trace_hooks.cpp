@@ -16,7 +16,7 @@ enum : uint32_t {
   kTraceStackWords = 400,
   kTraceCallersLogged = 8,
 };
-static_assert(kTraceTrampolineFixedBytes + kTraceMaxMovedBytes <= kTraceRecordOffset, "trampoline and record");
+static_assert((uint32_t)kTraceTrampolineFixedBytes + kTraceMaxMovedBytes <= kTraceRecordOffset, "trampoline and record");
 static_assert(kTraceRecordOffset + sizeof(TraceRecord) <= kTraceNameOffset, "record and name");
 
 int InstallTraceHook(uint32_t address, uint32_t count, const char* name) {

@@ -30,7 +30,7 @@ void RunGame(const char* xbePath) {
   TrapUnreplacedLibraryFunctions();
 
   if (gOptionTraceFile != nullptr) InstallTraceHooksFromFile(gOptionTraceFile);
-  if (gOptionTraceStates && Verbosity() >= kLogInfo) InstallStateTraceHooks();
+  if (gOptionTraceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();
   StartTestRunTimerIfAsked();
 
   LogMessage(kLogInfo, "starting game at entry point %08x", gXbeImage.entryPoint);

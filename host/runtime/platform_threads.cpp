@@ -66,7 +66,11 @@ int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
 
 void ExitCurrentThread() { ExitThread(0); }
 
-uint32_t CurrentStackTop() { return (uint32_t)(uintptr_t)((NT_TIB*)NtCurrentTeb())->StackBase; }
+uint32_t CurrentStackTop() {
+  uint32_t stackBase;
+  asm volatile("movl %%fs:4, %0" : "=r"(stackBase));  // the thread block's StackBase
+  return stackBase;
+}
 
 // ---- The global lock ----
 

@@ -1,23 +1,18 @@
 // A program built like Kerbwick.exe (no C runtime, the same process frame and host libraries) whose
-// main routine does what a test asks of the game's start, for the parts that have no option yet:
-//   run [--trace] [--trace-file FILE] [--trace-states] XBE   the game's start, as Kerbwick.exe's
-//   methods XBE   loads the title and calls its methods through CallGuestMethod1, 3 and 6
-//   module XBE    loads the title and then asks the system about this program's own module
+// main routine loads a title and then does what nothing in the host does yet:
+//   methods XBE   calls the title's methods through CallGuestMethod1, 3 and 6
+//   module XBE    asks the system about this program's own module, over the game's headers
 #include <windows.h>
 
 #include "checked_call.h"
 #include "guest_calls.h"
 #include "address_map.h"
-#include "game_start.h"
-#include "host_options.h"
 #include "log.h"
 #include "platform.h"
 #include "process_frame.h"
 #include "string_routines.h"
 #include "title_block.h"
 #include "xbe_loader.h"
-
-void StartTestRunTimerIfAsked() {}
 
 static uint32_t MethodResult(uint32_t count, const uint32_t* arguments) {
   uint32_t result = 0x811C9DC5u;
@@ -79,18 +74,9 @@ int HostMain(int count, char** words) {
   char logPath[1100];
   StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", ProgramFolder());
   OpenLog(logPath);
-  if (count < 3) return 10;
+  if (count != 3) return 10;
   const char* action = words[1];
-  const char* xbePath = words[count - 1];
-  if (StrCompare(action, "run") == 0) {
-    for (int i = 2; i < count - 1; i++) {
-      if (StrCompare(words[i], "--trace") == 0) gVerbosity.store(kLogTrace);
-      if (StrCompare(words[i], "--trace-states") == 0) gOptionTraceStates = 1;
-      if (StrCompare(words[i], "--trace-file") == 0 && i + 1 < count - 1) gOptionTraceFile = words[++i];
-    }
-    RunGame(xbePath);
-  }
-  if (!LoadXbe(xbePath, &gXbeImage)) return 11;
+  if (!LoadXbe(words[2], &gXbeImage)) return 11;
   if (StrCompare(action, "methods") == 0) return CallMethods();
   if (StrCompare(action, "module") == 0) return AskAboutModule();
   return 12;

@@ -62,6 +62,23 @@ TEST(TitleBinding, TheTitleRunsAndEveryCheckPasses) {
   EXPECT_EQ(CountOccurrences(run.log, "stubbed XDK call"), 5u);
 }
 
+TEST(TitleBinding, ATestRunEndsByItselfAfterTheTitleReturned) {
+  TitleRunSetup setup;
+  setup.arguments = "--seconds 2";
+  setup.endWhenParked = false;
+  TitleRun run = RunTitle("seconds", setup);
+  EXPECT_EQ(run.child.exitCode, 0u) << run.log;
+  EXPECT_FALSE(run.child.stoppedByWatcher);
+  ASSERT_TRUE(run.blockRead) << run.log;
+  EXPECT_EQ(run.failedChecks, std::vector<std::string>{});
+  std::vector<std::string> steps = LinesMatching(
+      run.log, "INFO (test mode: .*|starting game at .*|entry point returned.*|test run finished .*|closed normally)");
+  ASSERT_EQ(steps.size(), 5u) << run.log;
+  EXPECT_EQ(steps[0], "INFO test mode: the run stops by itself after 2 seconds");
+  EXPECT_EQ(steps[3].rfind("INFO test run finished after 2 seconds", 0), 0u);
+  EXPECT_EQ(steps[4], "INFO closed normally");
+}
+
 TEST(TitleBinding, FsReadsLandInTheCallingThreadsControlBlock) {
   TitleRun run = RunTitle("fs", TitleRunSetup{});
   ASSERT_TRUE(run.blockRead) << run.log;
@@ -160,8 +177,7 @@ TEST(TitleBinding, TraceFileHooksLogAndTheFunctionsStillWork) {
            "not a line at all\n",
            KW_TITLE_TICK, KW_TITLE_COUNT, KW_TITLE_TICK);
   TitleRunSetup setup;
-  setup.program = "guest_probe.exe";
-  setup.arguments = "run --trace-file traces.txt";
+  setup.arguments = "--trace-file traces.txt";
   setup.files = {{"traces.txt", traces}};
   TitleRun run = RunTitle("tracefile", setup);
   ASSERT_TRUE(run.blockRead) << run.log;
@@ -188,8 +204,7 @@ TEST(TitleBinding, TraceFileHooksLogAndTheFunctionsStillWork) {
 
 TEST(TitleBinding, TraceStatesFollowTheGamesStateAndLoadManager) {
   TitleRunSetup setup;
-  setup.program = "guest_probe.exe";
-  setup.arguments = "run --trace-states";
+  setup.arguments = "--trace-states";
   TitleRun run = RunTitle("tracestates", setup);
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.failedChecks, std::vector<std::string>{});

@@ -62,7 +62,7 @@ TitleRun RunTitle(const std::string& name, const TitleRunSetup& setup) {
     bool returned = log.find("entry point returned") != std::string::npos;
     if (!returned && log.find("FATAL - stopping.") == std::string::npos) return false;
     ReadBlock(process, setup, &run);
-    return returned;
+    return returned && setup.endWhenParked;
   };
   std::string arguments = setup.arguments.empty() ? setup.xbe : setup.arguments + " " + setup.xbe;
   run.child = RunChild(run.folder + "\\" + setup.program, arguments, run.folder, 60000, watch);

@@ -27,6 +27,7 @@ struct TitleRunSetup {
   std::string xbe = "kerbwick-title.xbe";  // copied from bin/title, or written by the test when xbeBytes is set
   std::string xbeBytes;
   bool provideXbe = true;                 // false: the XBE named is not there
+  bool endWhenParked = true;              // false: the host is left to end by itself
   std::vector<std::pair<unsigned, unsigned>> reads;  // more ranges of the host's memory to read (address, size)
   std::map<std::string, std::string> files;          // more files for the folder
 };
