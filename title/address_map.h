@@ -47,6 +47,12 @@
 #define KW_TITLE_GAME_CALL 0xC0040  /* cdecl (function, object, count, arguments): a thiscall made from game code */
 #define KW_TITLE_GAME_DISPATCH 0xC0080
 
+/* The game's data range: game_data.S places the game's words here (and the XBE tool's --set32 can
+   change any of them for an image). */
+#define KW_GAME_DATA_BASE 0x1B8000
+#define KW_GAME_DATA_END 0x220000
+#define KW_GAME_STATE_WORD 0x206944  /* GameStateWord */
+
 /* The title's own code and data, and the block through which it reports. */
 #define KW_TITLE_CODE 0x230000
 #define KW_TITLE_BLOCK 0x2E0000

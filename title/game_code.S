@@ -7,6 +7,32 @@
 #define PIECE(address) .org (address) - KW_GAME_CODE_BASE, 0
 #define AT(address) .org (address) - KW_GAME_CODE_BASE, 0x90
 
+/* A group of one read into eax, and the groups of three: movzx eax, +0x28 into eax, +0x04 into ecx. */
+.macro FS_READ_ONE group, site, offset
+  PIECE(\group)
+  mov 4(%esp), %edx
+  AT(\site)
+  mov %fs:\offset, %eax
+  mov %eax, (%edx)
+  ret
+.endm
+
+.macro FS_READ_THREE group, first, second, third
+  PIECE(\group)
+  mov $0x5A5A5A5A, %eax
+  mov 4(%esp), %edx
+  AT(\first)
+  movzbl %fs:0x24, %eax
+  mov %eax, (%edx)
+  AT(\second)
+  mov %fs:0x28, %eax
+  AT(\third)
+  mov %fs:0x04, %ecx
+  mov %eax, 4(%edx)
+  mov %ecx, 8(%edx)
+  ret
+.endm
+
   .section .gcode,"ax"
 
 /* ---- Game functions that --trace-states hooks. Their first 5, 9 and 6 bytes are whole
@@ -42,19 +68,9 @@ PIECE(KW_LOAD_MANAGER_UPDATE)
 
 /* ---- fs: reads. eax holds 0x5A5A5A5A before each movzx eax site, so a stub that loses the byte shows. */
 
-PIECE(KW_FS_GROUP_95E72)
-  mov 4(%esp), %edx
-AT(0x95E72)
-  mov %fs:0x20, %eax
-  mov %eax, (%edx)
-  ret
+  FS_READ_ONE KW_FS_GROUP_95E72, 0x95E72, 0x20
 
-PIECE(KW_FS_GROUP_98305)
-  mov 4(%esp), %edx
-AT(0x98305)
-  mov %fs:0x20, %eax
-  mov %eax, (%edx)
-  ret
+  FS_READ_ONE KW_FS_GROUP_98305, 0x98305, 0x20
 
 PIECE(KW_FS_GROUP_98321)
   mov 4(%esp), %edx
@@ -92,19 +108,9 @@ AT(0x98403)
   mov %ecx, 20(%edx)
   ret
 
-PIECE(KW_FS_GROUP_9BF9C)
-  mov 4(%esp), %edx
-AT(0x9BF9C)
-  mov %fs:0x28, %eax
-  mov %eax, (%edx)
-  ret
+  FS_READ_ONE KW_FS_GROUP_9BF9C, 0x9BF9C, 0x28
 
-PIECE(KW_FS_GROUP_9C078)
-  mov 4(%esp), %edx
-AT(0x9C078)
-  mov %fs:0x28, %eax
-  mov %eax, (%edx)
-  ret
+  FS_READ_ONE KW_FS_GROUP_9C078, 0x9C078, 0x28
 
 /* ---- The title's own functions in the game's code range. ---- */
 
@@ -149,33 +155,9 @@ TitleGameDispatch:
 
 /* ---- fs: reads, continued. ---- */
 
-PIECE(KW_FS_GROUP_12C841)
-  mov $0x5A5A5A5A, %eax
-  mov 4(%esp), %edx
-AT(0x12C841)
-  movzbl %fs:0x24, %eax
-  mov %eax, (%edx)
-AT(0x12C857)
-  mov %fs:0x28, %eax
-AT(0x12C868)
-  mov %fs:0x04, %ecx
-  mov %eax, 4(%edx)
-  mov %ecx, 8(%edx)
-  ret
+  FS_READ_THREE KW_FS_GROUP_12C841, 0x12C841, 0x12C857, 0x12C868
 
-PIECE(KW_FS_GROUP_12C8CF)
-  mov $0x5A5A5A5A, %eax
-  mov 4(%esp), %edx
-AT(0x12C8CF)
-  movzbl %fs:0x24, %eax
-  mov %eax, (%edx)
-AT(0x12C8E3)
-  mov %fs:0x28, %eax
-AT(0x12C8F4)
-  mov %fs:0x04, %ecx
-  mov %eax, 4(%edx)
-  mov %ecx, 8(%edx)
-  ret
+  FS_READ_THREE KW_FS_GROUP_12C8CF, 0x12C8CF, 0x12C8E3, 0x12C8F4
 
 PIECE(KW_FS_GROUP_12C9F9)
   mov 4(%esp), %edx
@@ -184,12 +166,7 @@ AT(0x12C9F9)
   mov %ecx, (%edx)
   ret
 
-PIECE(KW_FS_GROUP_159D84)
-  mov 4(%esp), %edx
-AT(0x159D84)
-  mov %fs:0x20, %eax
-  mov %eax, (%edx)
-  ret
+  FS_READ_ONE KW_FS_GROUP_159D84, 0x159D84, 0x20
 
 /* ---- Library functions the host traps: D3D, DSOUND, XPP. ---- */
 

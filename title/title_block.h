@@ -36,9 +36,9 @@ typedef struct TitleBlock {
   uint32_t checkCount;
   uint32_t failedCount;
   uint32_t controlBlock;   /* the calling thread's control block, as its fs: reads show it */
-  uint32_t methods[3];     /* thiscall methods with 1, 3 and 6 arguments, for the host's guest calls */
+  uint32_t methods[5];     /* thiscall methods with 0, 1, 2, 3 and 6 arguments, for the host's guest calls */
   uint32_t lastCall;       /* guest address of what the last call is */
-  uint32_t reserved[6];
+  uint32_t reserved[4];
   TitleCheck checks[KW_TITLE_MAX_CHECKS];
 } TitleBlock;
 

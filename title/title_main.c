@@ -27,14 +27,17 @@ __attribute__((used)) uint32_t KernelThunkTable[kImportCount + 1] = {
 /* ---- The block, the scenario and the data the image copy is checked with. ---- */
 
 #define THISCALL __attribute__((thiscall))
+static THISCALL uint32_t Method0(TitleMethodRecord* self);
 static THISCALL uint32_t Method1(TitleMethodRecord* self, uint32_t a);
+static THISCALL uint32_t Method2(TitleMethodRecord* self, uint32_t a, uint32_t b);
 static THISCALL uint32_t Method3(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c);
 static THISCALL uint32_t Method6(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
                                  uint32_t e, uint32_t f);
 
 __attribute__((section(".kwblock"), used)) TitleBlock gTitleBlock = {
     .magic = KW_TITLE_BLOCK_MAGIC,
-    .methods = {(uint32_t)(uintptr_t)Method1, (uint32_t)(uintptr_t)Method3, (uint32_t)(uintptr_t)Method6},
+    .methods = {(uint32_t)(uintptr_t)Method0, (uint32_t)(uintptr_t)Method1, (uint32_t)(uintptr_t)Method2,
+                (uint32_t)(uintptr_t)Method3, (uint32_t)(uintptr_t)Method6},
 };
 
 /* Set by the XBE tool for the images that end differently. */
@@ -281,9 +284,16 @@ static uint32_t RecordMethodCall(TitleMethodRecord* self, uint32_t count, const 
   return result;
 }
 
+static THISCALL uint32_t Method0(TitleMethodRecord* self) { return RecordMethodCall(self, 0, 0); }
+
 static THISCALL uint32_t Method1(TitleMethodRecord* self, uint32_t a) {
   uint32_t arguments[1] = {a};
   return RecordMethodCall(self, 1, arguments);
+}
+
+static THISCALL uint32_t Method2(TitleMethodRecord* self, uint32_t a, uint32_t b) {
+  uint32_t arguments[2] = {a, b};
+  return RecordMethodCall(self, 2, arguments);
 }
 
 static THISCALL uint32_t Method3(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c) {

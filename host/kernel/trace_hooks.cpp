@@ -57,7 +57,9 @@ extern "C" void TraceHandler(TraceRecord* record, uint32_t ecx, const uint32_t* 
     const uint8_t* manager = (const uint8_t*)(uintptr_t)ecx;
     uint8_t active = manager[0x10];
     uint8_t flag19 = manager[0x19];
-    if (active != record->lastActive || flag19 != record->lastFlag19 || call % 60 == 1) {
+    uint8_t lastActive = record->lastActive.exchange(active, std::memory_order_relaxed);
+    uint8_t lastFlag19 = record->lastFlag19.exchange(flag19, std::memory_order_relaxed);
+    if (active != lastActive || flag19 != lastFlag19 || call % 60 == 1) {
       uint32_t timer;
       uint32_t mode;
       MemCopy(&timer, manager + 0x14, 4);
@@ -65,8 +67,6 @@ extern "C" void TraceHandler(TraceRecord* record, uint32_t ecx, const uint32_t* 
       LogMessage(kLogInfo, "trace LoadManager::Update #%u timer=%u mode=%u active=%u flag19=%u", call, timer, mode,
                  active, flag19);
     }
-    record->lastActive = active;
-    record->lastFlag19 = flag19;
   } else if (name[0] == '@') {
     if (call <= 3 || call == 100 || call == 1000) {
       LogMessage(kLogInfo, "trace %s call #%u (ecx=%08x, %08x, %08x, %08x)", name + 1, call, ecx, arguments[0],

@@ -8,8 +8,8 @@
 struct TraceRecord {
   const char* name;
   std::atomic<uint32_t> calls;
-  uint8_t lastActive;  // the bytes "LoadManager::Update" compares with its previous call
-  uint8_t lastFlag19;
+  std::atomic<uint8_t> lastActive;  // the bytes "LoadManager::Update" compares with its previous call
+  std::atomic<uint8_t> lastFlag19;
 };
 
 // count is at least 5 and covers whole instructions that do not depend on where they run. 1 when

@@ -1,6 +1,6 @@
 // A program built like Kerbwick.exe (no C runtime, the same process frame and host libraries) whose
 // main routine loads a title and then does what nothing in the host does yet:
-//   methods XBE   calls the title's methods through CallGuestMethod1, 3 and 6
+//   methods XBE   calls the title's methods through CallGuestMethod0 to 3 and 6
 //   module XBE    asks the system about this program's own module, over the game's headers
 #include <windows.h>
 
@@ -47,10 +47,21 @@ static int CallMethodThrough(const char* bridgeName, uint32_t bridge, uint32_t m
 static int CallMethods() {
   const TitleBlock* block = (const TitleBlock*)(uintptr_t)KW_TITLE_BLOCK;
   int ok = 1;
+  struct Bridge {
+    const char* name;
+    uint32_t address;
+    uint32_t count;
+  } bridges[] = {
+      {"CallGuestMethod0", (uint32_t)(uintptr_t)&CallGuestMethod0, 0},
+      {"CallGuestMethod1", (uint32_t)(uintptr_t)&CallGuestMethod1, 1},
+      {"CallGuestMethod2", (uint32_t)(uintptr_t)&CallGuestMethod2, 2},
+      {"CallGuestMethod3", (uint32_t)(uintptr_t)&CallGuestMethod3, 3},
+      {"CallGuestMethod6", (uint32_t)(uintptr_t)&CallGuestMethod6, 6},
+  };
   for (uint32_t seed = 1; seed <= 2; seed++) {
-    ok &= CallMethodThrough("CallGuestMethod1", (uint32_t)(uintptr_t)&CallGuestMethod1, block->methods[0], 1, seed);
-    ok &= CallMethodThrough("CallGuestMethod3", (uint32_t)(uintptr_t)&CallGuestMethod3, block->methods[1], 3, seed);
-    ok &= CallMethodThrough("CallGuestMethod6", (uint32_t)(uintptr_t)&CallGuestMethod6, block->methods[2], 6, seed);
+    for (uint32_t i = 0; i < 5; i++) {
+      ok &= CallMethodThrough(bridges[i].name, bridges[i].address, block->methods[i], bridges[i].count, seed);
+    }
   }
   return ok ? 0 : 1;
 }

@@ -118,7 +118,6 @@ TEST(TitleBinding, AMissingKernelExportStopsTheRunOnlyWhenCalled) {
   TitleRunSetup setup;
   setup.xbe = "kerbwick-title-missing-import.xbe";
   TitleRun run = RunTitle("missingimport", setup);
-  EXPECT_EQ(run.child.exitCode, 1u) << run.log;
   // One warning for the ordinal no row has, and no more warnings than missing imports.
   EXPECT_EQ(CountOccurrences(run.log, "WARN kernel export #7 is not implemented\n"), 1u) << run.log;
   std::vector<std::string> resolved = LinesMatching(run.log, R"(INFO resolved (\d+) kernel imports \((\d+) missing\))");
@@ -131,26 +130,17 @@ TEST(TitleBinding, AMissingKernelExportStopsTheRunOnlyWhenCalled) {
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_LAST_CALL);
   EXPECT_EQ(run.failedChecks, std::vector<std::string>{});
-  EXPECT_NE(run.log.find("ERR  game called unimplemented kernel export #7\nFATAL - stopping.\n"), std::string::npos)
-      << run.log;
-  EXPECT_EQ(run.log.find("entry point returned"), std::string::npos);
-  ASSERT_EQ(run.child.boxTexts.size(), 1u);
-  EXPECT_EQ(run.child.boxTexts[0].rfind("game called unimplemented kernel export #7\n", 0), 0u);
+  ExpectFatalStop(run, "game called unimplemented kernel export #7");
 }
 
 TEST(TitleBinding, ATrappedDirect3dFunctionStopsTheRun) {
   TitleRunSetup setup;
   setup.xbe = "kerbwick-title-d3d-trap.xbe";
   TitleRun run = RunTitle("d3dtrap", setup);
-  EXPECT_EQ(run.child.exitCode, 1u) << run.log;
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_LAST_CALL);
   EXPECT_EQ(run.failedChecks, std::vector<std::string>{});
-  EXPECT_NE(run.log.find("ERR  game called XDK function that is not replaced yet: D3D CDevice_KickOff (0015de70)\n"
-                         "FATAL - stopping.\n"),
-            std::string::npos)
-      << run.log;
-  ASSERT_EQ(run.child.boxTexts.size(), 1u);
+  ExpectFatalStop(run, "game called XDK function that is not replaced yet: D3D CDevice_KickOff (0015de70)");
 }
 
 TEST(TitleBinding, TheHostsGuestCallsReachTheTitlesMethods) {
@@ -159,7 +149,8 @@ TEST(TitleBinding, TheHostsGuestCallsReachTheTitlesMethods) {
   setup.arguments = "methods";
   TitleRun run = RunTitle("methods", setup);
   EXPECT_EQ(run.child.exitCode, 0u) << run.log;
-  for (const char* bridge : {"CallGuestMethod1", "CallGuestMethod3", "CallGuestMethod6"}) {
+  for (const char* bridge :
+       {"CallGuestMethod0", "CallGuestMethod1", "CallGuestMethod2", "CallGuestMethod3", "CallGuestMethod6"}) {
     EXPECT_EQ(LinesMatching(run.log, std::string("INFO probe: ") + bridge + R"( ok \(result [0-9a-f]{8}, stack 0, .*)").size(),
               2u)
         << bridge << "\n"

@@ -1,5 +1,7 @@
 #include "title_run.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "address_map.h"
@@ -44,6 +46,14 @@ size_t CountOccurrences(const std::string& text, const std::string& needle) {
   size_t count = 0;
   for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) count++;
   return count;
+}
+
+void ExpectFatalStop(const TitleRun& run, const std::string& message) {
+  EXPECT_EQ(run.child.exitCode, 1u);
+  EXPECT_NE(run.log.find("ERR  " + message + "\nFATAL - stopping.\n"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("entry point returned"), std::string::npos);
+  ASSERT_EQ(run.child.boxTexts.size(), 1u);
+  EXPECT_EQ(run.child.boxTexts[0].rfind(message + "\n", 0), 0u) << run.child.boxTexts[0];
 }
 
 TitleRun RunTitle(const std::string& name, const TitleRunSetup& setup) {

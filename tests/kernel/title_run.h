@@ -38,3 +38,7 @@ TitleRun RunTitle(const std::string& name, const TitleRunSetup& setup);
 std::string TitleXbePath(const std::string& name);
 
 size_t CountOccurrences(const std::string& text, const std::string& needle);
+
+// The run stopped with the fatal error message: exit code 1, the message logged before the stop,
+// and one box that shows it.
+void ExpectFatalStop(const TitleRun& run, const std::string& message);

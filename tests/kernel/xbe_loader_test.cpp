@@ -64,12 +64,9 @@ TEST(XbeLoader, RefusesBrokenFilesWithTheirReason) {
     setup.xbeBytes = good;
     c.breakIt(&setup.xbeBytes);
     TitleRun run = RunTitle("broken", setup);
-    EXPECT_EQ(run.child.exitCode, 1u);
     EXPECT_NE(run.log.find(c.message(good)), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("ERR  could not load broken.xbe\nFATAL - stopping.\n"), std::string::npos) << run.log;
+    ExpectFatalStop(run, "could not load broken.xbe");
     EXPECT_EQ(run.log.find("starting game"), std::string::npos);
-    ASSERT_EQ(run.child.boxTexts.size(), 1u);
-    EXPECT_EQ(run.child.boxTexts[0].rfind("could not load broken.xbe\n", 0), 0u);
   }
 }
 
@@ -78,9 +75,8 @@ TEST(XbeLoader, MissingFileCannotBeOpened) {
   setup.xbe = "absent.xbe";
   setup.provideXbe = false;
   TitleRun run = RunTitle("missing", setup);
-  EXPECT_EQ(run.child.exitCode, 1u);
   EXPECT_NE(run.log.find("ERR  cannot open absent.xbe\n"), std::string::npos) << run.log;
-  EXPECT_NE(run.log.find("ERR  could not load absent.xbe\n"), std::string::npos) << run.log;
+  ExpectFatalStop(run, "could not load absent.xbe");
 }
 
 TEST(XbeLoader, DebugKeyedAndForeignTitlesLoadWithTheirWarnings) {

@@ -42,6 +42,8 @@ std::vector<HWND> NewMessageBoxes(unsigned processId, std::vector<void*>* alread
   EnumWindows(CollectBox, (LPARAM)&search);
   std::vector<HWND> boxes;
   for (HWND box : search.boxes) {
+    // A box is shown once its text is in place; one still being made waits for the next look.
+    if (!IsWindowVisible(box)) continue;
     // OK is posted: the box may still be there at the next look.
     if (alreadySeen != nullptr) {
       bool seen = false;
