@@ -115,6 +115,8 @@ uint32_t KW_STDCALL ThreadTrampoline(void* startBlock);
 [[noreturn]] void ExitCurrentThread();
 // Gives the rest of this thread's time slice to another ready thread.
 void YieldThread();
+// One past the highest address of the calling thread's stack.
+uint32_t CurrentStackTop();
 
 // ---- The global lock and condition variable ---------------------------------------------------
 

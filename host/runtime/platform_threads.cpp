@@ -68,6 +68,12 @@ void ExitCurrentThread() { ExitThread(0); }
 
 void YieldThread() { SwitchToThread(); }
 
+uint32_t CurrentStackTop() {
+  uint32_t stackBase;
+  asm volatile("movl %%fs:4, %0" : "=r"(stackBase));  // the thread block's StackBase
+  return stackBase;
+}
+
 // ---- The global lock ----
 
 static CRITICAL_SECTION gGlobalLock;
