@@ -1,7 +1,11 @@
 // The platform calls and the log that the file system's portable modules make, for the native
-// build: pages from mmap, folders on the real file system, log lines kept in memory.
+// build: pages from mmap, files and folders on the real file system, log lines kept in memory.
+#include <dirent.h>
 #include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -68,3 +72,35 @@ int MakeFolder(const char* path) {
   struct stat info;
   return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+int MovePath(const char* from, const char* to) { return rename(from, to) == 0; }
+
+int DeletePath(const char* path) { return unlink(path) == 0 || rmdir(path) == 0; }
+
+int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
+  *count = 0;
+  uint32_t capacity = 64;
+  *entries = (FolderEntry*)calloc(capacity, sizeof(FolderEntry));
+  DIR* folder = opendir(path);
+  if (folder == nullptr) return 0;
+  while (dirent* found = readdir(folder)) {
+    if (strcmp(found->d_name, ".") == 0 || strcmp(found->d_name, "..") == 0) continue;
+    if (*count == capacity) {
+      capacity *= 2;
+      *entries = (FolderEntry*)realloc(*entries, capacity * sizeof(FolderEntry));
+    }
+    FolderEntry* entry = &(*entries)[(*count)++];
+    memset(entry, 0, sizeof(*entry));
+    StrCopyBounded(entry->name, found->d_name, sizeof(entry->name));
+    std::string full = std::string(path) + "/" + found->d_name;
+    struct stat info;
+    if (stat(full.c_str(), &info) == 0) {
+      entry->isFolder = S_ISDIR(info.st_mode);
+      entry->size = (uint64_t)info.st_size;
+    }
+  }
+  closedir(folder);
+  return 0;
+}
+
+void FreeFolderList(FolderEntry* entries, uint32_t count) { free(entries); }
