@@ -1,5 +1,38 @@
 #include "game_start.h"
 
+#include "guest_patching.h"
+#include "guest_thread.h"
+#include "host_options.h"
+#include "kernel_imports.h"
+#include "library_traps.h"
 #include "log.h"
+#include "platform.h"
+#include "trace_hooks.h"
+#include "xbe_loader.h"
 
-void RunGame(const char* xbePath) { FatalError("could not load %s", xbePath); }
+enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
+
+void RunGame(const char* xbePath) {
+  // The main thread runs the game's entry point as its first guest thread.
+  InitMainGuestThread();
+
+  if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);
+  if (gXbeImage.titleId != kKerbwickTitleId) {
+    LogMessage(kLogWarning, "this host is built for The Quimbles Kerbwick (4B570021); this XBE is %08x",
+               gXbeImage.titleId);
+  }
+
+  PatchGuestFsReads();
+  ResolveKernelImports(gXbeImage.kernelThunks);
+  TrapUnreplacedLibraryFunctions();
+
+  if (gOptionTraceFile != nullptr) InstallTraceHooksFromFile(gOptionTraceFile);
+  if (gOptionTraceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();
+  StartTestRunTimerIfAsked();
+
+  LogMessage(kLogInfo, "starting game at entry point %08x", gXbeImage.entryPoint);
+  ((void (*)())(uintptr_t)gXbeImage.entryPoint)();
+  LogMessage(kLogInfo, "entry point returned; the game continues on its own threads");
+  GlobalLockEnter();
+  for (;;) GlobalCondWait(-1);
+}
