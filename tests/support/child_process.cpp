@@ -30,8 +30,6 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM parameter) {
   BoxSearch* search = (BoxSearch*)parameter;
   wchar_t className[64];
   if (!GetClassNameW(window, className, 64) || lstrcmpW(className, L"#32770") != 0) return TRUE;
-  // A box is shown once its text is in place: one caught while it is still being made is left for the next look.
-  if (!IsWindowVisible(window)) return TRUE;
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   if (search->processId == 0 || owner == search->processId) search->boxes.push_back(window);
