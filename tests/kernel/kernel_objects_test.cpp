@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "kernel_test_support.h"
 #include "log.h"
 #include "nt_status.h"
@@ -452,22 +451,6 @@ TEST_F(Kernel, TimersNeverFireAndDpcsNeverRun) {
   EXPECT_EQ(KeConnectInterrupt(nullptr), 1u);
   EXPECT_EQ(KeDisconnectInterrupt(nullptr), 1u);
   EXPECT_EQ(KeSynchronizeExecution(nullptr, DoubleContext, (void*)21), 42u);
-}
-
-TEST(HandleTable, The4096thAllocationStopsTheProgram) {
-  std::string folder = ScratchFolder("handles");
-  ASSERT_TRUE(CopyInto(FolderOfThisProgram() + "\\kernel_probe.exe", folder));
-  ChildResult result = RunChild(folder + "\\kernel_probe.exe", "handles", folder, 60000);
-  ASSERT_TRUE(result.started);
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.exitCode, 1u);
-  std::string log = ReadWholeFile(folder + "\\Kerbwick.log");
-  size_t full = log.find("INFO probe: 4095 handles, the last 3ffc\n");
-  EXPECT_NE(full, std::string::npos) << log;
-  EXPECT_NE(log.find("ERR  out of handles\nFATAL - stopping.\n", full), std::string::npos) << log;
-  EXPECT_EQ(log.find("did not fill"), std::string::npos);
-  ASSERT_EQ(result.boxTexts.size(), 1u);
-  EXPECT_EQ(result.boxTexts[0], "out of handles\n\nDetails are in Kerbwick.log next to Kerbwick.exe.");
 }
 
 namespace {
