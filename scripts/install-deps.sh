@@ -10,7 +10,8 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
-  googletest g++
+  googletest g++ libbenchmark-dev
+  python3
 )
 
 missing=()

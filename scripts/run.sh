@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kerbwick.exe and runs the host's main job under Wine.
+# Installs what is missing, builds Kerbwick.exe and the test title, and runs the title in the host under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -15,13 +15,11 @@ mkdir -p "$demo"
 cp "$bin/Kerbwick.exe" "$demo/"
 echo "== Kerbwick.exe --help"
 timeout 60 wine "$demo/Kerbwick.exe" --help </dev/null || true
-echo "== Kerbwick.exe without the game's files (the error box is answered with OK, as a player would)"
-timeout 60 wine "$bin/kwdismiss.exe" 15 </dev/null &
-dismiss=$!
+cp "$bin/title/kerbwick-title.xbe" "$demo/"
+echo "== Kerbwick.exe --seconds 3 kerbwick-title.xbe (the test title built from this tree stands in for the game)"
 set +e
-(cd "$demo" && timeout 60 wine "$demo/Kerbwick.exe" </dev/null)
+(cd "$demo" && timeout 60 wine "$demo/Kerbwick.exe" --seconds 3 kerbwick-title.xbe </dev/null >/dev/null)
 code=$?
 set -e
-kill "$dismiss" 2>/dev/null || true
-wait "$dismiss" 2>/dev/null || true
+cat "$demo/Kerbwick.log"
 echo "== exit code $code; the log is $demo/Kerbwick.log"

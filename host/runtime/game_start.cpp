@@ -1,5 +1,41 @@
 #include "game_start.h"
 
+#include "guest_patching.h"
+#include "host_options.h"
+#include "kernel_imports.h"
+#include "library_traps.h"
 #include "log.h"
+#include "platform.h"
+#include "thread_control_block.h"
+#include "trace_hooks.h"
+#include "xbe_loader.h"
 
-void RunGame(const char* xbePath) { FatalError("could not load %s", xbePath); }
+enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
+
+void RunGame(const char* xbePath) {
+  // The main thread reads the processor control region as the game's first thread; it gets its own
+  // block here until it becomes a guest thread with its kernel object.
+  ThreadControlBlock* mainBlock = NewThreadControlBlock(0, 0);
+  if (mainBlock == nullptr) FatalError("out of memory for the main thread's control block");
+  SetThreadControlBlock(mainBlock);
+
+  if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);
+  if (gXbeImage.titleId != kKerbwickTitleId) {
+    LogMessage(kLogWarning, "this host is built for The Quimbles Kerbwick (4B570021); this XBE is %08x",
+               gXbeImage.titleId);
+  }
+
+  PatchGuestFsReads();
+  ResolveKernelImports(gXbeImage.kernelThunks);
+  TrapUnreplacedLibraryFunctions();
+
+  if (gOptionTraceFile != nullptr) InstallTraceHooksFromFile(gOptionTraceFile);
+  if (gOptionTraceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();
+  StartTestRunTimerIfAsked();
+
+  LogMessage(kLogInfo, "starting game at entry point %08x", gXbeImage.entryPoint);
+  ((void (*)())(uintptr_t)gXbeImage.entryPoint)();
+  LogMessage(kLogInfo, "entry point returned; the game continues on its own threads");
+  GlobalLockEnter();
+  for (;;) GlobalCondWait(-1);
+}

@@ -27,6 +27,8 @@ int VmProtect(void* address, uint32_t size, uint32_t kind);
 void* PageAlloc(uint32_t size);
 int PageFree(void* address, uint32_t size);
 uint32_t PageAllocatedKilobytes();
+// Memory committed outside PageAlloc (reserved arenas) is counted here too.
+void AdjustAllocatedKilobytes(int32_t delta);
 
 // ---- Files and folders -----------------------------------------------------------------------
 
@@ -111,6 +113,10 @@ int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize);
 // Threads made directly with CreateThread use this with a ThreadStartBlock from PageAlloc.
 uint32_t KW_STDCALL ThreadTrampoline(void* startBlock);
 [[noreturn]] void ExitCurrentThread();
+// Gives the rest of this thread's time slice to another ready thread.
+void YieldThread();
+// One past the highest address of the calling thread's stack.
+uint32_t CurrentStackTop();
 
 // ---- The global lock and condition variable ---------------------------------------------------
 

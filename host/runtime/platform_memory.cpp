@@ -81,3 +81,5 @@ int PageFree(void* address, uint32_t size) {
 }
 
 uint32_t PageAllocatedKilobytes() { return gAllocatedKilobytes.load(std::memory_order_relaxed); }
+
+void AdjustAllocatedKilobytes(int32_t delta) { gAllocatedKilobytes.fetch_add((uint32_t)delta); }

@@ -66,6 +66,14 @@ int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
 
 void ExitCurrentThread() { ExitThread(0); }
 
+void YieldThread() { SwitchToThread(); }
+
+uint32_t CurrentStackTop() {
+  uint32_t stackBase;
+  asm volatile("movl %%fs:4, %0" : "=r"(stackBase));  // the thread block's StackBase
+  return stackBase;
+}
+
 // ---- The global lock ----
 
 static CRITICAL_SECTION gGlobalLock;

@@ -36,13 +36,14 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
-}  // namespace
-
-std::vector<std::string> DismissMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen) {
+// The message boxes of the process (0: of any) not yet in alreadySeen, which they are added to.
+std::vector<HWND> NewMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen) {
   BoxSearch search{processId, {}};
   EnumWindows(CollectBox, (LPARAM)&search);
-  std::vector<std::string> texts;
+  std::vector<HWND> boxes;
   for (HWND box : search.boxes) {
+    // A box is shown only once its text and buttons exist: until then, look again later.
+    if (!IsWindowVisible(box)) continue;
     // OK is posted: the box may still be there at the next look.
     if (alreadySeen != nullptr) {
       bool seen = false;
@@ -50,17 +51,35 @@ std::vector<std::string> DismissMessageBoxes(unsigned processId, std::vector<voi
       if (seen) continue;
       alreadySeen->push_back(box);
     }
-    wchar_t text[4096];
-    text[0] = 0;
-    GetDlgItemTextW(box, 0xFFFF, text, 4096);  // the message box's static text
-    texts.push_back(Narrow(text));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    boxes.push_back(box);
   }
+  return boxes;
+}
+
+// Posts OK to the box and returns its text.
+std::string AnswerMessageBox(HWND box) {
+  wchar_t text[4096];
+  text[0] = 0;
+  GetDlgItemTextW(box, 0xFFFF, text, 4096);  // the message box's static text
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  return Narrow(text);
+}
+
+}  // namespace
+
+std::vector<std::string> DismissMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen) {
+  std::vector<std::string> texts;
+  for (HWND box : NewMessageBoxes(processId, alreadySeen)) texts.push_back(AnswerMessageBox(box));
   return texts;
 }
 
+bool ReadChildMemory(void* process, unsigned address, void* out, size_t size) {
+  SIZE_T read = 0;
+  return ReadProcessMemory((HANDLE)process, (const void*)(uintptr_t)address, out, size, &read) && read == size;
+}
+
 ChildResult RunChild(const std::string& program, const std::string& arguments, const std::string& folder,
-                     unsigned timeoutMs) {
+                     unsigned timeoutMs, const ChildWatcher& watch) {
   ChildResult result;
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -98,7 +117,14 @@ ChildResult RunChild(const std::string& program, const std::string& arguments, c
   DWORD waited = 0;
   std::vector<void*> boxesSeen;
   while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
-    for (std::string& text : DismissMessageBoxes(process.dwProcessId, &boxesSeen)) result.boxTexts.push_back(text);
+    std::vector<HWND> boxes = NewMessageBoxes(process.dwProcessId, &boxesSeen);
+    if (watch && watch(process.hProcess)) {
+      result.stoppedByWatcher = true;
+      TerminateProcess(process.hProcess, 0xDEAD);
+      WaitForSingleObject(process.hProcess, 5000);
+      break;
+    }
+    for (HWND box : boxes) result.boxTexts.push_back(AnswerMessageBox(box));
     waited += 50;
     if (waited >= timeoutMs) {
       result.timedOut = true;

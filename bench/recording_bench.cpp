@@ -1,0 +1,53 @@
+// What recording a frame costs, so that later renderers can be weighed against it: appends of the
+// usual payloads, draw storage taken by eight threads at once, and one hand-over round trip through
+// a render thread that only finishes the frame.
+#include <benchmark/benchmark.h>
+
+#include "frame_recording.h"
+#include "render_thread_stand_in.h"
+#include "string_routines.h"
+
+namespace {
+
+void BM_AppendRenderCommand(benchmark::State& state) {
+  EnsureRenderThreadIdle();
+  ResetRecordingForTest();
+  uint32_t payload = (uint32_t)state.range(0);
+  RecordedFrame* frame = FrameBeingRecorded();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(AppendRenderCommand(kCmdTriangle, payload));
+    if (frame->used > 0x2000000) frame->used = 0;  // a big frame, recorded over and over
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+// CmdDraw, CmdClear, CmdTriangle, CmdDrawState.
+BENCHMARK(BM_AppendRenderCommand)->Arg(4)->Arg(328)->Arg(336)->Arg(696);
+
+DrawStorageArena gBenchArena;
+
+void BM_DrawStorageAlloc(benchmark::State& state) {
+  if (state.thread_index() == 0) {
+    ResetDrawStorage(&gBenchArena);
+    ResetDrawStorage(&gBenchArena);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(DrawStorageAlloc(&gBenchArena, 64));
+  state.SetItemsProcessed(state.iterations());
+}
+// 8 x 200,000 blocks of 64 bytes stay well inside one frame's 256 MB.
+BENCHMARK(BM_DrawStorageAlloc)->Threads(1)->Iterations(200000);
+BENCHMARK(BM_DrawStorageAlloc)->Threads(8)->Iterations(200000);
+
+void BM_HandOverRoundTrip(benchmark::State& state) {
+  EnsureRenderThreadIdle();
+  ResetRecordingForTest();
+  for (auto _ : state) {
+    AppendRenderCommand(kCmdPresent, sizeof(CmdPresentPayload));
+    HandOverFrame(1, 0);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandOverRoundTrip)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,4 @@
+#include "device_state.h"
+
+DeviceState gDevice;
+uintptr_t gGuestMemoryView;

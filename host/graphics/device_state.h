@@ -1,0 +1,45 @@
+// The device state that the game's Direct3D calls keep: the shadow of the graphics processor's
+// registers, the device slots and the viewport in host variables, and the render-state and
+// texture-stage arrays in the game's own memory. What the draw-state snapshot reads.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "guest_memory.h"
+
+struct HostResource;
+
+enum : uint32_t {
+  kGuestRenderStates = 0x178AC0,  // 160 u32; render state n at + 4n
+  kGuestStageStates = 0x1788C0,   // 4 stages of 32 u32; stage s, state t at + 128s + 4t
+  kRegisterShadowWords = 2048,
+};
+
+struct DeviceViewport {
+  uint32_t x, y, width, height;
+  float minZ, maxZ;
+};
+static_assert(sizeof(DeviceViewport) == 24);
+
+struct DeviceState {
+  uint32_t registers[kRegisterShadowWords];  // by graphics-processor method offset / 4
+  HostResource* backBuffer;
+  HostResource* depthSurface;
+  HostResource* renderTargetSlot;
+  HostResource* depthSurfaceSlot;
+  HostResource* textureSlots[4];
+  HostResource* paletteSlots[4];
+  DeviceViewport viewport;
+};
+
+extern DeviceState gDevice;
+
+inline uint32_t GpuRegister(uint32_t methodOffset) { return gDevice.registers[(methodOffset & 0x1FFC) / 4]; }
+inline uint32_t RenderState(uint32_t n) { return GuestWord(kGuestRenderStates + 4 * n); }
+inline const uint32_t* StageStates(uint32_t stage) { return GuestWordPointer(kGuestStageStates + 128 * stage); }
+
+// The render-target slot, or the back buffer while that slot is empty.
+inline HostResource* CurrentRenderTarget() {
+  return gDevice.renderTargetSlot != nullptr ? gDevice.renderTargetSlot : gDevice.backBuffer;
+}

@@ -1,0 +1,258 @@
+#include "test_platform.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
+#include "log.h"
+#include "platform.h"
+#include "string_routines.h"
+
+TestPlatformSwitches gTestSwitches;
+
+static std::mutex gBookLock;
+static std::map<uintptr_t, uint32_t> gPages;  // PageAlloc blocks: address -> rounded size
+static std::atomic<uint32_t> gKilobytes;
+static std::vector<std::string> gLog;
+static std::atomic<uint32_t> gFileOpens;
+static std::atomic<uint32_t> gYields;
+static std::atomic<uint32_t> gYieldsUnderLock;
+static std::atomic<uint32_t> gFigures[kMemoryFigureCount];
+
+static uint32_t RoundToPages(uint32_t size) { return size == 0 ? 4096 : (size + 4095u) & ~4095u; }
+
+// ---- Memory ----
+
+static void* MapLow(uint32_t size, bool commit) {
+#if defined(_WIN32)
+  return VirtualAlloc(nullptr, size, commit ? MEM_RESERVE | MEM_COMMIT : MEM_RESERVE,
+                      commit ? PAGE_READWRITE : PAGE_NOACCESS);
+#else
+  // Below 2 GB, so that the 32-bit address fields of the recorded records hold it.
+  void* p = mmap(nullptr, size, commit ? PROT_READ | PROT_WRITE : PROT_NONE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+#endif
+}
+
+static void Unmap(void* address, uint32_t size) {
+#if defined(_WIN32)
+  VirtualFree(address, 0, MEM_RELEASE);
+#else
+  munmap(address, size);
+#endif
+}
+
+static std::map<uintptr_t, uint32_t> gReservations;
+
+void* VmReserve(void* address, uint32_t size, uint32_t kind) {
+  if (gTestSwitches.refuseReserve) return nullptr;
+  void* p = MapLow(size, kind != kVmNoAccess);
+  std::lock_guard<std::mutex> guard(gBookLock);
+  if (p != nullptr) gReservations[(uintptr_t)p] = size;
+  return p;
+}
+
+int VmCommit(void* address, uint32_t size, uint32_t kind) {
+  if (gTestSwitches.refuseCommit) return 0;
+#if defined(_WIN32)
+  return VirtualAlloc(address, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+#else
+  return mprotect(address, size, PROT_READ | PROT_WRITE) == 0;
+#endif
+}
+
+int VmRelease(void* address) {
+  uint32_t size = 0;
+  {
+    std::lock_guard<std::mutex> guard(gBookLock);
+    auto found = gReservations.find((uintptr_t)address);
+    if (found == gReservations.end()) return 0;
+    size = found->second;
+    gReservations.erase(found);
+  }
+  Unmap(address, size);
+  return 1;
+}
+
+int VmProtect(void* address, uint32_t size, uint32_t kind) {
+#if defined(_WIN32)
+  DWORD old;
+  if (kind == kVmProtectDecommit) return VirtualFree(address, size, MEM_DECOMMIT) != 0;
+  return VirtualProtect(address, size, PAGE_READWRITE, &old) != 0;
+#else
+  if (kind == kVmProtectDecommit) {
+    madvise(address, size, MADV_DONTNEED);
+    return mprotect(address, size, PROT_NONE) == 0;
+  }
+  return mprotect(address, size, PROT_READ | PROT_WRITE) == 0;
+#endif
+}
+
+void* PageAlloc(uint32_t size) {
+  uint32_t rounded = RoundToPages(size);
+  if (gTestSwitches.refusePagesFrom != 0 && size >= gTestSwitches.refusePagesFrom) return nullptr;
+  void* p = MapLow(rounded, true);
+  if (p == nullptr) return nullptr;
+  std::lock_guard<std::mutex> guard(gBookLock);
+  gPages[(uintptr_t)p] = rounded;
+  gKilobytes += rounded / 1024;
+  return p;
+}
+
+int PageFree(void* address, uint32_t size) {
+  if (address == nullptr) return 0;
+  uint32_t rounded = 0;
+  {
+    std::lock_guard<std::mutex> guard(gBookLock);
+    auto found = gPages.find((uintptr_t)address);
+    if (found == gPages.end()) return 0;
+    rounded = found->second;
+    gPages.erase(found);
+    if (size != 0) gKilobytes -= RoundToPages(size) / 1024;
+  }
+  Unmap(address, rounded);
+  return 1;
+}
+
+uint32_t PageAllocatedKilobytes() { return gKilobytes.load(); }
+void AdjustAllocatedKilobytes(int32_t delta) { gKilobytes.fetch_add((uint32_t)delta); }
+
+bool TestPageIsAllocated(const void* address) {
+  std::lock_guard<std::mutex> guard(gBookLock);
+  auto after = gPages.upper_bound((uintptr_t)address);
+  if (after == gPages.begin()) return false;
+  --after;
+  return (uintptr_t)address < after->first + after->second;
+}
+
+// ---- Threads and the global lock ----
+
+// Never destroyed: the render thread still waits on them when the program ends.
+static std::mutex& gGlobalMutex = *new std::mutex;
+static std::condition_variable& gGlobalCondition = *new std::condition_variable;
+static std::atomic<std::thread::id> gGlobalOwner;
+
+void GlobalLockInit() {}
+
+void GlobalLockEnter() {
+  gGlobalMutex.lock();
+  gGlobalOwner.store(std::this_thread::get_id());
+}
+
+void GlobalLockLeave() {
+  gGlobalOwner.store(std::thread::id());
+  gGlobalMutex.unlock();
+}
+
+int GlobalCondWait(int64_t timeout) {
+  std::unique_lock<std::mutex> lock(gGlobalMutex, std::adopt_lock);
+  gGlobalOwner.store(std::thread::id());
+  bool woken = true;
+  if (timeout < 0) {
+    gGlobalCondition.wait(lock);
+  } else {
+    woken = gGlobalCondition.wait_for(lock, std::chrono::microseconds(timeout / 10)) == std::cv_status::no_timeout;
+  }
+  gGlobalOwner.store(std::this_thread::get_id());
+  lock.release();
+  return woken;
+}
+
+void GlobalCondWakeAll() { gGlobalCondition.notify_all(); }
+
+int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
+  std::thread(routine, argument).detach();
+  return 1;
+}
+
+void YieldThread() {
+  gYields++;
+  if (gGlobalOwner.load() == std::this_thread::get_id()) gYieldsUnderLock++;
+  std::this_thread::yield();
+}
+
+uint32_t TestYieldCount() { return gYields.load(); }
+uint32_t TestYieldsUnderGlobalLock() { return gYieldsUnderLock.load(); }
+
+void HostSleep(uint64_t duration) { std::this_thread::sleep_for(std::chrono::microseconds(duration / 10)); }
+
+// ---- Files ----
+
+FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, HostFile** out) {
+  gFileOpens++;
+  FILE* file = fopen(path, "rb");
+  *out = (HostFile*)file;
+  return file != nullptr ? kFileOk : kFileNotFound;
+}
+
+void FileClose(HostFile* file) {
+  if (file != nullptr) fclose((FILE*)file);
+}
+
+FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesRead) {
+  *bytesRead = 0;
+  if (fseek((FILE*)file, (long)offset, SEEK_SET) != 0) return kFileOtherFailure;
+  *bytesRead = (uint32_t)fread(buffer, 1, count, (FILE*)file);
+  return kFileOk;
+}
+
+uint64_t FileSize(HostFile* file) {
+  fseek((FILE*)file, 0, SEEK_END);
+  return (uint64_t)ftell((FILE*)file);
+}
+
+uint32_t TestFileOpenCount() { return gFileOpens.load(); }
+
+// ---- Log and memory report ----
+
+void LogMessageV(uint32_t level, const char* format, va_list args) {
+  char text[2048];
+  StrFormatV(text, sizeof(text), format, args);
+  const char* tags[] = {"ERR  ", "WARN ", "INFO ", "TRC  "};
+  std::lock_guard<std::mutex> guard(gBookLock);
+  gLog.push_back(std::string(tags[level & 3]) + text);
+}
+
+void LogMessage(uint32_t level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogMessageV(level, format, args);
+  va_end(args);
+}
+
+void LogMemoryReport(const char* tag) {
+  std::lock_guard<std::mutex> guard(gBookLock);
+  gLog.push_back(std::string("report: ") + tag);
+}
+
+void SetMemoryFigure(MemoryFigure which, uint32_t value) {
+  if (which < kMemoryFigureCount) gFigures[which] = value;
+}
+
+uint32_t TestMemoryFigure(uint32_t which) { return gFigures[which].load(); }
+
+std::vector<std::string> TakeTestLog() {
+  std::lock_guard<std::mutex> guard(gBookLock);
+  std::vector<std::string> lines;
+  lines.swap(gLog);
+  return lines;
+}
+
+size_t CountLogLines(const std::vector<std::string>& lines, const std::string& line) {
+  size_t count = 0;
+  for (const std::string& l : lines) count += l == line;
+  return count;
+}
