@@ -1,6 +1,6 @@
 #include "window_input.h"
 
-WindowInputState gWindowInput;
+constinit WindowInputState gWindowInput{};
 
 void AddRawMouseMotion(int32_t x, int32_t y) {
   if (x != 0) gWindowInput.rawMouseX.fetch_add(x);
