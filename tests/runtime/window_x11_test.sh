@@ -217,6 +217,18 @@ expect_pixel() {
     fail "pixel $x,$y is ($got), expected ($want)"
   fi
 }
+# Presents the test picture until the pixel shows it: like a renderer, which presents every frame
+# (Wine hands a window's drawing to X a moment later).
+present_until() {
+  local i
+  for i in $(seq 1 50); do
+    request present
+    capture
+    [ "$(pixel "$1" "$2")" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "pixel $1,$2 stayed ($(pixel "$1" "$2")) after presenting, expected ($3)"
+}
 # Captures until the pixel is exactly the colour (the window's picture reaches X a moment later).
 wait_pixel() {
   local i
@@ -395,8 +407,8 @@ scenario_picture() {
   expect_exact_pixel 100 100 "0 0 0"
 
   note "a 640 x 480 picture in 1920 x 1080"
-  request present
-  wait_pixel 600 270 "255 0 0"
+  request smear
+  present_until 600 270 "255 0 0"
   local y
   for y in 0 300 540 800 1079; do
     expect_exact_pixel 0 "$y" "0 0 0"

@@ -10,6 +10,7 @@
 //   wheel          takes the wheel steps            raw       takes the raw mouse motion
 //   menu           MenuMousePosition                 text 1|0  text entry on or off
 //   present        a 640 x 480 test picture through PresentSoftwareFrame
+//   smear          fills the client area with magenta, as stale content the bars must cover
 //   fullscreen 1|0 RequestFullscreen                 power     LogPowerStatus twice
 //   hold MS        the touch pad holds the mouse for MS milliseconds
 #include "log.h"
@@ -96,6 +97,15 @@ static void Handle(const char* word, const char* argument) {
     SetTextEntry(ParseNumber(argument));
   } else if (StrCompare(word, "present") == 0) {
     PresentTestPicture();
+  } else if (StrCompare(word, "smear") == 0) {
+    HWND window = (HWND)GetWindowHandle();
+    HDC dc = GetDC(window);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &client, magenta);
+    DeleteObject(magenta);
+    ReleaseDC(window, dc);
   } else if (StrCompare(word, "fullscreen") == 0) {
     RequestFullscreen(ParseNumber(argument));
   } else if (StrCompare(word, "power") == 0) {
