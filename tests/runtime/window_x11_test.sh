@@ -322,6 +322,15 @@ scenario_keys() {
   request keys
   local want="keys$(printf ' 66%.0s' $(seq 1 64))"
   [ "$REPLY" = "$want" ] || fail "queued $(echo "$REPLY" | wc -w) words after 65 keys, expected 64 keys: $REPLY"
+  # A held key repeats: only Backspace is queued again.
+  x xdotool keydown a
+  sleep 1.2
+  x xdotool keyup a keydown BackSpace
+  sleep 1.2
+  x xdotool keyup BackSpace
+  flush_keys
+  request keys
+  echo "$REPLY" | grep -qE "^keys 65 8 8 8( 8)*$" || fail "held A and Backspace queued '$REPLY'"
   request text 0
   x xdotool key a
   flush_keys
@@ -436,6 +445,8 @@ scenario_picture() {
   done
 
   note "the cursor in the menus, fullscreen"
+  # From elsewhere first: a pointer already in place would send no move.
+  x xdotool mousemove 10 10
   x xdotool mousemove 960 540
   focus
   flush_keys
