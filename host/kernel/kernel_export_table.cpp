@@ -1,8 +1,41 @@
 // The export table, sorted by ordinal. Imports without a row are bound to stubs that stop the run
 // when the game calls them.
 #include "kernel_exports.h"
+#include "kernel_object_exports.h"
 
 static const KernelExportRow kKernelExportRows[] = {
+    {97, "KeCancelTimer", (const void*)KeCancelTimer},
+    {98, "KeConnectInterrupt", (const void*)KeConnectInterrupt},
+    {99, "KeDelayExecutionThread", (const void*)KeDelayExecutionThread},
+    {100, "KeDisconnectInterrupt", (const void*)KeDisconnectInterrupt},
+    {107, "KeInitializeDpc", (const void*)KeInitializeDpc},
+    {109, "KeInitializeInterrupt", (const void*)KeInitializeInterrupt},
+    {113, "KeInitializeTimerEx", (const void*)KeInitializeTimerEx},
+    {119, "KeInsertQueueDpc", (const void*)KeInsertQueueDpc},
+    {129, "KeRaiseIrqlToDpcLevel", (const void*)KeRaiseIrqlToDpcLevel},
+    {137, "KeRemoveQueueDpc", (const void*)KeRemoveQueueDpc},
+    {145, "KeSetEvent", (const void*)KeSetEvent},
+    {149, "KeSetTimer", (const void*)KeSetTimer},
+    {153, "KeSynchronizeExecution", (const void*)KeSynchronizeExecution},
+    {159, "KeWaitForSingleObject", (const void*)KeWaitForSingleObject},
+    {160, "KfRaiseIrql", (const void*)KfRaiseIrql},
+    {161, "KfLowerIrql", (const void*)KfLowerIrql},
+    {187, "NtClose", (const void*)NtClose},
+    {189, "NtCreateEvent", (const void*)NtCreateEvent},
+    {192, "NtCreateMutant", (const void*)NtCreateMutant},
+    {221, "NtReleaseMutant", (const void*)NtReleaseMutant},
+    {224, "NtResumeThread", (const void*)NtResumeThread},
+    {225, "NtSetEvent", (const void*)NtSetEvent},
+    {233, "NtWaitForSingleObject", (const void*)NtWaitForSingleObject},
+    {234, "NtWaitForSingleObjectEx", (const void*)NtWaitForSingleObjectEx},
+    {235, "NtWaitForMultipleObjectsEx", (const void*)NtWaitForMultipleObjectsEx},
+    {246, "ObReferenceObjectByHandle", (const void*)ObReferenceObjectByHandle},
+    {250, "ObfDereferenceObject", (const void*)ObfDereferenceObject},
+    {255, "PsCreateSystemThreadEx", (const void*)PsCreateSystemThreadEx},
+    {258, "PsTerminateSystemThread", (const void*)PsTerminateSystemThread},
+    {277, "RtlEnterCriticalSection", (const void*)RtlEnterCriticalSection},
+    {291, "RtlInitializeCriticalSection", (const void*)RtlInitializeCriticalSection},
+    {294, "RtlLeaveCriticalSection", (const void*)RtlLeaveCriticalSection},
     {0, nullptr, nullptr},  // the end; no export has ordinal 0
 };
 
