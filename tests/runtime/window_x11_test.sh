@@ -21,7 +21,6 @@ PROBE_PID=""
 FOLDER=""
 WIN=""
 REQUEST=0
-OWN_PIDS=()
 PRIVATE_PREFIX=""
 
 note() { echo "window test: $*"; }
@@ -37,32 +36,11 @@ cleanup() {
     WINEPREFIX="$PRIVATE_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
     rm -rf "$PRIVATE_PREFIX"
   fi
+  # Only what this test started: the shared display and wineserver stay.
   local pid
-  for pid in "${OWN_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${KW_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
 }
 trap cleanup EXIT
-
-# A display of the given size on the first free number; DISPLAY points to it.
-start_own_display() {
-  local size="$1" n pid
-  for n in $(seq 170 260); do
-    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 </dev/null &
-    pid=$!
-    for _ in $(seq 1 50); do
-      if DISPLAY=":$n" timeout 5 xdpyinfo >/dev/null 2>&1; then
-        OWN_PIDS+=("$pid")
-        export DISPLAY=":$n"
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null
-  done
-  echo "could not start Xvfb of $size"
-  exit 1
-}
 
 # Wine learns the screen's size from the display its wineserver's desktop runs on: a screen of
 # another size needs a wineserver of its own, so a prefix of its own (hard links of the shared one).
@@ -217,22 +195,12 @@ expect_pixel() {
     fail "pixel $x,$y is ($got), expected ($want)"
   fi
 }
-# Presents the test picture until the pixel shows it: like a renderer, which presents every frame
-# (Wine hands a window's drawing to X a moment later).
-present_until() {
-  local i
-  for i in $(seq 1 50); do
-    request present
-    capture
-    [ "$(pixel "$1" "$2")" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "pixel $1,$2 stayed ($(pixel "$1" "$2")) after presenting, expected ($3)"
-}
-# Captures until the pixel is exactly the colour (the window's picture reaches X a moment later).
+# Captures until the pixel is exactly the colour: Wine hands a window's drawing to X a moment later.
+# With PRESENT=1 the test picture is presented before each capture, as a renderer presents every frame.
 wait_pixel() {
   local i
   for i in $(seq 1 50); do
+    [ "${PRESENT:-0}" = 1 ] && request present
     capture "${4:-}" "${5:-}"
     [ "$(pixel "$1" "$2")" = "$3" ] && return 0
     sleep 0.1
@@ -417,7 +385,7 @@ scenario_picture() {
 
   note "a 640 x 480 picture in 1920 x 1080"
   request smear
-  present_until 600 270 "255 0 0"
+  PRESENT=1 wait_pixel 600 270 "255 0 0"
   local y
   for y in 0 300 540 800 1079; do
     expect_exact_pixel 0 "$y" "0 0 0"
@@ -513,7 +481,7 @@ scenario_sizes() {
 }
 
 scenario_small() {
-  start_own_display 1920x1040
+  kw_start_display 1920x1040 || exit 1
   use_private_prefix
   check_size small-4-3 4:3 640x480 1920x1040
   check_size small-16-9 16:9 853x480 1920x1040
@@ -523,7 +491,7 @@ kw_make_prefix
 case "$SCENARIO" in
   small) ;;
   *)
-    if [ -z "${DISPLAY:-}" ] || ! timeout 5 xdpyinfo >/dev/null 2>&1; then start_own_display 1920x1080; fi
+    kw_start_display || exit 1
     ;;
 esac
 [ "$(timeout 5 xdpyinfo 2>/dev/null | awk '/dimensions:/ {print $2}')" = 1920x1080 ] || [ "$SCENARIO" = small ] ||
