@@ -1,9 +1,13 @@
 // The export table, sorted by ordinal. Imports without a row are bound to stubs that stop the run
 // when the game calls them.
+#include "file_exports.h"
 #include "kernel_exports.h"
 #include "kernel_object_exports.h"
 
 static const KernelExportRow kKernelExportRows[] = {
+    {67, "IoCreateSymbolicLink", (const void*)IoCreateSymbolicLink},
+    {69, "IoDeleteSymbolicLink", (const void*)IoDeleteSymbolicLink},
+    {91, "IoDismountVolumeByName", (const void*)IoDismountVolumeByName},
     {97, "KeCancelTimer", (const void*)KeCancelTimer},
     {98, "KeConnectInterrupt", (const void*)KeConnectInterrupt},
     {99, "KeDelayExecutionThread", (const void*)KeDelayExecutionThread},
@@ -22,13 +26,27 @@ static const KernelExportRow kKernelExportRows[] = {
     {161, "KfLowerIrql", (const void*)KfLowerIrql},
     {187, "NtClose", (const void*)NtClose},
     {189, "NtCreateEvent", (const void*)NtCreateEvent},
+    {190, "NtCreateFile", (const void*)NtCreateFile},
     {192, "NtCreateMutant", (const void*)NtCreateMutant},
+    {196, "NtDeviceIoControlFile", (const void*)NtDeviceIoControlFile},
+    {198, "NtFlushBuffersFile", (const void*)NtFlushBuffersFile},
+    {200, "NtFsControlFile", (const void*)NtFsControlFile},
+    {202, "NtOpenFile", (const void*)NtOpenFile},
+    {203, "NtOpenSymbolicLinkObject", (const void*)NtOpenSymbolicLinkObject},
+    {207, "NtQueryDirectoryFile", (const void*)NtQueryDirectoryFile},
+    {210, "NtQueryFullAttributesFile", (const void*)NtQueryFullAttributesFile},
+    {211, "NtQueryInformationFile", (const void*)NtQueryInformationFile},
+    {215, "NtQuerySymbolicLinkObject", (const void*)NtQuerySymbolicLinkObject},
+    {218, "NtQueryVolumeInformationFile", (const void*)NtQueryVolumeInformationFile},
+    {219, "NtReadFile", (const void*)NtReadFile},
     {221, "NtReleaseMutant", (const void*)NtReleaseMutant},
     {224, "NtResumeThread", (const void*)NtResumeThread},
     {225, "NtSetEvent", (const void*)NtSetEvent},
+    {226, "NtSetInformationFile", (const void*)NtSetInformationFile},
     {233, "NtWaitForSingleObject", (const void*)NtWaitForSingleObject},
     {234, "NtWaitForSingleObjectEx", (const void*)NtWaitForSingleObjectEx},
     {235, "NtWaitForMultipleObjectsEx", (const void*)NtWaitForMultipleObjectsEx},
+    {236, "NtWriteFile", (const void*)NtWriteFile},
     {246, "ObReferenceObjectByHandle", (const void*)ObReferenceObjectByHandle},
     {250, "ObfDereferenceObject", (const void*)ObfDereferenceObject},
     {255, "PsCreateSystemThreadEx", (const void*)PsCreateSystemThreadEx},

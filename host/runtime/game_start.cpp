@@ -2,11 +2,13 @@
 
 #include "guest_patching.h"
 #include "guest_thread.h"
+#include "host_folders.h"
 #include "host_options.h"
 #include "kernel_imports.h"
 #include "library_traps.h"
 #include "log.h"
 #include "platform.h"
+#include "storage_layout.h"
 #include "trace_hooks.h"
 #include "window.h"
 #include "xbe_loader.h"
@@ -16,6 +18,7 @@ enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
 void RunGame(const char* xbePath) {
   // The main thread runs the game's entry point as its first guest thread.
   InitMainGuestThread();
+  SetUpStorageLayout(gGameFolder, gCacheFolder);
 
   if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);
   if (gXbeImage.titleId != kKerbwickTitleId) {
