@@ -30,7 +30,7 @@ uint32_t KW_STDCALL NtQueryVolumeInformationFile(uint32_t handle, IoStatusBlock*
 uint32_t KW_STDCALL NtQueryDirectoryFile(uint32_t handle, uint32_t event, IoCompletionRoutine apc, void* apcContext,
                                          IoStatusBlock* io, void* buffer, uint32_t length, uint32_t infoClass,
                                          const AnsiString* name, uint32_t restart);
-uint32_t KW_STDCALL NtQueryFullAttributesFile(const ObjectAttributes* attributes, FileNetworkOpenInformation* out);
+uint32_t KW_STDCALL NtQueryFullAttributesFile(const ObjectAttributes* attributes, FileNetworkOpenRecord* out);
 uint32_t KW_STDCALL NtDeviceIoControlFile(uint32_t handle, uint32_t event, IoCompletionRoutine apc, void* apcContext,
                                           IoStatusBlock* io, uint32_t code, const void* input, uint32_t inputLength,
                                           void* output, uint32_t outputLength);

@@ -38,7 +38,7 @@ uint32_t KW_STDCALL NtQueryInformationFile(uint32_t handle, IoStatusBlock* io, v
 }
 
 // A rename: the new name resolved and mapped as an open for writing would, then the host file moved.
-static uint32_t Rename(FileObject* object, const FileRenameInformation* rename) {
+static uint32_t Rename(FileObject* object, const FileRenameRecord* rename) {
   if (object->readOnly) return kStatusAccessDenied;
   AnsiString name = {rename->nameLength, rename->nameMaximumLength, (char*)(uintptr_t)rename->nameBuffer};
   ObjectAttributes attributes = {rename->rootDirectory, &name, 0};
@@ -58,7 +58,7 @@ static uint32_t SetInformation(FileObject* object, const void* buffer, uint32_t 
   uint32_t needed = 0;
   switch (infoClass) {
     case kFileBasicClass: return kStatusSuccess;
-    case kFileRenameClass: needed = sizeof(FileRenameInformation); break;
+    case kFileRenameClass: needed = sizeof(FileRenameRecord); break;
     case kFileDispositionClass: needed = 1; break;
     case kFilePositionClass:
     case kFileAllocationClass:
@@ -74,7 +74,7 @@ static uint32_t SetInformation(FileObject* object, const void* buffer, uint32_t 
   uint64_t value = 0;
   if (needed == 8) MemCopy(&value, buffer, 8);
   switch (infoClass) {
-    case kFileRenameClass: return Rename(object, (const FileRenameInformation*)buffer);
+    case kFileRenameClass: return Rename(object, (const FileRenameRecord*)buffer);
     case kFileDispositionClass: object->deleteOnClose = *(const uint8_t*)buffer != 0; return kStatusSuccess;
     case kFilePositionClass: object->position = value; return kStatusSuccess;
     default: break;
@@ -122,7 +122,7 @@ uint32_t KW_STDCALL NtQueryDirectoryFile(uint32_t handle, uint32_t event, IoComp
     LogMessage(kLogWarning, "NtQueryDirectoryFile class %u not implemented", infoClass);
     return kStatusInvalidParameter;
   }
-  if (length < sizeof(FileDirectoryInformation)) return kStatusBufferTooSmall;
+  if (length < sizeof(FileDirectoryRecord)) return kStatusBufferTooSmall;
   bool fresh = object->listing == nullptr || name != nullptr || (restart & 0xFF) != 0;
   if (fresh) ListAgain(object, name);
   while (object->listingNext < object->listingCount) {
@@ -140,7 +140,7 @@ uint32_t KW_STDCALL NtQueryDirectoryFile(uint32_t handle, uint32_t event, IoComp
   return status;
 }
 
-uint32_t KW_STDCALL NtQueryFullAttributesFile(const ObjectAttributes* attributes, FileNetworkOpenInformation* out) {
+uint32_t KW_STDCALL NtQueryFullAttributesFile(const ObjectAttributes* attributes, FileNetworkOpenRecord* out) {
   char ntPath[kNtPathChars];
   char hostPath[kHostPathChars];
   uint32_t readOnly = 0;
@@ -155,7 +155,7 @@ uint32_t KW_STDCALL NtQueryFullAttributesFile(const ObjectAttributes* attributes
   uint64_t size = info.size;
   uint32_t patchedSize = 0;
   if (!info.isFolder && LoadPatchedArchive(hostPath, ntPath, &patchedSize) != nullptr) size = patchedSize;
-  FillNetworkOpenInformation(out, size, info.lastWriteTime, FileAttributesOf(info.isFolder, readOnly));
+  FillNetworkOpenRecord(out, size, info.lastWriteTime, FileAttributesOf(info.isFolder, readOnly));
   return kStatusSuccess;
 }
 

@@ -19,7 +19,7 @@ static bool Prepare(void* buffer, uint32_t length, uint32_t needed, uint32_t* wr
   return true;
 }
 
-void FillNetworkOpenInformation(FileNetworkOpenInformation* out, uint64_t size, uint64_t lastWriteTime,
+void FillNetworkOpenRecord(FileNetworkOpenRecord* out, uint64_t size, uint64_t lastWriteTime,
                                 uint32_t attributes) {
   MemFill(out, 0, sizeof(*out));
   out->creationTime = out->lastAccessTime = out->lastWriteTime = out->changeTime = lastWriteTime;
@@ -31,13 +31,13 @@ void FillNetworkOpenInformation(FileNetworkOpenInformation* out, uint64_t size, 
 uint32_t AnswerFileQuery(uint32_t infoClass, const FileFacts& facts, void* buffer, uint32_t length, uint32_t* written) {
   uint32_t needed = 0;
   switch (infoClass) {
-    case kFileBasicClass: needed = sizeof(FileBasicInformation); break;
-    case kFileStandardClass: needed = sizeof(FileStandardInformation); break;
+    case kFileBasicClass: needed = sizeof(FileBasicRecord); break;
+    case kFileStandardClass: needed = sizeof(FileStandardRecord); break;
     case kFileInternalClass:
     case kFilePositionClass: needed = 8; break;
     case kFileModeClass:
     case kFileAlignmentClass: needed = 4; break;
-    case kFileNetworkOpenClass: needed = sizeof(FileNetworkOpenInformation); break;
+    case kFileNetworkOpenClass: needed = sizeof(FileNetworkOpenRecord); break;
     default:
       *written = 0;
       LogMessage(kLogWarning, "NtQueryInformationFile class %u not implemented", infoClass);
@@ -47,13 +47,13 @@ uint32_t AnswerFileQuery(uint32_t infoClass, const FileFacts& facts, void* buffe
   uint64_t time = facts.lastWriteTime;
   switch (infoClass) {
     case kFileBasicClass: {
-      FileBasicInformation* basic = (FileBasicInformation*)buffer;
+      FileBasicRecord* basic = (FileBasicRecord*)buffer;
       basic->creationTime = basic->lastAccessTime = basic->lastWriteTime = basic->changeTime = time;
       basic->attributes = facts.attributes;
       break;
     }
     case kFileStandardClass: {
-      FileStandardInformation* standard = (FileStandardInformation*)buffer;
+      FileStandardRecord* standard = (FileStandardRecord*)buffer;
       standard->allocationSize = AllocationSizeOf(facts.size);
       standard->endOfFile = facts.size;
       standard->links = 1;
@@ -67,7 +67,7 @@ uint32_t AnswerFileQuery(uint32_t infoClass, const FileFacts& facts, void* buffe
     }
     case kFilePositionClass: MemCopy(buffer, &facts.position, 8); break;
     case kFileNetworkOpenClass:
-      FillNetworkOpenInformation((FileNetworkOpenInformation*)buffer, facts.size, time, facts.attributes);
+      FillNetworkOpenRecord((FileNetworkOpenRecord*)buffer, facts.size, time, facts.attributes);
       break;
     default: break;  // mode and alignment: 0
   }
@@ -89,11 +89,11 @@ enum : uint32_t {
 uint32_t AnswerVolumeQuery(uint32_t infoClass, void* buffer, uint32_t length, uint32_t* written) {
   uint32_t needed = 0;
   switch (infoClass) {
-    case kFsVolumeClass: needed = sizeof(FsVolumeInformation); break;
-    case kFsSizeClass: needed = sizeof(FsSizeInformation); break;
-    case kFsDeviceClass: needed = sizeof(FsDeviceInformation); break;
-    case kFsAttributeClass: needed = sizeof(FsAttributeInformation); break;
-    case kFsFullSizeClass: needed = sizeof(FsFullSizeInformation); break;
+    case kFsVolumeClass: needed = sizeof(FsVolumeRecord); break;
+    case kFsSizeClass: needed = sizeof(FsSizeRecord); break;
+    case kFsDeviceClass: needed = sizeof(FsDeviceRecord); break;
+    case kFsAttributeClass: needed = sizeof(FsAttributeRecord); break;
+    case kFsFullSizeClass: needed = sizeof(FsFullSizeRecord); break;
     default:
       *written = 0;
       LogMessage(kLogWarning, "NtQueryVolumeInformationFile class %u not implemented", infoClass);
@@ -101,18 +101,18 @@ uint32_t AnswerVolumeQuery(uint32_t infoClass, void* buffer, uint32_t length, ui
   }
   if (!Prepare(buffer, length, needed, written)) return kStatusBufferTooSmall;
   switch (infoClass) {
-    case kFsVolumeClass: ((FsVolumeInformation*)buffer)->serialNumber = kFatxSerialNumber; break;
+    case kFsVolumeClass: ((FsVolumeRecord*)buffer)->serialNumber = kFatxSerialNumber; break;
     case kFsSizeClass: {
-      FsSizeInformation* size = (FsSizeInformation*)buffer;
+      FsSizeRecord* size = (FsSizeRecord*)buffer;
       size->totalUnits = kFatxTotalUnits;
       size->availableUnits = kFatxAvailableUnits;
       size->sectorsPerUnit = kFatxSectorsPerUnit;
       size->bytesPerSector = kFatxBytesPerSector;
       break;
     }
-    case kFsDeviceClass: ((FsDeviceInformation*)buffer)->deviceType = kDiskDeviceType; break;
+    case kFsDeviceClass: ((FsDeviceRecord*)buffer)->deviceType = kDiskDeviceType; break;
     case kFsAttributeClass: {
-      FsAttributeInformation* attributes = (FsAttributeInformation*)buffer;
+      FsAttributeRecord* attributes = (FsAttributeRecord*)buffer;
       attributes->attributes = kFatxAttributes;
       attributes->maximumNameLength = kFatxMaximumNameLength;
       attributes->nameLength = 4;
@@ -120,7 +120,7 @@ uint32_t AnswerVolumeQuery(uint32_t infoClass, void* buffer, uint32_t length, ui
       break;
     }
     case kFsFullSizeClass: {
-      FsFullSizeInformation* size = (FsFullSizeInformation*)buffer;
+      FsFullSizeRecord* size = (FsFullSizeRecord*)buffer;
       size->totalUnits = kFatxTotalUnits;
       size->callerAvailableUnits = kFatxAvailableUnits;
       size->actualAvailableUnits = kFatxAvailableUnits;
@@ -186,17 +186,17 @@ uint32_t AnswerDiskIoctl(uint32_t code, uint32_t partition, const char* ntPath, 
 
 uint32_t FillDirectoryRecord(const FolderEntry& entry, uint32_t attributes, void* buffer, uint32_t length,
                              uint32_t* written) {
-  if (!Prepare(buffer, length, sizeof(FileDirectoryInformation), written)) return kStatusBufferTooSmall;
-  FileDirectoryInformation* record = (FileDirectoryInformation*)buffer;
+  if (!Prepare(buffer, length, sizeof(FileDirectoryRecord), written)) return kStatusBufferTooSmall;
+  FileDirectoryRecord* record = (FileDirectoryRecord*)buffer;
   record->creationTime = record->lastAccessTime = record->lastWriteTime = record->changeTime = entry.lastWriteTime;
   record->endOfFile = entry.size;
   record->allocationSize = AllocationSizeOf(entry.size);
   record->attributes = attributes;
   uint32_t nameLength = StrLength(entry.name);
-  uint32_t room = length - (uint32_t)sizeof(FileDirectoryInformation);
+  uint32_t room = length - (uint32_t)sizeof(FileDirectoryRecord);
   if (nameLength > room) nameLength = room;
   record->fileNameLength = nameLength;
-  MemCopy((uint8_t*)buffer + sizeof(FileDirectoryInformation), entry.name, nameLength);
-  *written = (uint32_t)sizeof(FileDirectoryInformation) + nameLength;
+  MemCopy((uint8_t*)buffer + sizeof(FileDirectoryRecord), entry.name, nameLength);
+  *written = (uint32_t)sizeof(FileDirectoryRecord) + nameLength;
   return kStatusSuccess;
 }

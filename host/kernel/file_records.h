@@ -19,7 +19,7 @@ enum : uint32_t { kFileOpened = 1, kFileCreated = 2, kFileOverwritten = 3, kFile
 
 enum : uint32_t { kAttributeReadOnly = 1, kAttributeFolder = 16, kAttributeNormal = 128 };
 
-struct FileBasicInformation {
+struct FileBasicRecord {
   uint64_t creationTime;
   uint64_t lastAccessTime;
   uint64_t lastWriteTime;
@@ -27,10 +27,10 @@ struct FileBasicInformation {
   uint32_t attributes;
   uint32_t padding;
 };
-static_assert(sizeof(FileBasicInformation) == 40);
-static_assert(offsetof(FileBasicInformation, attributes) == 32);
+static_assert(sizeof(FileBasicRecord) == 40);
+static_assert(offsetof(FileBasicRecord, attributes) == 32);
 
-struct FileStandardInformation {
+struct FileStandardRecord {
   uint64_t allocationSize;
   uint64_t endOfFile;
   uint32_t links;
@@ -38,11 +38,11 @@ struct FileStandardInformation {
   uint8_t folder;
   uint8_t padding[2];
 };
-static_assert(sizeof(FileStandardInformation) == 24);
-static_assert(offsetof(FileStandardInformation, links) == 16);
-static_assert(offsetof(FileStandardInformation, folder) == 21);
+static_assert(sizeof(FileStandardRecord) == 24);
+static_assert(offsetof(FileStandardRecord, links) == 16);
+static_assert(offsetof(FileStandardRecord, folder) == 21);
 
-struct FileNetworkOpenInformation {
+struct FileNetworkOpenRecord {
   uint64_t creationTime;
   uint64_t lastAccessTime;
   uint64_t lastWriteTime;
@@ -52,12 +52,12 @@ struct FileNetworkOpenInformation {
   uint32_t attributes;
   uint32_t padding;
 };
-static_assert(sizeof(FileNetworkOpenInformation) == 56);
-static_assert(offsetof(FileNetworkOpenInformation, allocationSize) == 32);
-static_assert(offsetof(FileNetworkOpenInformation, attributes) == 48);
+static_assert(sizeof(FileNetworkOpenRecord) == 56);
+static_assert(offsetof(FileNetworkOpenRecord, allocationSize) == 32);
+static_assert(offsetof(FileNetworkOpenRecord, attributes) == 48);
 
 // One entry of a folder listing; the name follows without a terminator.
-struct FileDirectoryInformation {
+struct FileDirectoryRecord {
   uint32_t nextEntryOffset;
   uint32_t fileIndex;
   uint64_t creationTime;
@@ -69,12 +69,12 @@ struct FileDirectoryInformation {
   uint32_t attributes;
   uint32_t fileNameLength;
 };
-static_assert(sizeof(FileDirectoryInformation) == 64);
-static_assert(offsetof(FileDirectoryInformation, endOfFile) == 40);
-static_assert(offsetof(FileDirectoryInformation, attributes) == 56);
+static_assert(sizeof(FileDirectoryRecord) == 64);
+static_assert(offsetof(FileDirectoryRecord, endOfFile) == 40);
+static_assert(offsetof(FileDirectoryRecord, attributes) == 56);
 
 // The name is a counted string as in object attributes.
-struct FileRenameInformation {
+struct FileRenameRecord {
   uint8_t replaceIfExists;
   uint8_t padding[3];
   uint32_t rootDirectory;
@@ -82,50 +82,50 @@ struct FileRenameInformation {
   uint16_t nameMaximumLength;
   uint32_t nameBuffer;  // guest address of the text
 };
-static_assert(sizeof(FileRenameInformation) == 16);
-static_assert(offsetof(FileRenameInformation, rootDirectory) == 4);
-static_assert(offsetof(FileRenameInformation, nameLength) == 8);
+static_assert(sizeof(FileRenameRecord) == 16);
+static_assert(offsetof(FileRenameRecord, rootDirectory) == 4);
+static_assert(offsetof(FileRenameRecord, nameLength) == 8);
 
-struct FsVolumeInformation {
+struct FsVolumeRecord {
   uint64_t creationTime;
   uint32_t serialNumber;
   uint32_t labelLength;
   uint8_t supportsObjects;
   uint8_t padding[7];
 };
-static_assert(sizeof(FsVolumeInformation) == 24);
-static_assert(offsetof(FsVolumeInformation, serialNumber) == 8);
+static_assert(sizeof(FsVolumeRecord) == 24);
+static_assert(offsetof(FsVolumeRecord, serialNumber) == 8);
 
-struct FsSizeInformation {
+struct FsSizeRecord {
   uint64_t totalUnits;
   uint64_t availableUnits;
   uint32_t sectorsPerUnit;
   uint32_t bytesPerSector;
 };
-static_assert(sizeof(FsSizeInformation) == 24);
+static_assert(sizeof(FsSizeRecord) == 24);
 
-struct FsDeviceInformation {
+struct FsDeviceRecord {
   uint32_t deviceType;
   uint32_t characteristics;
 };
-static_assert(sizeof(FsDeviceInformation) == 8);
+static_assert(sizeof(FsDeviceRecord) == 8);
 
-struct FsAttributeInformation {
+struct FsAttributeRecord {
   uint32_t attributes;
   uint32_t maximumNameLength;
   uint32_t nameLength;
   char name[4];
 };
-static_assert(sizeof(FsAttributeInformation) == 16);
+static_assert(sizeof(FsAttributeRecord) == 16);
 
-struct FsFullSizeInformation {
+struct FsFullSizeRecord {
   uint64_t totalUnits;
   uint64_t callerAvailableUnits;
   uint64_t actualAvailableUnits;
   uint32_t sectorsPerUnit;
   uint32_t bytesPerSector;
 };
-static_assert(sizeof(FsFullSizeInformation) == 32);
+static_assert(sizeof(FsFullSizeRecord) == 32);
 
 struct PartitionInformation {
   uint64_t startingOffset;
@@ -197,7 +197,7 @@ uint32_t AnswerFileQuery(uint32_t infoClass, const FileFacts& facts, void* buffe
 uint32_t AnswerVolumeQuery(uint32_t infoClass, void* buffer, uint32_t length, uint32_t* written);
 uint32_t AnswerDiskIoctl(uint32_t code, uint32_t partition, const char* ntPath, void* buffer, uint32_t length,
                          uint32_t* written);
-void FillNetworkOpenInformation(FileNetworkOpenInformation* out, uint64_t size, uint64_t lastWriteTime,
+void FillNetworkOpenRecord(FileNetworkOpenRecord* out, uint64_t size, uint64_t lastWriteTime,
                                 uint32_t attributes);
 // One listing record for the entry, its name cut to the buffer; 0xC0000023 under 64 bytes.
 uint32_t FillDirectoryRecord(const FolderEntry& entry, uint32_t attributes, void* buffer, uint32_t length,
