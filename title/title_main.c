@@ -327,6 +327,7 @@ void TitleEntry(void) {
   CheckTraps();
   CheckGameFunctions();
   CheckKernelObjects();
+  if (block->scenario == KW_SCENARIO_FILES) CheckFiles();
   ReportThroughDbgPrint();
   if (block->scenario == KW_SCENARIO_MISSING_IMPORT) {
     static const char kWhat[] = "kernel import #7";
