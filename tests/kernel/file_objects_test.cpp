@@ -17,6 +17,7 @@
 #include "file_objects.h"
 #include "kernel_object_exports.h"
 #include "kernel_test_support.h"
+#include "log.h"
 #include "nt_status.h"
 #include "object_names.h"
 #include "vpf_archive.h"
@@ -315,7 +316,24 @@ TEST_F(FileObjects, CallsCompleteAtOnceWithTheirEventAndRoutine) {
   EXPECT_EQ(gApc.io, &io);
   EXPECT_EQ(gApc.reserved, 0u);
   EXPECT_EQ(io.information, 3u);
+
+  // With --trace every read and every completion routine is told.
+  size_t mark = LogMark();
+  gVerbosity.store(kLogTrace);
+  int64_t at = 1;
+  NtReadFile(file.handle, 0, CountApc, &context, &io, buffer, 8, &at);
+  gVerbosity.store(kLogInfo);
+  std::string log = LogSince(mark);
+  char line[160];
+  snprintf(line, sizeof(line), "TRC  read %08x off 1 len 8 -> 2 (thread 1, event 00000000, apc %08x, offset given)\n",
+           file.handle, (uint32_t)(uintptr_t)CountApc);
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  snprintf(line, sizeof(line), "TRC  io completion APC %08x called synchronously\n", (uint32_t)(uintptr_t)CountApc);
+  EXPECT_NE(log.find(line), std::string::npos) << log;
   NtClose(event);
+
+  EXPECT_TRUE(FileObjectPathContains(LookupFileObject(file.handle), "\\PARTITION2\\APC."));
+  EXPECT_FALSE(FileObjectPathContains(LookupFileObject(file.handle), "\\CdRom0\\"));
 }
 
 TEST_F(FileObjects, QueriesTellSizesTimesAndAttributes) {
