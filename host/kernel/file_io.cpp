@@ -8,12 +8,15 @@
 #include "nt_status.h"
 #include "string_routines.h"
 
+void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
+  if (io == nullptr) return;
+  io->status = status;
+  io->information = information;
+}
+
 void CompleteFileCall(uint32_t event, IoCompletionRoutine apc, void* apcContext, IoStatusBlock* io,
                       uint32_t status, uint32_t information) {
-  if (io != nullptr) {
-    io->status = status;
-    io->information = information;
-  }
+  SetIoStatus(io, status, information);
   if (event != 0) NtSetEvent(event, nullptr);
   if (apc != nullptr) {
     if (Verbosity() > 2) LogMessage(kLogTrace, "io completion APC %p called synchronously", (void*)apc);
@@ -90,9 +93,6 @@ uint32_t KW_STDCALL NtWriteFile(uint32_t handle, uint32_t event, IoCompletionRou
 }
 
 uint32_t KW_STDCALL NtFlushBuffersFile(uint32_t handle, IoStatusBlock* io) {
-  if (io != nullptr) {
-    io->status = kStatusSuccess;
-    io->information = 0;
-  }
+  SetIoStatus(io, kStatusSuccess, 0);
   return kStatusSuccess;
 }

@@ -3,6 +3,7 @@
 
 #include "archive_slots.h"
 #include "file_exports.h"
+#include "file_io.h"
 #include "kernel_objects.h"
 #include "log.h"
 #include "nt_status.h"
@@ -43,19 +44,11 @@ uint32_t ResolveObjectName(const ObjectAttributes* attributes, char out[kNtPathC
                            rootPath, out);
 }
 
-// The object name as the game gave it, for the log: at most 299 characters.
-static void NameForLog(const ObjectAttributes* attributes, char out[300]) {
-  const AnsiString* name = attributes != nullptr ? attributes->objectName : nullptr;
-  uint32_t length = name != nullptr && name->buffer != nullptr ? name->length : 0;
-  if (length > 299) length = 299;
-  MemCopy(out, length > 0 ? name->buffer : "", length);
+void CopyCountedString(const AnsiString* text, char* out, uint32_t size) {
+  uint32_t length = text != nullptr && text->buffer != nullptr ? text->length : 0;
+  if (length >= size) length = size - 1;
+  if (length > 0) MemCopy(out, text->buffer, length);
   out[length] = 0;
-}
-
-static void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
-  if (io == nullptr) return;
-  io->status = status;
-  io->information = information;
 }
 
 static uint32_t StatusOfFileResult(FileResult result) {
@@ -164,8 +157,8 @@ uint32_t KW_STDCALL NtCreateFile(uint32_t* handle, uint32_t access, const Object
     status = MapDevicePathToHost(hostPath, ntPath, &locationReadOnly, create);
   }
   if (status != kStatusSuccess) {
-    char name[300];
-    NameForLog(attributes, name);
+    char name[300];  // the name as the game gave it, cut at 299 characters
+    CopyCountedString(attributes != nullptr ? attributes->objectName : nullptr, name, sizeof(name));
     LogMessage(kLogWarning, "NtCreateFile %s -> unmapped path (%08x)", name, status);
     SetIoStatus(io, status, kFileDoesNotExist);
     return status;

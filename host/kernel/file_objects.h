@@ -45,6 +45,9 @@ void CloseFileObject(FileObject* object);
 // Substring test on the object's NT path, ignoring ASCII case.
 bool FileObjectPathContains(const FileObject* object, const char* text);
 
+// A counted string as a terminated copy, cut to the buffer; a null string is empty.
+void CopyCountedString(const AnsiString* text, char* out, uint32_t size);
+
 // The NT path of the attributes' name: 0, 0xC0000008 (bad root), 0xC000003A (no drive link) or
 // 0xC000000D (no attributes).
 uint32_t ResolveObjectName(const ObjectAttributes* attributes, char out[kNtPathChars]);

@@ -12,12 +12,6 @@ static uint64_t SizeOf(const FileObject* object) {
   return object->hostFile != nullptr ? FileSize(object->hostFile) : 0;
 }
 
-static void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
-  if (io == nullptr) return;
-  io->status = status;
-  io->information = information;
-}
-
 uint32_t KW_STDCALL NtQueryInformationFile(uint32_t handle, IoStatusBlock* io, void* buffer, uint32_t length,
                                            uint32_t infoClass) {
   FileObject* object = LookupFileObject(handle);

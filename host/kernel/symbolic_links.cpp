@@ -1,24 +1,17 @@
 // The drive-link exports over the symbolic-link table.
 #include "file_exports.h"
+#include "file_objects.h"
 #include "kernel_objects.h"
 #include "log.h"
 #include "nt_status.h"
 #include "object_names.h"
 #include "string_routines.h"
 
-// A counted string as a terminated copy, cut to the buffer.
-static void CopyCounted(const AnsiString* text, char* out, uint32_t size) {
-  uint32_t length = text != nullptr && text->buffer != nullptr ? text->length : 0;
-  if (length >= size) length = size - 1;
-  if (length > 0) MemCopy(out, text->buffer, length);
-  out[length] = 0;
-}
-
 uint32_t KW_STDCALL IoCreateSymbolicLink(const AnsiString* linkName, const AnsiString* deviceName) {
   char name[kSymlinkNameChars];
   char target[kSymlinkTargetChars];
-  CopyCounted(linkName, name, sizeof(name));
-  CopyCounted(deviceName, target, sizeof(target));
+  CopyCountedString(linkName, name, sizeof(name));
+  CopyCountedString(deviceName, target, sizeof(target));
   LogMessage(kLogInfo, "IoCreateSymbolicLink %s -> %s", name, target);
   SymlinkTableSet(name, target);
   return kStatusSuccess;
@@ -26,7 +19,7 @@ uint32_t KW_STDCALL IoCreateSymbolicLink(const AnsiString* linkName, const AnsiS
 
 uint32_t KW_STDCALL IoDeleteSymbolicLink(const AnsiString* linkName) {
   char name[kSymlinkNameChars];
-  CopyCounted(linkName, name, sizeof(name));
+  CopyCountedString(linkName, name, sizeof(name));
   LogMessage(kLogInfo, "IoDeleteSymbolicLink %s", name);
   SymlinkTableRemove(name);
   return kStatusSuccess;
@@ -34,7 +27,7 @@ uint32_t KW_STDCALL IoDeleteSymbolicLink(const AnsiString* linkName) {
 
 uint32_t KW_STDCALL IoDismountVolumeByName(const AnsiString* name) {
   char text[kSymlinkTargetChars];
-  CopyCounted(name, text, sizeof(text));
+  CopyCountedString(name, text, sizeof(text));
   LogMessage(kLogInfo, "IoDismountVolumeByName %s", text);
   return kStatusSuccess;
 }
