@@ -20,6 +20,13 @@
 #ifndef __ASSEMBLER__
 #include <stdint.h>
 
+#ifdef __cplusplus
+#define KW_PATCH_LAYOUT static_assert
+extern "C" {
+#else
+#define KW_PATCH_LAYOUT _Static_assert
+#endif
+
 /* Registers in x86 order, then the flags. */
 enum { kRegEax, kRegEcx, kRegEdx, kRegEbx, kRegEsp, kRegEbp, kRegEsi, kRegEdi, kRegFlags, kRegCount };
 
@@ -30,8 +37,8 @@ typedef struct GameCallRecord {
   uint32_t returnAddress;
   uint32_t arguments[4];
 } GameCallRecord;
-_Static_assert(sizeof(GameCallRecord) == KW_PATCH_RECORD_SIZE, "GameCallRecord layout");
-_Static_assert(__builtin_offsetof(GameCallRecord, result) == KW_PATCH_RECORD_RESULT, "GameCallRecord layout");
+KW_PATCH_LAYOUT(sizeof(GameCallRecord) == KW_PATCH_RECORD_SIZE, "GameCallRecord layout");
+KW_PATCH_LAYOUT(__builtin_offsetof(GameCallRecord, result) == KW_PATCH_RECORD_RESULT, "GameCallRecord layout");
 
 /* One run of a site: the arguments are pushed (the first lowest), the registers and flags loaded from
    before, and the site entered by a jump; the site's piece jumps back, and after gets what it left. */
@@ -44,11 +51,11 @@ typedef struct SiteRun {
   uint32_t espAtSite;
   uint32_t hostEsp;
 } SiteRun;
-_Static_assert(__builtin_offsetof(SiteRun, arguments) == KW_SITE_RUN_ARGUMENTS, "SiteRun layout");
-_Static_assert(__builtin_offsetof(SiteRun, before) == KW_SITE_RUN_BEFORE, "SiteRun layout");
-_Static_assert(__builtin_offsetof(SiteRun, after) == KW_SITE_RUN_AFTER, "SiteRun layout");
-_Static_assert(__builtin_offsetof(SiteRun, espAtSite) == KW_SITE_RUN_ESP_AT_SITE, "SiteRun layout");
-_Static_assert(__builtin_offsetof(SiteRun, hostEsp) == KW_SITE_RUN_HOST_ESP, "SiteRun layout");
+KW_PATCH_LAYOUT(__builtin_offsetof(SiteRun, arguments) == KW_SITE_RUN_ARGUMENTS, "SiteRun layout");
+KW_PATCH_LAYOUT(__builtin_offsetof(SiteRun, before) == KW_SITE_RUN_BEFORE, "SiteRun layout");
+KW_PATCH_LAYOUT(__builtin_offsetof(SiteRun, after) == KW_SITE_RUN_AFTER, "SiteRun layout");
+KW_PATCH_LAYOUT(__builtin_offsetof(SiteRun, espAtSite) == KW_SITE_RUN_ESP_AT_SITE, "SiteRun layout");
+KW_PATCH_LAYOUT(__builtin_offsetof(SiteRun, hostEsp) == KW_SITE_RUN_HOST_ESP, "SiteRun layout");
 
 void RunPatchedSite(SiteRun* run);
 
@@ -63,6 +70,10 @@ void ReferenceTrafficCall(void);
 void RecordGameCall(uint32_t index, const uint32_t* frame);
 
 void CheckGamePatches(void);
+
+#ifdef __cplusplus
+}
+#endif
 #endif
 
 #endif
