@@ -185,7 +185,7 @@ TEST(GamePatches, DrawDistanceOneLeavesTheDistancesAndTheOriginalMenuPlaysTheTru
 
 TEST(GamePatches, TheTruckSoundAsksTheMenuSettingAtEachCall) {
   TitleRunSetup setup;
-  setup.program = "patch_probe.exe";
+  setup.program = "guest_probe.exe";
   setup.arguments = "truck-sound";
   TitleRun run = RunTitle("trucksound", setup);
   EXPECT_EQ(run.child.exitCode, 0u) << run.log;
