@@ -1,10 +1,10 @@
 #include "game_start.h"
 
+#include "game_patch_installer.h"
 #include "guest_patching.h"
 #include "guest_thread.h"
 #include "host_options.h"
 #include "kernel_imports.h"
-#include "library_traps.h"
 #include "log.h"
 #include "platform.h"
 #include "trace_hooks.h"
@@ -25,7 +25,7 @@ void RunGame(const char* xbePath) {
 
   PatchGuestFsReads();
   ResolveKernelImports(gXbeImage.kernelThunks);
-  TrapUnreplacedLibraryFunctions();
+  InstallGamePatches();
 
   StartWindowThread("The Quimbles Kerbwick");
 
