@@ -48,7 +48,11 @@ use_private_prefix() {
   kw_make_prefix
   PRIVATE_PREFIX="$KW_WINE_ROOT/prefix-private-$$"
   rm -rf "$PRIVATE_PREFIX"
-  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" || { echo "could not copy the prefix"; exit 1; }
+  # Tests running beside this one make and remove scratch files in the prefix's Temp folder while it
+  # is copied; a file that went away meanwhile is no loss, so only the prefix's own files must come.
+  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" 2>/dev/null
+  [ -f "$PRIVATE_PREFIX/system.reg" ] && [ -d "$PRIVATE_PREFIX/drive_c/windows" ] ||
+    { echo "could not copy the prefix"; exit 1; }
   local registry
   for registry in system.reg user.reg userdef.reg; do
     cp --remove-destination "$WINEPREFIX/$registry" "$PRIVATE_PREFIX/$registry"
