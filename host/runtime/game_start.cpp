@@ -1,5 +1,6 @@
 #include "game_start.h"
 
+#include "guest_clock.h"
 #include "guest_patching.h"
 #include "host_options.h"
 #include "kernel_imports.h"
@@ -18,6 +19,7 @@ void RunGame(const char* xbePath) {
   ThreadControlBlock* mainBlock = NewThreadControlBlock(0, 0);
   if (mainBlock == nullptr) FatalError("out of memory for the main thread's control block");
   SetThreadControlBlock(mainBlock);
+  GuestClockStart();
 
   if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);
   if (gXbeImage.titleId != kKerbwickTitleId) {

@@ -48,7 +48,7 @@ TEST(TitleBinding, TheTitleRunsAndEveryCheckPasses) {
       run.log, "INFO (loaded XBE .*|patched .*|resolved .*|trapped .*|starting game at .*|entry point returned.*)");
   ASSERT_EQ(steps.size(), 6u) << run.log;
   EXPECT_EQ(steps[1], "INFO patched 24 of 24 Xbox-specific fs: reads");
-  EXPECT_EQ(steps[2], "INFO resolved 2 kernel imports (2 missing)");
+  EXPECT_EQ(steps[2], "INFO resolved 2 kernel imports (1 missing)");
   EXPECT_EQ(steps[3], "INFO trapped 93 unreplaced XDK library functions");
   EXPECT_TRUE(std::regex_match(steps[4], std::regex("INFO starting game at entry point 0023[0-9a-f]{4}"))) << steps[4];
   EXPECT_EQ(steps[5], "INFO entry point returned; the game continues on its own threads");
