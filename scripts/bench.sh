@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Builds the benchmarks natively without sanitizers (build/bench) and prints their figures.
+# Prints the benchmark figures. First the portable modules', built natively without sanitizers
+# (build/bench; Google Benchmark's own options pass through), then the Windows programs that need
+# the real global lock (build/windows-x86/bin/*_bench.exe), under Wine. Nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench --target recording_bench
-exec build/bench/bin/recording_bench "$@"
+build/bench/bin/recording_bench "$@"
+./scripts/build.sh
+source scripts/wine-env.sh
+trap kw_stop_started EXIT
+kw_make_prefix
+kw_start_wineserver
+for bench in build/windows-x86/bin/*_bench.exe; do
+  echo "== $(basename "$bench")"
+  timeout -k 10 120 wine "$bench" </dev/null
+done

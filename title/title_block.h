@@ -13,6 +13,7 @@ enum {
   KW_SCENARIO_CHECKS = 0,          /* the checks, then the entry point returns */
   KW_SCENARIO_MISSING_IMPORT = 1,  /* the checks, then a call of the import no kernel export answers */
   KW_SCENARIO_D3D_TRAP = 2,        /* the checks, then a call of a trapped Direct3D function */
+  KW_SCENARIO_OUT_OF_HANDLES = 3,  /* the checks, then events made until the host's handle table is full */
 };
 
 enum {

@@ -9,20 +9,14 @@
 #include "address_map.h"
 #include "checked_call.h"
 #include "title_block.h"
+#include "title_calls.h"
 
-/* ---- Kernel imports, by slot. The table's words are rewritten by the host when it binds them. ---- */
+/* ---- Kernel imports ---- */
 
-enum { kImportDbgPrint, kImportNotExported, kImportCount };
-enum {
-  kOrdinalDbgPrint = 8,
-  kOrdinalNotExported = 7, /* DbgLoadImageSymbols: no host export answers it */
-};
+enum { kOrdinalDbgPrint = 8, kOrdinalNotExported = 7 };
 
-__attribute__((used)) uint32_t KernelThunkTable[kImportCount + 1] = {
-    0x80000000u | kOrdinalDbgPrint,
-    0x80000000u | kOrdinalNotExported,
-    0,
-};
+#define KW_TITLE_IMPORT_WORD(name, ordinal) 0x80000000u | (ordinal),
+__attribute__((used)) uint32_t KernelThunkTable[kImportCount + 1] = {KW_TITLE_IMPORTS(KW_TITLE_IMPORT_WORD) 0};
 
 /* ---- The block, the scenario and the data the image copy is checked with. ---- */
 
@@ -48,7 +42,7 @@ static volatile uint32_t gZeroFilled[1024];
 
 /* ---- Checks ---- */
 
-static void RecordCheck(const char* name, int passed, uint32_t got, uint32_t expected) {
+void RecordCheck(const char* name, int passed, uint32_t got, uint32_t expected) {
   TitleBlock* block = &gTitleBlock;
   if (!passed) block->failedCount++;
   if (block->checkCount >= KW_TITLE_MAX_CHECKS) return;
@@ -59,17 +53,15 @@ static void RecordCheck(const char* name, int passed, uint32_t got, uint32_t exp
   check->expected = expected;
 }
 
-static void CheckEqual(const char* name, uint32_t got, uint32_t expected) {
+void CheckEqual(const char* name, uint32_t got, uint32_t expected) {
   RecordCheck(name, got == expected, got, expected);
 }
 
-/* A call of function with count 32-bit arguments; calleePops is what its convention removes. A broken
-   convention fails the check named what; the callee's eax is returned. */
-static uint32_t Call(const char* what, uint32_t function, uint32_t calleePops, uint32_t ecx, uint32_t count, ...) {
-  uint32_t arguments[8] = {0};
+uint32_t Call(const char* what, uint32_t function, uint32_t calleePops, uint32_t ecx, uint32_t count, ...) {
+  uint32_t arguments[10] = {0};
   va_list list;
   va_start(list, count);
-  for (uint32_t i = 0; i < count && i < 8; i++) arguments[i] = va_arg(list, uint32_t);
+  for (uint32_t i = 0; i < count && i < 10; i++) arguments[i] = va_arg(list, uint32_t);
   va_end(list);
   CheckedCall call = {0};
   call.function = function;
@@ -334,12 +326,18 @@ void TitleEntry(void) {
   CheckFsReads();
   CheckTraps();
   CheckGameFunctions();
+  CheckKernelObjects();
   ReportThroughDbgPrint();
   if (block->scenario == KW_SCENARIO_MISSING_IMPORT) {
     static const char kWhat[] = "kernel import #7";
     block->lastCall = (uint32_t)(uintptr_t)kWhat;
     block->state = KW_TITLE_LAST_CALL;
     Call(kWhat, KernelThunkTable[kImportNotExported], 0, 0, 0);
+  } else if (block->scenario == KW_SCENARIO_OUT_OF_HANDLES) {
+    static const char kWhat[] = "NtCreateEvent until the handles run out";
+    block->lastCall = (uint32_t)(uintptr_t)kWhat;
+    block->state = KW_TITLE_LAST_CALL;
+    FillHandleTable();
   } else if (block->scenario == KW_SCENARIO_D3D_TRAP) {
     static const char kWhat[] = "D3D CDevice_KickOff";
     block->lastCall = (uint32_t)(uintptr_t)kWhat;

@@ -6,6 +6,7 @@
 #include "kernel_exceptions.h"
 #include "kernel_exports.h"
 #include "kernel_memory.h"
+#include "kernel_object_exports.h"
 #include "kernel_strings.h"
 #include "kernel_variables.h"
 #include "xbox_exports.h"
@@ -38,14 +39,30 @@ static const KernelExportRow kKernelExportRows[] = {
     EXPORT(87, IofCompleteRequest),
     // 91 IoDismountVolumeByName: the file system's
     EXPORT(95, KeBugCheck),
+    EXPORT(97, KeCancelTimer),
+    EXPORT(98, KeConnectInterrupt),
+    EXPORT(99, KeDelayExecutionThread),
+    EXPORT(100, KeDisconnectInterrupt),
+    EXPORT(107, KeInitializeDpc),
+    EXPORT(109, KeInitializeInterrupt),
+    EXPORT(113, KeInitializeTimerEx),
+    EXPORT(119, KeInsertQueueDpc),
     EXPORT(125, KeQueryInterruptTime),
     EXPORT(126, KeQueryPerformanceCounter),
     EXPORT(127, KeQueryPerformanceFrequency),
     EXPORT(128, KeQuerySystemTime),
+    EXPORT(129, KeRaiseIrqlToDpcLevel),
+    EXPORT(137, KeRemoveQueueDpc),
     EXPORT(139, KeRestoreFloatingPointState),
     EXPORT(142, KeSaveFloatingPointState),
+    EXPORT(145, KeSetEvent),
+    EXPORT(149, KeSetTimer),
     EXPORT(151, KeStallExecutionProcessor),
+    EXPORT(153, KeSynchronizeExecution),
     EXPORT(156, KeTickCount),
+    EXPORT(159, KeWaitForSingleObject),
+    EXPORT(160, KfRaiseIrql),
+    EXPORT(161, KfLowerIrql),
     EXPORT(164, LaunchDataPage),
     EXPORT(165, MmAllocateContiguousMemory),
     EXPORT(166, MmAllocateContiguousMemoryEx),
@@ -62,16 +79,35 @@ static const KernelExportRow kKernelExportRows[] = {
     EXPORT(181, MmQueryStatistics),
     EXPORT(182, MmSetAddressProtect),
     EXPORT(184, NtAllocateVirtualMemory),
-    // 190 NtCreateFile, 196 NtDeviceIoControlFile, 198 NtFlushBuffersFile: the file system's
+    EXPORT(187, NtClose),
+    EXPORT(189, NtCreateEvent),
+    // 190 NtCreateFile: the file system's
+    EXPORT(192, NtCreateMutant),
+    // 196 NtDeviceIoControlFile, 198 NtFlushBuffersFile: the file system's
     EXPORT(199, NtFreeVirtualMemory),
     // 200 NtFsControlFile, 202 NtOpenFile, 203 NtOpenSymbolicLinkObject, 207 NtQueryDirectoryFile,
     // 210 NtQueryFullAttributesFile, 211 NtQueryInformationFile, 215 NtQuerySymbolicLinkObject: the file system's
     EXPORT(217, NtQueryVirtualMemory),
-    // 218 NtQueryVolumeInformationFile, 219 NtReadFile, 226 NtSetInformationFile, 236 NtWriteFile: the file system's
+    // 218 NtQueryVolumeInformationFile, 219 NtReadFile: the file system's
+    EXPORT(221, NtReleaseMutant),
+    EXPORT(224, NtResumeThread),
+    EXPORT(225, NtSetEvent),
+    // 226 NtSetInformationFile: the file system's
+    EXPORT(233, NtWaitForSingleObject),
+    EXPORT(234, NtWaitForSingleObjectEx),
+    EXPORT(235, NtWaitForMultipleObjectsEx),
+    // 236 NtWriteFile: the file system's
+    EXPORT(246, ObReferenceObjectByHandle),
+    EXPORT(250, ObfDereferenceObject),
+    EXPORT(255, PsCreateSystemThreadEx),
+    EXPORT(258, PsTerminateSystemThread),
     EXPORT(260, RtlAnsiStringToUnicodeString),
     EXPORT(269, RtlCompareMemoryUlong),
+    EXPORT(277, RtlEnterCriticalSection),
     EXPORT(279, RtlEqualString),
     EXPORT(289, RtlInitAnsiString),
+    EXPORT(291, RtlInitializeCriticalSection),
+    EXPORT(294, RtlLeaveCriticalSection),
     EXPORT(301, RtlNtStatusToDosError),
     EXPORT_AS(302, RtlRaiseException, SystemRaiseException),
     EXPORT(304, RtlTimeFieldsToTime),

@@ -2,23 +2,20 @@
 
 #include "guest_clock.h"
 #include "guest_patching.h"
+#include "guest_thread.h"
 #include "host_options.h"
 #include "kernel_imports.h"
 #include "library_traps.h"
 #include "log.h"
 #include "platform.h"
-#include "thread_control_block.h"
 #include "trace_hooks.h"
 #include "xbe_loader.h"
 
 enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
 
 void RunGame(const char* xbePath) {
-  // The main thread reads the processor control region as the game's first thread; it gets its own
-  // block here until it becomes a guest thread with its kernel object.
-  ThreadControlBlock* mainBlock = NewThreadControlBlock(0, 0);
-  if (mainBlock == nullptr) FatalError("out of memory for the main thread's control block");
-  SetThreadControlBlock(mainBlock);
+  // The main thread runs the game's entry point as its first guest thread.
+  InitMainGuestThread();
   GuestClockStart();
 
   if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);

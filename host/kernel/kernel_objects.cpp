@@ -1,0 +1,166 @@
+// The handle table, the memory of kernel objects and the one wait routine.
+#include "kernel_objects.h"
+
+#include <atomic>
+
+#include "guest_thread.h"
+#include "log.h"
+#include "nt_status.h"
+#include "platform.h"
+
+void InitDispatcherHeader(DispatcherHeader* header, uint8_t type, uint8_t size) {
+  header->type = type;
+  header->absolute = 0;
+  header->size = size;
+  header->inserted = 0;
+  header->signalState = 0;
+  header->waitListHead.flink = &header->waitListHead;
+  header->waitListHead.blink = &header->waitListHead;
+}
+
+// ---- Object memory ----
+
+// Objects other than files are never freed, so they are carved from larger blocks instead of a page each.
+enum : uint32_t { kObjectChunkBytes = 65536, kObjectAlignment = 16 };
+static uint8_t* gObjectChunk;     // under the global lock
+static uint32_t gObjectChunkLeft; // under the global lock
+
+void* AllocKernelObject(uint32_t size) {
+  uint32_t rounded = (size + kObjectAlignment - 1) & ~(kObjectAlignment - 1);
+  if (rounded == 0 || rounded > kObjectChunkBytes) FatalError("no memory for a kernel object of %u bytes", size);
+  GlobalLockEnter();
+  if (gObjectChunkLeft < rounded) {
+    gObjectChunk = (uint8_t*)PageAlloc(kObjectChunkBytes);
+    gObjectChunkLeft = gObjectChunk != nullptr ? (uint32_t)kObjectChunkBytes : 0;
+  }
+  uint8_t* object = nullptr;
+  if (gObjectChunkLeft >= rounded) {
+    object = gObjectChunk;
+    gObjectChunk += rounded;
+    gObjectChunkLeft -= rounded;
+  }
+  GlobalLockLeave();
+  if (object == nullptr) FatalError("no memory for a kernel object of %u bytes", size);
+  return object;
+}
+
+// ---- Handles ----
+
+static HandleTableSlot gHandles[kHandleSlotCount];  // under the global lock
+
+uint32_t AllocHandle(uint32_t kind, void* object) {
+  GlobalLockEnter();
+  for (uint32_t slot = 1; slot < kHandleSlotCount; slot++) {
+    if (gHandles[slot].kind != kHandleFree) continue;
+    gHandles[slot].kind = kind;
+    gHandles[slot].object = object;
+    GlobalLockLeave();
+    return slot * 4;
+  }
+  GlobalLockLeave();
+  FatalError("out of handles");
+}
+
+void* LookupHandle(uint32_t handle, uint32_t kind) {
+  uint32_t slot = HandleSlot(handle);
+  if (slot == 0) return nullptr;
+  GlobalLockEnter();
+  HandleTableSlot entry = gHandles[slot];
+  GlobalLockLeave();
+  if (entry.kind == kHandleFree || (kind != 0 && kind != entry.kind)) return nullptr;
+  return entry.object;
+}
+
+uint32_t GetHandleKind(uint32_t handle) {
+  uint32_t slot = HandleSlot(handle);
+  if (slot == 0) return kHandleFree;
+  GlobalLockEnter();
+  uint32_t kind = gHandles[slot].kind;
+  GlobalLockLeave();
+  return kind;
+}
+
+void FreeHandle(uint32_t handle) {
+  uint32_t slot = HandleSlot(handle);
+  if (slot == 0) return;
+  GlobalLockEnter();
+  gHandles[slot].kind = kHandleFree;
+  gHandles[slot].object = nullptr;
+  GlobalLockLeave();
+}
+
+void* LookupWaitableHandle(uint32_t handle) {
+  uint32_t kind = GetHandleKind(handle);
+  if (!IsWaitableKind(kind)) return nullptr;
+  // Only threads are looked up by their exact kind; any other waitable kind is taken as it is.
+  return LookupHandle(handle, kind == kHandleThread ? (uint32_t)kHandleThread : 0);
+}
+
+// ---- Waits ----
+
+static std::atomic<uint32_t> gWaitCounts[kWaitLengthCount];
+static std::atomic<uint32_t> gYieldCount;
+
+void CountWait(uint64_t remaining) { gWaitCounts[WaitLengthOf(remaining)].fetch_add(1, std::memory_order_relaxed); }
+void CountYield() { gYieldCount.fetch_add(1, std::memory_order_relaxed); }
+
+void ReadWaitStatistics(WaitStatistics* out) {
+  for (uint32_t i = 0; i < kWaitLengthCount; i++) out->waits[i] = gWaitCounts[i].load(std::memory_order_relaxed);
+  out->yields = gYieldCount.load(std::memory_order_relaxed);
+}
+
+uint64_t TimeoutRemaining(const int64_t* timeout) {
+  // Only an absolute time needs the wall clock.
+  return TimeoutRemainingAt(timeout, timeout != nullptr && *timeout > 0 ? SystemTimeNow() : 0);
+}
+
+static bool CallerOwns(const DispatcherHeader* object, const GuestThread* caller) {
+  return object->type == kMutantObject && ((const KernelMutant*)object)->owner == caller;
+}
+
+static void Satisfy(DispatcherHeader* object, GuestThread* caller) {
+  object->signalState = SignalStateAfterSatisfying(object->type, object->signalState);
+  if (object->type == kMutantObject) ((KernelMutant*)object)->owner = caller;
+}
+
+// Under the global lock: the status of a wait that can be satisfied now (after taking what it takes), or -1.
+static int32_t TrySatisfy(uint32_t count, DispatcherHeader* const* objects, bool waitAll, GuestThread* caller) {
+  if (waitAll) {
+    for (uint32_t i = 0; i < count; i++) {
+      if (!IsSignalled(objects[i]->type, objects[i]->signalState, CallerOwns(objects[i], caller))) return -1;
+    }
+    for (uint32_t i = 0; i < count; i++) Satisfy(objects[i], caller);
+    return 0;
+  }
+  for (uint32_t i = 0; i < count; i++) {
+    if (IsSignalled(objects[i]->type, objects[i]->signalState, CallerOwns(objects[i], caller))) {
+      Satisfy(objects[i], caller);
+      return (int32_t)i;
+    }
+  }
+  return -1;
+}
+
+uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool waitAll, const int64_t* timeout) {
+  uint64_t remaining = TimeoutRemaining(timeout);
+  CountWait(remaining);
+  uint64_t deadline = DeadlineAfter(HostClockNow(), remaining);
+  GuestThread* caller = CurrentGuestThread();
+  GlobalLockEnter();
+  for (;;) {
+    int32_t satisfied = TrySatisfy(count, objects, waitAll, caller);
+    if (satisfied >= 0) {
+      GlobalLockLeave();
+      return (uint32_t)satisfied;
+    }
+    int64_t timeLeft = -1;
+    if (deadline != kNoTimeLimit) {
+      uint64_t now = HostClockNow();
+      if (now >= deadline) break;
+      timeLeft = (int64_t)(deadline - now);
+    }
+    GlobalCondWait(timeLeft);
+  }
+  GlobalLockLeave();
+  return kStatusTimeout;
+}

@@ -1,0 +1,130 @@
+// The kernel objects in the layouts the game's own code reads, the handle table and the one wait
+// routine. Every object state and the table change under the global lock, and each change wakes
+// every waiter: a waiter re-checks its own condition.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "wait_rules.h"
+
+struct GuestThread;
+
+struct ListEntry {
+  ListEntry* flink;
+  ListEntry* blink;
+};
+
+// The first 16 bytes of every object the game can wait on.
+struct DispatcherHeader {
+  uint8_t type;
+  uint8_t absolute;
+  uint8_t size;  // in 32-bit words
+  uint8_t inserted;
+  int32_t signalState;
+  ListEntry waitListHead;  // points at itself: the host keeps no wait lists
+};
+static_assert(sizeof(DispatcherHeader) == 16);
+static_assert(offsetof(DispatcherHeader, type) == 0);
+static_assert(offsetof(DispatcherHeader, absolute) == 1);
+static_assert(offsetof(DispatcherHeader, size) == 2);
+static_assert(offsetof(DispatcherHeader, inserted) == 3);
+static_assert(offsetof(DispatcherHeader, signalState) == 4);
+static_assert(offsetof(DispatcherHeader, waitListHead) == 8);
+
+struct KernelEvent {
+  DispatcherHeader header;
+};
+static_assert(sizeof(KernelEvent) == 16);
+
+// Signal state 1 when free, 0 or less when owned: each further acquisition by the owner lowers it by one.
+struct KernelMutant {
+  DispatcherHeader header;
+  ListEntry mutantListEntry;
+  GuestThread* owner;
+  uint8_t abandoned;
+  uint8_t padding[3];
+};
+static_assert(sizeof(KernelMutant) == 32);
+static_assert(offsetof(KernelMutant, owner) == 24);
+
+struct KernelDpc {
+  int16_t type;
+  uint8_t inserted;
+  uint8_t padding;
+  ListEntry dpcListEntry;
+  void* routine;
+  void* context;
+  void* systemArgument1;
+  void* systemArgument2;
+};
+static_assert(sizeof(KernelDpc) == 28);
+static_assert(offsetof(KernelDpc, routine) == 12);
+static_assert(offsetof(KernelDpc, context) == 16);
+
+struct KernelTimer {
+  DispatcherHeader header;
+  uint32_t dueTimeLow;
+  uint32_t dueTimeHigh;
+  ListEntry timerListEntry;
+  KernelDpc* dpc;
+  int32_t period;
+};
+static_assert(sizeof(KernelTimer) == 40);
+static_assert(offsetof(KernelTimer, dpc) == 32);
+
+enum : uint32_t { kKernelInterruptBytes = 40 };
+
+// The game's own critical sections, in its own memory. The header is a synchronization event that
+// hands the section to one waiter at each release.
+struct GuestCriticalSection {
+  DispatcherHeader event;
+  int32_t lockCount;       // -1 when free
+  int32_t recursionCount;
+  uint32_t owner;          // the owning GuestThread, 1 for a thread without one, 0 when free
+};
+static_assert(sizeof(GuestCriticalSection) == 28);
+static_assert(offsetof(GuestCriticalSection, lockCount) == 16);
+static_assert(offsetof(GuestCriticalSection, recursionCount) == 20);
+static_assert(offsetof(GuestCriticalSection, owner) == 24);
+
+// A header of the given type and size in words, unsignalled, with its wait list empty.
+void InitDispatcherHeader(DispatcherHeader* header, uint8_t type, uint8_t size);
+
+// Zeroed memory for an object that lives as long as the process; stops the program when none is left.
+void* AllocKernelObject(uint32_t size);
+
+// ---- Handles ----
+
+struct HandleTableSlot {
+  uint32_t kind;
+  void* object;
+};
+static_assert(sizeof(HandleTableSlot) == 8);
+
+// The lowest free slot from 1, as slot * 4; stops the program with "out of handles" when none is free.
+uint32_t AllocHandle(uint32_t kind, void* object);
+// The object of a valid, used handle when kind is 0 or the slot's kind; else null.
+void* LookupHandle(uint32_t handle, uint32_t kind);
+// The slot's kind, 0 for an invalid handle.
+uint32_t GetHandleKind(uint32_t handle);
+void FreeHandle(uint32_t handle);
+// The object of a waitable handle, for a wait or a reference; else null.
+void* LookupWaitableHandle(uint32_t handle);
+
+// ---- Waits ----
+
+// How long a wait on this timeout may last (kNoTimeLimit for none), against the wall clock.
+uint64_t TimeoutRemaining(const int64_t* timeout);
+
+// Returns 0 (all satisfied, or the first object), the index of the satisfied object, or 258 (timed out).
+uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool waitAll, const int64_t* timeout);
+
+struct WaitStatistics {
+  uint32_t waits[kWaitLengthCount];  // by WaitLength
+  uint32_t yields;
+};
+void ReadWaitStatistics(WaitStatistics* out);
+// Counts a wait (or a delay) of this length, and a yield of the processor.
+void CountWait(uint64_t remaining);
+void CountYield();

@@ -1,0 +1,107 @@
+// Several guest threads hammer one critical section, a mutant and a ring of events at once, for a
+// fixed number of rounds. The counts must come out exact and no wake-up may be lost: a lost one stops
+// the ring, and the bounded wait for the threads' ends then fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "kernel_test_support.h"
+#include "nt_status.h"
+#include "platform.h"
+
+namespace {
+
+enum {
+  kHammerThreads = 4,
+  kSectionRounds = 10000,
+  kMutantRounds = 1000,
+  kRingThreads = 4,
+  kRingRounds = 1000,
+};
+
+// Static: should a run time out, the threads still running keep valid memory.
+struct Stress {
+  uint32_t go;  // notification event: all start together
+  GuestCriticalSection section;
+  uint32_t mutant;
+  uint32_t ring[kRingThreads];  // synchronization events: the token passes round
+  volatile uint32_t sectionCount;
+  volatile uint32_t mutantCount;
+  volatile uint32_t ringCount;
+  std::atomic<uint32_t> inside[3];  // who is in each of the three guarded places
+  std::atomic<uint32_t> overlaps;
+  std::atomic<uint32_t> timedOut;
+  std::atomic<uint32_t> failures;
+};
+Stress gStress;
+
+void Exclusive(volatile uint32_t* counter, std::atomic<uint32_t>* inside) {
+  if (inside->fetch_add(1) != 0) gStress.overlaps.fetch_add(1);
+  *counter = *counter + 1;
+  inside->fetch_sub(1);
+}
+
+void Hammer(void* context) {
+  uint32_t index = (uint32_t)(uintptr_t)context;
+  NtWaitForSingleObject(gStress.go, 0, nullptr);
+  for (uint32_t round = 0; round < kSectionRounds; round++) {
+    RtlEnterCriticalSection(&gStress.section);
+    bool twice = (round + index) % 7 == 0;
+    if (twice) RtlEnterCriticalSection(&gStress.section);
+    Exclusive(&gStress.sectionCount, &gStress.inside[0]);
+    if (twice) RtlLeaveCriticalSection(&gStress.section);
+    RtlLeaveCriticalSection(&gStress.section);
+    if (round % (kSectionRounds / kMutantRounds) != 0) continue;
+    if (NtWaitForSingleObject(gStress.mutant, 0, nullptr) != kStatusSuccess) gStress.failures.fetch_add(1);
+    Exclusive(&gStress.mutantCount, &gStress.inside[1]);
+    if (NtReleaseMutant(gStress.mutant, nullptr) != kStatusSuccess) gStress.failures.fetch_add(1);
+  }
+}
+
+void PassToken(void* context) {
+  uint32_t index = (uint32_t)(uintptr_t)context;
+  NtWaitForSingleObject(gStress.go, 0, nullptr);
+  int64_t oneMs = -10000;
+  for (uint32_t round = 0; round < kRingRounds; round++) {
+    // Short timed waits, so the deadline path runs under the same traffic.
+    uint32_t status;
+    while ((status = NtWaitForSingleObject(gStress.ring[index], 0, &oneMs)) == kStatusTimeout) {
+      gStress.timedOut.fetch_add(1);
+    }
+    if (status != kStatusSuccess) gStress.failures.fetch_add(1);
+    Exclusive(&gStress.ringCount, &gStress.inside[2]);
+    NtSetEvent(gStress.ring[(index + 1) % kRingThreads], nullptr);
+  }
+}
+
+}  // namespace
+
+TEST(KernelStress, CriticalSectionMutantAndEventsKeepExactCounts) {
+  KernelReady();
+  NtCreateEvent(&gStress.go, nullptr, 0, 0);
+  RtlInitializeCriticalSection(&gStress.section);
+  NtCreateMutant(&gStress.mutant, nullptr, 0);
+  for (uint32_t& event : gStress.ring) NtCreateEvent(&event, nullptr, 1, 0);
+  uint32_t threads[kHammerThreads + kRingThreads];
+  for (uint32_t i = 0; i < kHammerThreads; i++) threads[i] = StartTestThread(Hammer, (void*)(uintptr_t)i);
+  for (uint32_t i = 0; i < kRingThreads; i++) threads[kHammerThreads + i] = StartTestThread(PassToken, (void*)(uintptr_t)i);
+  uint64_t start = HostClockNow();
+  NtSetEvent(gStress.ring[0], nullptr);
+  NtSetEvent(gStress.go, nullptr);
+  int64_t bound = RelativeMs(40000);
+  ASSERT_EQ(NtWaitForMultipleObjectsEx(kHammerThreads + kRingThreads, threads, 0, 0, 0, &bound), kStatusSuccess)
+      << "a thread is stuck: section " << gStress.sectionCount << " mutant " << gStress.mutantCount << " ring "
+      << gStress.ringCount;
+  printf("stress: %.0f ms, %u timed-out ring waits\n", (HostClockNow() - start) / 10000.0, gStress.timedOut.load());
+  EXPECT_EQ(gStress.sectionCount, (uint32_t)(kHammerThreads * kSectionRounds));
+  EXPECT_EQ(gStress.mutantCount, (uint32_t)(kHammerThreads * kMutantRounds));
+  EXPECT_EQ(gStress.ringCount, (uint32_t)(kRingThreads * kRingRounds));
+  EXPECT_EQ(gStress.overlaps.load(), 0u);
+  EXPECT_EQ(gStress.failures.load(), 0u);
+  EXPECT_EQ(gStress.section.lockCount, -1);
+  EXPECT_EQ(gStress.section.recursionCount, 0);
+  EXPECT_EQ(gStress.section.owner, 0u);
+  EXPECT_EQ(((DispatcherHeader*)LookupHandle(gStress.mutant, 0))->signalState, 1);
+  // The token came back to the first thread's event after the last round.
+  EXPECT_EQ(((DispatcherHeader*)LookupHandle(gStress.ring[0], 0))->signalState, 1);
+}
