@@ -22,12 +22,15 @@ kw_make_prefix() {
   fi
 }
 
+# Keeps a working DISPLAY, or starts Xvfb at 1920x1080; with a size (e.g. 1920x1040) it always
+# starts a display of that size. DISPLAY then points to it.
 kw_start_display() {
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local size="${1:-}"
+  if [ -z "$size" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
   local n pid
   for n in $(seq 90 160); do
     if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    Xvfb ":$n" -screen 0 "${size:-1920x1080}x24" -nolisten tcp >/dev/null 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 1 50); do
       if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then

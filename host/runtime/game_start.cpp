@@ -9,6 +9,7 @@
 #include "log.h"
 #include "platform.h"
 #include "trace_hooks.h"
+#include "window.h"
 #include "xbe_loader.h"
 
 enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
@@ -27,6 +28,8 @@ void RunGame(const char* xbePath) {
   PatchGuestFsReads();
   ResolveKernelImports(gXbeImage.kernelThunks);
   TrapUnreplacedLibraryFunctions();
+
+  StartWindowThread("The Quimbles Kerbwick");
 
   if (gOptionTraceFile != nullptr) InstallTraceHooksFromFile(gOptionTraceFile);
   if (gOptionTraceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();

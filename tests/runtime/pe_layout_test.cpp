@@ -62,7 +62,7 @@ TEST(KerbwickExe, LoadsAtItsBaseWithTheGameAreaFirst) {
   EXPECT_TRUE(area.Characteristics & IMAGE_SCN_CNT_UNINITIALIZED_DATA);
   EXPECT_TRUE(area.Characteristics & IMAGE_SCN_MEM_WRITE);
   for (int i = 1; i < file.NumberOfSections; i++) EXPECT_GE(image.sections[i].VirtualAddress, 0x301000u);
-  EXPECT_LT(image.bytes.size(), 1u << 20);
+  EXPECT_LT(image.bytes.size(), 0x300000u);  // far smaller than the range it reserves
 
   // The entry point lies in the code, above the game's range.
   uint32_t entry = optional.ImageBase + optional.AddressOfEntryPoint;
