@@ -58,4 +58,15 @@
 #define KW_TITLE_BLOCK 0x2E0000
 #define KW_TITLE_BLOCK_SIZE 0x4000
 
+/* ---- The kernel exports' scenarios (title_exports.c): gTitleScenario values of their own images ---- */
+#define KW_SCENARIO_KERNEL_EXPORTS 16      /* the checks, then every kernel export called and reported through DbgPrint */
+#define KW_SCENARIO_RETURN_TO_FIRMWARE 17  /* the checks, then HalReturnToFirmware (2): the run ends with 0 */
+#define KW_SCENARIO_SHUTDOWN 18            /* the checks, then HalInitiateShutdown: the run ends with 0 */
+#define KW_SCENARIO_BUG_CHECK 19           /* the checks, then KeBugCheck (KW_BUG_CHECK_CODE): a fatal stop */
+#define KW_BUG_CHECK_CODE 0xDEADBEEF
+/* The address the self-test reserves virtual memory at, and where the reservation must start: high
+   enough that the host's own page allocations, which fill the address space from below, leave it free. */
+#define KW_VIRTUAL_REQUEST_BASE 0x41234567
+#define KW_VIRTUAL_REGION_BASE 0x41230000
+
 #endif
