@@ -58,11 +58,110 @@
 #define KW_TITLE_BLOCK 0x2E0000
 #define KW_TITLE_BLOCK_SIZE 0x4000
 
+/* ---- Game patches: the sites the host's patch installer checks and changes, the game functions its
+   stubs continue at (each a recorder of how it was called, scenario_patches.inc) and the words its
+   hooks read. Each call site runs as a piece of its own (the call, then back to the harness). ---- */
+
+/* Game functions the stubs and hooks pass on to, by recorder index (title_patches.h). */
+#define KW_PATCH_SCORE_EVENT 0x118A0        /* 0: Head to Head winner, passenger in, trip done */
+#define KW_PATCH_CLEAR_CHEATS 0x14790       /* 1: thiscall (); clears the cheat word */
+#define KW_PATCH_HIGH_SCORES 0x147C0        /* 2 */
+#define KW_PATCH_HIGH_SCORE_LINE 0x15320    /* 3: (entry, text buffer) */
+#define KW_PATCH_PAUSE_TEST 0x3EB80         /* 4: thiscall () */
+#define KW_PATCH_FRONT_END_SOUND 0x597C0    /* 5: (sound) */
+#define KW_PATCH_SAVE_QUESTION 0x953F0      /* 6 */
+#define KW_PATCH_CAR_BUILDER 0x9E560        /* 7: thiscall (four arguments) */
+#define KW_PATCH_CAMERA0_SLOT21 0xB0560     /* 8: thiscall () */
+#define KW_PATCH_DRIVER_POSE 0xB1C60        /* 9: thiscall (one argument) */
+#define KW_PATCH_CAMERA_SLOT1 0xD39D0       /* 10: thiscall (two floats), every camera kind's */
+#define KW_PATCH_CAMERA1_SLOT21 0xD3E10     /* 11 */
+#define KW_PATCH_CAMERA2_SLOT21 0xE9060     /* 12 */
+
+/* Call sites (E8 and the function above). */
+#define KW_PATCH_SITE_DRIVER_POSE 0x1F5AF
+#define KW_PATCH_SITE_PASSENGER_IN 0x2607B
+#define KW_PATCH_SITE_HEAD_TO_HEAD_WINNER 0x3B9D6
+#define KW_PATCH_SITE_TRIP_DONE 0x3E22B
+#define KW_PATCH_SITE_FREE_DRIVE_PAUSE 0x4D1B1
+#define KW_PATCH_SITE_HIGH_SCORES 0x7626E
+#define KW_PATCH_SITE_HIGH_SCORE_LINES 0x76376
+#define KW_PATCH_SITE_TRUCK_SOUND_3 0x79269
+#define KW_PATCH_SITE_TRUCK_SOUND_4 0x7937A  /* inside KW_PATCH_TRUCK_SOUND_CALL */
+#define KW_PATCH_SITE_OPTIONS_HIGH_SCORES 0x794CB
+#define KW_PATCH_SITE_OPTIONS_HIGH_SCORE_LINES 0x7951A
+#define KW_PATCH_SITE_TRUCK_SOUND_2 0x79B7A
+#define KW_PATCH_SITE_TRUCK_SOUND_1 0x7A9CD
+#define KW_PATCH_SITE_SAVE_QUESTION 0x7D4EF
+#define KW_PATCH_SITE_CHEATS_CLEARED_1 0x870A7
+#define KW_PATCH_SITE_CHEATS_CLEARED_2 0x870F0
+#define KW_PATCH_SITE_TRAFFIC_WEIGHT 0x9C729
+/* cdecl (sound): plays a sound through the fourth truck-sound site. */
+#define KW_PATCH_TRUCK_SOUND_CALL 0x79376
+
+/* Instructions that move into a stub. */
+#define KW_PATCH_SITE_ROUND_END 0x827D0  /* cmp dword [mode word], 2 */
+#define KW_PATCH_SITE_SAVE_PAGE 0x8A390  /* sub esp, 0x104 */
+#define KW_PATCH_SITE_GREY_BAR 0x8A509   /* mov ecx, [ebp + 0x110] */
+
+/* Text pointers: the operand of each (after B8, B9, 68, or C7 44 24 88 at KW_PATCH_TEXT_88_FORM). */
+#define KW_PATCH_TEXT_POINTERS(X) \
+  X(0x7673C, 0x1BE9C8) X(0x76737, 0x1BE9F8) X(0x8B7EC, 0x1C0820) X(0x8B80B, 0x1C0820) X(0x8B830, 0x1C0820) \
+  X(0x8B7F3, 0x1C0804) X(0x8B812, 0x1C0804) X(0x8B837, 0x1C0804) X(0x8B8F7, 0x1C0874) X(0x8B8FE, 0x1C0830) \
+  X(0x8B91A, 0x1C0858) X(0x8BAA7, 0x1C08C8) X(0x8BAC2, 0x1C08C8) X(0x8BAD5, 0x1C08C8) X(0x8BB7C, 0x1C08D8) \
+  X(0x8BB8E, 0x1C0900)
+#define KW_PATCH_TEXT_88_FORM 0x8B82C
+
+/* Pushes of floats: the night far plane and the draw distances; the race cameras' far plane. */
+#define KW_PATCH_NIGHT_FAR_PLANE 0x45E17
+#define KW_PATCH_DRAW_PUSHES(X) \
+  X(0x61BA3, 0x43480000) X(0x61CB0, 0x42700000) X(0x1E2A3, 0x43C80000) X(0x1E083, 0x437A0000) \
+  X(0x6EC51, 0x43FA0000) X(0x6EBCF, 0x43C80000)
+#define KW_PATCH_CAMERA_FAR_PLANE_LOAD 0x62108
+#define KW_PATCH_CAMERA_FAR_PLANE 0x1BDC00
+
+/* The high-score defaults: cdecl (record), with the stores the patch zeroes in 0x14C72 .. 0x14D3B. */
+#define KW_PATCH_HIGH_SCORE_DEFAULTS 0x14C40
+#define KW_PATCH_HIGH_SCORE_STRETCH 0x14C72
+#define KW_PATCH_HIGH_SCORE_STRETCH_END 0x14D3C
+#define KW_PATCH_HIGH_SCORE_GAP 0x14D32  /* ten bytes of nops inside the stretch */
+
+/* Function starts that get jumps: the town-car test (thiscall (one argument)), the car check, the
+   millisecond timer and the debug print (stdcall (text)). */
+#define KW_PATCH_TRAFFIC_SPEED 0x344A0
+#define KW_PATCH_TRAFFIC_BELOW_LIMIT 0x344BA
+#define KW_PATCH_TRAFFIC_CALL 0x34480      /* a call of KW_PATCH_TRAFFIC_SPEED, then back to the harness */
+#define KW_PATCH_PLAYER_CAR_CHECK 0x48E20
+#define KW_PATCH_GAME_TIMER 0x960B2
+#define KW_PATCH_DEBUG_PRINT 0x137BD0
+
+/* Data: the save location's text and the race cameras' vtables (slot 1 at +4, slot 21 at +0x54). */
+#define KW_PATCH_HARD_DISK_TEXT 0x1C148C
+#define KW_PATCH_CAMERA0_VTABLE 0x1C2534
+#define KW_PATCH_CAMERA1_VTABLE 0x1C456C
+#define KW_PATCH_CAMERA2_VTABLE 0x1C51E4
+
+/* The game's words that the stubs and hooks read. */
+#define KW_PATCH_TRAFFIC_LIMIT 0x1F1D08
+#define KW_PATCH_TOWN_CAR_COUNT 0x2074E0
+#define KW_PATCH_CHEATS_OBJECT 0x207918
+#define KW_PATCH_MODE_WORD 0x20791C
+#define KW_PATCH_CHEAT_WORD 0x207B8C
+#define KW_PATCH_PAUSE_OBJECT 0x20A160
+#define KW_PATCH_PAUSE_KIND 0x20A17C
+#define KW_PATCH_TRIP_BONUS_KIND 0x20A18C
+#define KW_PATCH_TRIP_CARS_HIT 0x20A1AC
+
+/* What the recorders saw, one GameCallRecord each (title_patches.h), past the report block. */
+#define KW_PATCH_RECORDS 0x2E8000
+
+/* Images that carry the sites but do not run them: their bytes are what the tests look at. */
+#define KW_SCENARIO_PATCH_SITES_UNRUN 16
+
 /* ---- The kernel exports' scenarios (title_exports.c): gTitleScenario values of their own images ---- */
-#define KW_SCENARIO_KERNEL_EXPORTS 16      /* the checks, then every kernel export called and reported through DbgPrint */
-#define KW_SCENARIO_RETURN_TO_FIRMWARE 17  /* the checks, then HalReturnToFirmware (2): the run ends with 0 */
-#define KW_SCENARIO_SHUTDOWN 18            /* the checks, then HalInitiateShutdown: the run ends with 0 */
-#define KW_SCENARIO_BUG_CHECK 19           /* the checks, then KeBugCheck (KW_BUG_CHECK_CODE): a fatal stop */
+#define KW_SCENARIO_KERNEL_EXPORTS 32      /* the checks, then every kernel export called and reported through DbgPrint */
+#define KW_SCENARIO_RETURN_TO_FIRMWARE 33  /* the checks, then HalReturnToFirmware (2): the run ends with 0 */
+#define KW_SCENARIO_SHUTDOWN 34            /* the checks, then HalInitiateShutdown: the run ends with 0 */
+#define KW_SCENARIO_BUG_CHECK 35           /* the checks, then KeBugCheck (KW_BUG_CHECK_CODE): a fatal stop */
 #define KW_BUG_CHECK_CODE 0xDEADBEEF
 /* The address the self-test reserves virtual memory at, and where the reservation must start: high
    enough that the host's own page allocations, which fill the address space from below, leave it free. */

@@ -7,6 +7,8 @@
 #define PIECE(address) .org (address) - KW_GAME_CODE_BASE, 0
 #define AT(address) .org (address) - KW_GAME_CODE_BASE, 0x90
 
+#include "scenario_patches.inc"
+
 /* A group of one read into eax, and the groups of three: movzx eax, +0x28 into eax, +0x04 into ecx. */
 .macro FS_READ_ONE group, site, offset
   PIECE(\group)
@@ -35,6 +37,10 @@
 
   .section .gcode,"ax"
 
+/* ---- Game patches (scenario_patches.inc): the first recorder. ---- */
+
+  GAME_RECORDER KW_PATCH_SCORE_EVENT, 0, 0
+
 /* ---- Game functions that --trace-states hooks. Their first 5, 9 and 6 bytes are whole
    instructions that do not depend on where they run. ---- */
 
@@ -46,6 +52,69 @@ PIECE(KW_GAME_SET_STATE)
   mov %ebx, %eax
   pop %ebx
   ret $4
+
+/* ---- Game patches: recorders, the high-score defaults, call sites, pushes of distances, text
+   pointers and the instructions that move into stubs. ---- */
+
+  GAME_CLEAR_CHEATS KW_PATCH_CLEAR_CHEATS, 1
+  GAME_RECORDER KW_PATCH_HIGH_SCORES, 2, 0
+  HIGH_SCORE_DEFAULTS
+  GAME_RECORDER KW_PATCH_HIGH_SCORE_LINE, 3, 0
+  PUSH_FLOAT 0x1E083, 0x437A0000
+  PUSH_FLOAT 0x1E2A3, 0x43C80000
+  CALL_SITE KW_PATCH_SITE_DRIVER_POSE, KW_PATCH_DRIVER_POSE
+  CALL_SITE KW_PATCH_SITE_PASSENGER_IN, KW_PATCH_SCORE_EVENT
+  TRAFFIC_SPEED
+  CALL_SITE KW_PATCH_SITE_HEAD_TO_HEAD_WINNER, KW_PATCH_SCORE_EVENT
+  CALL_SITE KW_PATCH_SITE_TRIP_DONE, KW_PATCH_SCORE_EVENT
+  GAME_RECORDER KW_PATCH_PAUSE_TEST, 4, 0
+  PUSH_FLOAT KW_PATCH_NIGHT_FAR_PLANE, 0x43C80000
+  JUMP_HOOKED KW_PATCH_PLAYER_CAR_CHECK, 0
+  CALL_SITE KW_PATCH_SITE_FREE_DRIVE_PAUSE, KW_PATCH_PAUSE_TEST
+  GAME_RECORDER KW_PATCH_FRONT_END_SOUND, 5, 0
+  PUSH_FLOAT 0x61BA3, 0x43480000
+  PUSH_FLOAT 0x61CB0, 0x42700000
+PIECE(KW_PATCH_CAMERA_FAR_PLANE_LOAD)
+  mov KW_PATCH_CAMERA_FAR_PLANE, %eax
+  PUSH_FLOAT 0x6EBCF, 0x43C80000
+  PUSH_FLOAT 0x6EC51, 0x43FA0000
+  CALL_SITE KW_PATCH_SITE_HIGH_SCORES, KW_PATCH_HIGH_SCORES
+  CALL_SITE KW_PATCH_SITE_HIGH_SCORE_LINES, KW_PATCH_HIGH_SCORE_LINE
+  TEXT_POINTER 0x76737, 0x1BE9F8, 0x68
+  TEXT_POINTER 0x7673C, 0x1BE9C8, 0x68
+  CALL_SITE KW_PATCH_SITE_TRUCK_SOUND_3, KW_PATCH_FRONT_END_SOUND
+  TRUCK_SOUND_CALL
+  CALL_SITE KW_PATCH_SITE_OPTIONS_HIGH_SCORES, KW_PATCH_HIGH_SCORES
+  CALL_SITE KW_PATCH_SITE_OPTIONS_HIGH_SCORE_LINES, KW_PATCH_HIGH_SCORE_LINE
+  CALL_SITE KW_PATCH_SITE_TRUCK_SOUND_2, KW_PATCH_FRONT_END_SOUND
+  CALL_SITE KW_PATCH_SITE_TRUCK_SOUND_1, KW_PATCH_FRONT_END_SOUND
+  CALL_SITE KW_PATCH_SITE_SAVE_QUESTION, KW_PATCH_SAVE_QUESTION
+PIECE(KW_PATCH_SITE_ROUND_END)
+  cmpl $2, KW_PATCH_MODE_WORD
+  jmp *_gPatchSiteResume
+  CALL_SITE KW_PATCH_SITE_CHEATS_CLEARED_1, KW_PATCH_CLEAR_CHEATS
+  CALL_SITE KW_PATCH_SITE_CHEATS_CLEARED_2, KW_PATCH_CLEAR_CHEATS
+PIECE(KW_PATCH_SITE_SAVE_PAGE)
+  sub $0x104, %esp
+  jmp *_gPatchSiteResume
+PIECE(KW_PATCH_SITE_GREY_BAR)
+  mov 0x110(%ebp), %ecx
+  jmp *_gPatchSiteResume
+  TEXT_POINTER 0x8B7EC, 0x1C0820, 0xB9
+  TEXT_POINTER 0x8B7F3, 0x1C0804, 0x68
+  TEXT_POINTER 0x8B80B, 0x1C0820, 0xB8
+  TEXT_POINTER 0x8B812, 0x1C0804, 0x68
+PIECE(KW_PATCH_TEXT_88_FORM)
+  movl $0x1C0820, -0x78(%esp)
+  TEXT_POINTER 0x8B837, 0x1C0804, 0x68
+  TEXT_POINTER 0x8B8F7, 0x1C0874, 0x68
+  TEXT_POINTER 0x8B8FE, 0x1C0830, 0x68
+  TEXT_POINTER 0x8B91A, 0x1C0858, 0xB9
+  TEXT_POINTER 0x8BAA7, 0x1C08C8, 0xB8
+  TEXT_POINTER 0x8BAC2, 0x1C08C8, 0x68
+  TEXT_POINTER 0x8BAD5, 0x1C08C8, 0xB9
+  TEXT_POINTER 0x8BB7C, 0x1C08D8, 0x68
+  TEXT_POINTER 0x8BB8E, 0x1C0900, 0x68
 
 PIECE(KW_LOAD_MANAGER_HANDLE_EVENT)
   mov 4(%esp), %eax
@@ -66,9 +135,19 @@ PIECE(KW_LOAD_MANAGER_UPDATE)
   pop %ebx
   ret
 
+/* ---- Game patches: the game's save question. ---- */
+
+  GAME_RECORDER KW_PATCH_SAVE_QUESTION, 6, 0
+
 /* ---- fs: reads. eax holds 0x5A5A5A5A before each movzx eax site, so a stub that loses the byte shows. */
 
   FS_READ_ONE KW_FS_GROUP_95E72, 0x95E72, 0x20
+
+/* ---- Game patches: the millisecond timer, which gets a jump. ---- */
+
+  JUMP_HOOKED KW_PATCH_GAME_TIMER, 0
+
+/* ---- fs: reads, continued. ---- */
 
   FS_READ_ONE KW_FS_GROUP_98305, 0x98305, 0x20
 
@@ -112,6 +191,13 @@ AT(0x98403)
 
   FS_READ_ONE KW_FS_GROUP_9C078, 0x9C078, 0x28
 
+/* ---- Game patches: the traffic weight's call, the car builder, a camera method and the driver's pose. ---- */
+
+  CALL_SITE KW_PATCH_SITE_TRAFFIC_WEIGHT, KW_PATCH_CAR_BUILDER
+  GAME_RECORDER KW_PATCH_CAR_BUILDER, 7, 16
+  GAME_RECORDER KW_PATCH_CAMERA0_SLOT21, 8, 0
+  GAME_RECORDER KW_PATCH_DRIVER_POSE, 9, 4
+
 /* ---- The title's own functions in the game's code range. ---- */
 
 PIECE(KW_TITLE_TICK)
@@ -153,6 +239,12 @@ PIECE(KW_TITLE_GAME_DISPATCH)
 TitleGameDispatch:
   jmp *%edx
 
+/* ---- Game patches: the race cameras' methods. ---- */
+
+  GAME_RECORDER KW_PATCH_CAMERA_SLOT1, 10, 8
+  GAME_RECORDER KW_PATCH_CAMERA1_SLOT21, 11, 0
+  GAME_RECORDER KW_PATCH_CAMERA2_SLOT21, 12, 0
+
 /* ---- fs: reads, continued. ---- */
 
   FS_READ_THREE KW_FS_GROUP_12C841, 0x12C841, 0x12C857, 0x12C868
@@ -165,6 +257,10 @@ AT(0x12C9F9)
   mov %fs:0x04, %ecx
   mov %ecx, (%edx)
   ret
+
+/* ---- Game patches: the debug print. ---- */
+
+  JUMP_HOOKED KW_PATCH_DEBUG_PRINT, 4
 
   FS_READ_ONE KW_FS_GROUP_159D84, 0x159D84, 0x20
 

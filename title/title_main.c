@@ -8,6 +8,7 @@
 
 #include "address_map.h"
 #include "checked_call.h"
+#include "scenario_patches.h"
 #include "title_block.h"
 #include "title_calls.h"
 
@@ -327,6 +328,7 @@ void TitleEntry(void) {
   CheckTraps();
   CheckGameFunctions();
   CheckKernelObjects();
+  if (block->scenario != KW_SCENARIO_PATCH_SITES_UNRUN) CheckGamePatches();
   ReportThroughDbgPrint();
   if (block->scenario == KW_SCENARIO_MISSING_IMPORT) {
     static const char kWhat[] = "kernel import #7";

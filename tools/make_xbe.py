@@ -4,7 +4,8 @@ Xbox executable (XBE): image header, certificate, section headers, TLS directory
 table, with the entry point and the thunk table's address scrambled with the format's published keys.
 
 Each PE section's bytes are split at long runs of zeroes, so that the XBE carries only what is not
-zero; the zeroes between and after the pieces are the loader's zero fill.
+zero; the zeroes between and after the pieces are the loader's zero fill. The runs are long enough
+that the pieces stay few: the headers must leave the host room for its own Windows header.
 """
 import argparse
 import re
@@ -22,7 +23,7 @@ CERTIFICATE_SIZE = 0x1D0
 SECTION_HEADER_SIZE = 56
 TLS_DIRECTORY_SIZE = 24
 RAW_ALIGNMENT = 0x1000
-ZERO_RUN_SPLIT = 0x1000
+ZERO_RUN_SPLIT = 0x10000
 
 SECTION_WRITABLE = 1
 SECTION_PRELOAD = 2

@@ -1,11 +1,11 @@
 #include "game_start.h"
 
+#include "game_patch_installer.h"
 #include "guest_clock.h"
 #include "guest_patching.h"
 #include "guest_thread.h"
 #include "host_options.h"
 #include "kernel_imports.h"
-#include "library_traps.h"
 #include "log.h"
 #include "platform.h"
 #include "trace_hooks.h"
@@ -27,7 +27,7 @@ void RunGame(const char* xbePath) {
 
   PatchGuestFsReads();
   ResolveKernelImports(gXbeImage.kernelThunks);
-  TrapUnreplacedLibraryFunctions();
+  InstallGamePatches();
 
   StartWindowThread("The Quimbles Kerbwick");
 

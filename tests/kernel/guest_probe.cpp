@@ -2,14 +2,19 @@
 // main routine loads a title and then does what nothing in the host does yet:
 //   methods XBE   calls the title's methods through CallGuestMethod0 to 3 and 6
 //   module XBE    asks the system about this program's own module, over the game's headers
+//   truck-sound XBE  installs the game patches, then plays a truck sound through a patched site while
+//                 main_menu is switched between calls, as the menu hooks will switch it
 #include <windows.h>
 
 #include "checked_call.h"
+#include "game_patch_installer.h"
 #include "guest_calls.h"
 #include "address_map.h"
 #include "log.h"
 #include "platform.h"
 #include "process_frame.h"
+#include "scenario_patches.h"
+#include "settings.h"
 #include "string_routines.h"
 #include "title_block.h"
 #include "xbe_loader.h"
@@ -81,6 +86,27 @@ static int AskAboutModule() {
   return ok ? 0 : 1;
 }
 
+// The recorder of the game's front-end sound counts the sounds that reached the game.
+static int PlayTruckSounds() {
+  InstallGamePatches();
+  typedef void (*SoundCall)(uint32_t sound);
+  SoundCall play = (SoundCall)(uintptr_t)KW_PATCH_TRUCK_SOUND_CALL;
+  const volatile GameCallRecord* sounds =
+      (const volatile GameCallRecord*)(uintptr_t)(KW_PATCH_RECORDS + KW_PATCH_RECORD_SIZE * 5);
+  int ok = 1;
+  for (int32_t i = 0; i < 4; i++) {
+    int32_t newMenu = i % 2 == 0;
+    gHostSettings.mainMenuNew = newMenu;
+    uint32_t before = sounds->calls;
+    play(7);
+    int played = sounds->calls != before;
+    ok &= played != newMenu;
+    LogMessage(kLogInfo, "probe: truck sound with main_menu %s: %s", newMenu ? "new" : "original",
+               played ? "played" : "silent");
+  }
+  return ok ? 0 : 1;
+}
+
 int HostMain(int count, char** words) {
   char logPath[1100];
   StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", ProgramFolder());
@@ -90,5 +116,6 @@ int HostMain(int count, char** words) {
   if (!LoadXbe(words[2], &gXbeImage)) return 11;
   if (StrCompare(action, "methods") == 0) return CallMethods();
   if (StrCompare(action, "module") == 0) return AskAboutModule();
+  if (StrCompare(action, "truck-sound") == 0) return PlayTruckSounds();
   return 12;
 }
