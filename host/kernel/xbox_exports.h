@@ -1,21 +1,18 @@
 // The Xbox's own additions to the kernel: the image's sections and SHA-1. stdcall.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "platform.h"
+#include "xbe_format.h"
 
-// The game's section header; only the reference count is used.
+// A section header in the game's image: the fields the loader read, then the reference count.
 struct XbeSectionHeader {
-  uint32_t flags;
-  uint32_t virtualAddress;
-  uint32_t virtualSize;
-  uint32_t rawOffset;
-  uint32_t rawSize;
-  uint32_t nameAddress;
+  XbeSection section;
   uint32_t referenceCount;
 };
-static_assert(sizeof(XbeSectionHeader) == 28);
+static_assert(offsetof(XbeSectionHeader, referenceCount) == 24);
 
 // The image is always mapped whole: loading and unloading only count.
 uint32_t KW_STDCALL XeLoadSection(XbeSectionHeader* section);
