@@ -117,9 +117,17 @@ uint32_t KW_STDCALL MmFreeSystemMemory(void* address, uint32_t size) {
 
 void* KW_STDCALL MmClaimGpuInstanceMemory(uint32_t size, uint32_t* releasedBytes) {
   GlobalLockEnter();
-  if (gGpuInstanceBlock == nullptr) gGpuInstanceBlock = (uint8_t*)PageAlloc(kGpuInstanceSize);
   uint8_t* block = gGpuInstanceBlock;
   GlobalLockLeave();
+  if (block == nullptr) {
+    // Taken outside the lock: the page allocator may wait and retry.
+    uint8_t* fresh = (uint8_t*)PageAlloc(kGpuInstanceSize);
+    GlobalLockEnter();
+    if (gGpuInstanceBlock == nullptr) gGpuInstanceBlock = fresh;
+    block = gGpuInstanceBlock;
+    GlobalLockLeave();
+    if (block != fresh) PageFree(fresh, kGpuInstanceSize);
+  }
   if (releasedBytes != nullptr) *releasedBytes = 0;
   LogMessage(kLogInfo, "MmClaimGpuInstanceMemory(%u)", size);
   return block == nullptr ? nullptr : block + kGpuInstanceSize;
