@@ -48,7 +48,11 @@ use_private_prefix() {
   kw_make_prefix
   PRIVATE_PREFIX="$KW_WINE_ROOT/prefix-private-$$"
   rm -rf "$PRIVATE_PREFIX"
-  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" || { echo "could not copy the prefix"; exit 1; }
+  # Other tests make and remove scratch folders in the prefix meanwhile: a file that vanishes during
+  # the copy is no loss, as long as the prefix itself came across.
+  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" 2>/dev/null || true
+  [ -f "$PRIVATE_PREFIX/system.reg" ] && [ -d "$PRIVATE_PREFIX/drive_c/windows/system32" ] ||
+    { echo "could not copy the prefix"; exit 1; }
   local registry
   for registry in system.reg user.reg userdef.reg; do
     cp --remove-destination "$WINEPREFIX/$registry" "$PRIVATE_PREFIX/$registry"
