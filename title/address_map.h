@@ -157,6 +157,17 @@
 /* Images that carry the sites but do not run them: their bytes are what the tests look at. */
 #define KW_SCENARIO_PATCH_SITES_UNRUN 16
 
+/* ---- The kernel exports' scenarios (title_exports.c): gTitleScenario values of their own images ---- */
+#define KW_SCENARIO_KERNEL_EXPORTS 32      /* the checks, then every kernel export called and reported through DbgPrint */
+#define KW_SCENARIO_RETURN_TO_FIRMWARE 33  /* the checks, then HalReturnToFirmware (2): the run ends with 0 */
+#define KW_SCENARIO_SHUTDOWN 34            /* the checks, then HalInitiateShutdown: the run ends with 0 */
+#define KW_SCENARIO_BUG_CHECK 35           /* the checks, then KeBugCheck (KW_BUG_CHECK_CODE): a fatal stop */
+#define KW_BUG_CHECK_CODE 0xDEADBEEF
+/* The address the self-test reserves virtual memory at, and where the reservation must start: high
+   enough that the host's own page allocations, which fill the address space from below, leave it free. */
+#define KW_VIRTUAL_REQUEST_BASE 0x41234567
+#define KW_VIRTUAL_REGION_BASE 0x41230000
+
 /* ---- The kernel's file system: files, folders and drive links (title/scenario_files.c) ---- */
 
 /* The image whose entry point goes through the title's file checks after the common ones. */

@@ -51,7 +51,83 @@
   X(PsTerminateSystemThread, 258)                                                       \
   X(RtlEnterCriticalSection, 277)                                                       \
   X(RtlInitializeCriticalSection, 291)                                                  \
-  X(RtlLeaveCriticalSection, 294)
+  X(RtlLeaveCriticalSection, 294)                                                       \
+  /* The rest of the kernel's exports, each called by the export self-test (title_exports.c). */ \
+  X(AvGetSavedDataAddress, 1)                                                           \
+  X(AvSendTVEncoderOption, 2)                                                           \
+  X(AvSetDisplayMode, 3)                                                                \
+  X(AvSetSavedDataAddress, 4)                                                           \
+  X(ExAllocatePool, 14)                                                                 \
+  X(ExAllocatePoolWithTag, 15)                                                          \
+  X(ExEventObjectType, 16)                                                              \
+  X(ExFreePool, 17)                                                                     \
+  X(ExQueryPoolBlockSize, 23)                                                           \
+  X(ExQueryNonVolatileSetting, 24)                                                      \
+  X(HalDiskCachePartitionCount, 40)                                                     \
+  X(HalGetInterruptVector, 44)                                                          \
+  X(HalReadWritePCISpace, 46)                                                           \
+  X(HalRegisterShutdownNotification, 47)                                                \
+  X(HalReturnToFirmware, 49)                                                            \
+  X(IoCreateDevice, 65)                                                                 \
+  X(IoInvalidDeviceRequest, 74)                                                         \
+  X(IoStartNextPacket, 81)                                                              \
+  X(IoStartPacket, 83)                                                                  \
+  X(IofCompleteRequest, 87)                                                             \
+  X(KeBugCheck, 95)                                                                     \
+  X(KeConnectInterrupt, 98)                                                             \
+  X(KeDisconnectInterrupt, 100)                                                         \
+  X(KeInitializeInterrupt, 109)                                                         \
+  X(KeInsertQueueDpc, 119)                                                              \
+  X(KeQueryInterruptTime, 125)                                                          \
+  X(KeQueryPerformanceCounter, 126)                                                     \
+  X(KeQueryPerformanceFrequency, 127)                                                   \
+  X(KeQuerySystemTime, 128)                                                             \
+  X(KeRemoveQueueDpc, 137)                                                              \
+  X(KeRestoreFloatingPointState, 139)                                                   \
+  X(KeSaveFloatingPointState, 142)                                                      \
+  X(KeStallExecutionProcessor, 151)                                                     \
+  X(KeTickCount, 156)                                                                   \
+  X(LaunchDataPage, 164)                                                                \
+  X(MmAllocateContiguousMemory, 165)                                                    \
+  X(MmAllocateContiguousMemoryEx, 166)                                                  \
+  X(MmAllocateSystemMemory, 167)                                                        \
+  X(MmClaimGpuInstanceMemory, 168)                                                      \
+  X(MmFreeContiguousMemory, 171)                                                        \
+  X(MmFreeSystemMemory, 172)                                                            \
+  X(MmGetPhysicalAddress, 173)                                                          \
+  X(MmLockUnlockBufferPages, 175)                                                       \
+  X(MmLockUnlockPhysicalPage, 176)                                                      \
+  X(MmPersistContiguousMemory, 178)                                                     \
+  X(MmQueryAddressProtect, 179)                                                         \
+  X(MmQueryAllocationSize, 180)                                                         \
+  X(MmQueryStatistics, 181)                                                             \
+  X(MmSetAddressProtect, 182)                                                           \
+  X(NtAllocateVirtualMemory, 184)                                                       \
+  X(NtFreeVirtualMemory, 199)                                                           \
+  X(NtQueryVirtualMemory, 217)                                                          \
+  X(RtlAnsiStringToUnicodeString, 260)                                                  \
+  X(RtlCompareMemoryUlong, 269)                                                         \
+  X(RtlEqualString, 279)                                                                \
+  X(RtlInitAnsiString, 289)                                                             \
+  X(RtlNtStatusToDosError, 301)                                                         \
+  X(RtlRaiseException, 302)                                                             \
+  X(RtlTimeFieldsToTime, 304)                                                           \
+  X(RtlTimeToTimeFields, 305)                                                           \
+  X(RtlUnicodeStringToAnsiString, 308)                                                  \
+  X(RtlUnwind, 312)                                                                     \
+  X(XboxHardwareInfo, 322)                                                              \
+  X(XboxHDKey, 323)                                                                     \
+  X(XboxSignatureKey, 325)                                                              \
+  X(XeLoadSection, 327)                                                                 \
+  X(XeUnloadSection, 328)                                                               \
+  X(XcSHAInit, 335)                                                                     \
+  X(XcSHAUpdate, 336)                                                                   \
+  X(XcSHAFinal, 337)                                                                    \
+  X(XboxAlternateSignatureKeys, 354)                                                    \
+  X(HalBootSMCVideoMode, 356)                                                           \
+  X(HalIsResetOrShutdownPending, 358)                                                   \
+  X(IoMarkIrpMustComplete, 359)                                                         \
+  X(HalInitiateShutdown, 360)
 
 #define KW_TITLE_IMPORT_SLOT(name, ordinal) kImport##name,
 enum { KW_TITLE_IMPORTS(KW_TITLE_IMPORT_SLOT) kImportCount };
@@ -71,5 +147,9 @@ void CheckKernelObjects(void);
 void FillHandleTable(void);
 /* The kernel's files, folders and drive links, as the game uses them. */
 void CheckFiles(void);
+
+/* The kernel exports' scenarios (address_map.h): the self-test of every export, and the exports that
+   end the run. Does nothing for the other scenarios. */
+void RunKernelExportScenario(uint32_t scenario);
 
 #endif

@@ -347,6 +347,7 @@ void TitleEntry(void) {
     block->state = KW_TITLE_LAST_CALL;
     Call(kWhat, KW_D3D_CDEVICE_KICKOFF, 0, 0, 0);
   }
+  RunKernelExportScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

@@ -10,9 +10,6 @@
 #define KW_TEXT(x) #x
 #define KW_NUMBER(x) KW_TEXT(x)
 
-// The kernel's guest clock: the host's clock, until the kernel keeps its own.
-uint64_t GuestClockNow() { return HostClockNow(); }
-
 // ---- Save pages and high scores: the game's own texts, pages and tables. ----
 
 void GreyBarLocationText(uint32_t location, char* buffer) {}

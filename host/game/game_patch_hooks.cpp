@@ -6,10 +6,9 @@
 
 #include "game_addresses.h"
 #include "guest_calls.h"
+#include "guest_clock.h"
 #include "log.h"
 #include "settings.h"
-
-uint64_t GuestClockNow();
 
 constinit const int32_t* const gMainMenuSetting = &gHostSettings.mainMenuNew;
 

@@ -11,3 +11,5 @@ struct KernelExportRow {
 
 // The row of an ordinal, or null when the host has none.
 const KernelExportRow* FindKernelExport(uint32_t ordinal);
+// The whole table, sorted by ordinal.
+const KernelExportRow* KernelExportRows(uint32_t* count);

@@ -27,3 +27,12 @@ static_assert(offsetof(ObjectAttributes, objectName) == 4);
 #else
 #define KW_FASTCALL
 #endif
+
+// A counted UTF-16 string; length and maximum in bytes.
+struct UnicodeString {
+  uint16_t length;
+  uint16_t maximumLength;
+  uint16_t* buffer;
+};
+static_assert(sizeof(UnicodeString) == 8);
+static_assert(offsetof(UnicodeString, buffer) == 4);

@@ -1,6 +1,7 @@
 #include "game_start.h"
 
 #include "game_patch_installer.h"
+#include "guest_clock.h"
 #include "guest_patching.h"
 #include "guest_thread.h"
 #include "host_folders.h"
@@ -18,6 +19,7 @@ enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
 void RunGame(const char* xbePath) {
   // The main thread runs the game's entry point as its first guest thread.
   InitMainGuestThread();
+  GuestClockStart();
   SetUpStorageLayout(gGameFolder, gCacheFolder);
 
   if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);

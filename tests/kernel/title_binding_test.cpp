@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "address_map.h"
+#include "title_calls.h"
 #include "title_run.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST(TitleBinding, TheTitleRunsAndEveryCheckPasses) {
       run.log, "INFO (loaded XBE .*|patched .*|resolved .*|trapped .*|starting game at .*|entry point returned.*)");
   ASSERT_EQ(steps.size(), 6u) << run.log;
   EXPECT_EQ(steps[1], "INFO patched 24 of 24 Xbox-specific fs: reads");
-  EXPECT_EQ(steps[2], "INFO resolved 46 kernel imports (2 missing)");
+  EXPECT_EQ(steps[2], "INFO resolved " + std::to_string(kImportCount) + " kernel imports (1 missing)");
   EXPECT_EQ(steps[3], "INFO trapped 93 unreplaced XDK library functions");
   EXPECT_TRUE(std::regex_match(steps[4], std::regex("INFO starting game at entry point 0023[0-9a-f]{4}"))) << steps[4];
   EXPECT_EQ(steps[5], "INFO entry point returned; the game continues on its own threads");
@@ -124,7 +125,7 @@ TEST(TitleBinding, AMissingKernelExportStopsTheRunOnlyWhenCalled) {
   ASSERT_EQ(resolved.size(), 1u) << run.log;
   std::smatch counts;
   std::regex_match(resolved[0], counts, std::regex(R"(INFO resolved (\d+) kernel imports \((\d+) missing\))"));
-  EXPECT_EQ(counts[1], "46");
+  EXPECT_EQ(counts[1], std::to_string(kImportCount));
   EXPECT_EQ(CountOccurrences(run.log, "is not implemented"), (size_t)std::stoi(counts[2]));
   // The title ran its checks and was making that call when the run stopped.
   ASSERT_TRUE(run.blockRead) << run.log;

@@ -48,10 +48,10 @@ use_private_prefix() {
   kw_make_prefix
   PRIVATE_PREFIX="$KW_WINE_ROOT/prefix-private-$$"
   rm -rf "$PRIVATE_PREFIX"
-  # Tests running beside this one make and remove scratch files in the prefix's Temp folder while it
-  # is copied; a file that went away meanwhile is no loss, so only the prefix's own files must come.
-  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" 2>/dev/null
-  [ -f "$PRIVATE_PREFIX/system.reg" ] && [ -d "$PRIVATE_PREFIX/drive_c/windows" ] ||
+  # Other tests make and remove scratch folders in the prefix meanwhile: a file that vanishes during
+  # the copy is no loss, as long as the prefix itself came across.
+  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" 2>/dev/null || true
+  [ -f "$PRIVATE_PREFIX/system.reg" ] && [ -d "$PRIVATE_PREFIX/drive_c/windows/system32" ] ||
     { echo "could not copy the prefix"; exit 1; }
   local registry
   for registry in system.reg user.reg userdef.reg; do

@@ -1,0 +1,101 @@
+// The guest clock on a host clock the test moves by hand: stalls cut to 66.7 ms, the speed factor,
+// the origin, and readings from several threads at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "guest_clock_state.h"
+
+namespace {
+
+std::atomic<uint64_t> gFakeNow;
+uint64_t FakeClock() { return gFakeNow.load(); }
+// Moves on by one unit at every reading.
+uint64_t TickingClock() { return gFakeNow.fetch_add(1) + 1; }
+
+struct GuestClockTest : testing::Test {
+  GuestClock clock{};
+  void SetUp() override {
+    clock.speed = 1;
+    gFakeNow = 50000000;
+  }
+  uint64_t Read() { return GuestClockRead(&clock, FakeClock); }
+};
+
+}  // namespace
+
+TEST_F(GuestClockTest, AHostStallOfTwoSecondsAdvancesTheGameBy66Ms) {
+  GuestClockStartAt(&clock, FakeClock);
+  uint64_t before = GuestClockSinceOrigin(&clock, FakeClock);
+  EXPECT_EQ(before, 0u);
+  gFakeNow += 20000000;  // 2 s
+  uint64_t after = GuestClockSinceOrigin(&clock, FakeClock);
+  EXPECT_EQ(after - before, 666667u);
+  GuestClockStalls stalls = GuestClockStallTotals(&clock);
+  EXPECT_EQ(stalls.count, 1u);
+  EXPECT_EQ(stalls.removed, 20000000u - 666667u);
+
+  // Steps up to the limit pass whole and count no stall.
+  gFakeNow += 666667;
+  EXPECT_EQ(GuestClockSinceOrigin(&clock, FakeClock), after + 666667);
+  gFakeNow += 1;
+  EXPECT_EQ(GuestClockSinceOrigin(&clock, FakeClock), after + 666668);
+  gFakeNow += 666668;
+  EXPECT_EQ(GuestClockSinceOrigin(&clock, FakeClock), after + 666668 + 666667);
+  EXPECT_EQ(GuestClockStallTotals(&clock).count, 2u);
+  EXPECT_EQ(GuestClockStallTotals(&clock).removed, 20000000u - 666667u + 1);
+}
+
+TEST_F(GuestClockTest, TheFirstReadingIsTheHostClockAndAStillClockStandsStill) {
+  EXPECT_EQ(Read(), 50000000u);
+  EXPECT_EQ(Read(), 50000000u);
+  gFakeNow += 100;
+  EXPECT_EQ(Read(), 50000100u);
+}
+
+TEST_F(GuestClockTest, TheSpeedFactorMultipliesEachStepAfterTheCut) {
+  Read();
+  GuestClockSetSpeed(&clock, 3);
+  gFakeNow += 1000;
+  EXPECT_EQ(Read(), 50000000u + 3000);
+  gFakeNow += 10000000;  // a stall: cut to 66.7 ms, then tripled
+  EXPECT_EQ(Read(), 50000000u + 3000 + 3 * 666667);
+  GuestClockSetSpeed(&clock, 1);
+  gFakeNow += 500;
+  EXPECT_EQ(Read(), 50000000u + 3000 + 3 * 666667 + 500);
+  GuestClockSetSpeed(&clock, 0);  // counts as 1
+  gFakeNow += 500;
+  EXPECT_EQ(Read(), 50000000u + 3000 + 3 * 666667 + 1000);
+}
+
+TEST_F(GuestClockTest, TimeBeforeTheOriginCountsAsZero) {
+  GuestClockStartAt(&clock, FakeClock);
+  clock.origin += 1000;  // as if the origin lay ahead
+  EXPECT_EQ(GuestClockSinceOrigin(&clock, FakeClock), 0u);
+  gFakeNow += 1500;
+  EXPECT_EQ(GuestClockSinceOrigin(&clock, FakeClock), 500u);
+}
+
+TEST_F(GuestClockTest, ReadingsFromManyThreadsNeverGoBackAndCountEveryStep) {
+  // Each reading under the lock moves the host clock by one unit, so the guest time after all
+  // readings is the number of readings.
+  gFakeNow = 0;
+  constexpr int kThreads = 6, kReadings = 20000;
+  std::atomic<int> backwards{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++) {
+    threads.emplace_back([&] {
+      uint64_t last = 0;
+      for (int i = 0; i < kReadings; i++) {
+        uint64_t now = GuestClockRead(&clock, TickingClock);
+        if (now < last) backwards++;
+        last = now;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(backwards.load(), 0);
+  EXPECT_EQ(GuestClockRead(&clock, FakeClock), (uint64_t)kThreads * kReadings);
+}
