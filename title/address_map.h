@@ -168,4 +168,12 @@
 #define KW_VIRTUAL_REQUEST_BASE 0x41234567
 #define KW_VIRTUAL_REGION_BASE 0x41230000
 
+/* ---- The kernel's file system: files, folders and drive links (title/scenario_files.c) ---- */
+
+/* The image whose entry point goes through the title's file checks after the common ones. */
+#define KW_SCENARIO_FILES 70
+/* A file the tests put in the game folder (the DVD): 100 bytes, byte i being '0' + i % 10. */
+#define KW_FILES_DVD_FILE "dvd.bin"
+#define KW_FILES_DVD_FILE_SIZE 100
+
 #endif

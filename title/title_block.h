@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #define KW_TITLE_BLOCK_MAGIC 0x4B575442u /* "BTWK" in memory */
-#define KW_TITLE_MAX_CHECKS 160
+#define KW_TITLE_MAX_CHECKS 400
 
 /* What the title does after its checks; chosen when the XBE is made (the word gTitleScenario). */
 enum {

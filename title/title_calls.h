@@ -8,6 +8,9 @@
 #define KW_TITLE_IMPORTS(X)                                                             \
   X(DbgPrint, 8)                                                                        \
   X(NotExported, 7) /* DbgLoadImageSymbols: no host export answers it */                \
+  X(IoCreateSymbolicLink, 67)                                                           \
+  X(IoDeleteSymbolicLink, 69)                                                           \
+  X(IoDismountVolumeByName, 91)                                                         \
   X(KeCancelTimer, 97)                                                                  \
   X(KeDelayExecutionThread, 99)                                                         \
   X(KeInitializeDpc, 107)                                                               \
@@ -21,13 +24,27 @@
   X(KfLowerIrql, 161)                                                                   \
   X(NtClose, 187)                                                                       \
   X(NtCreateEvent, 189)                                                                 \
+  X(NtCreateFile, 190)                                                                  \
   X(NtCreateMutant, 192)                                                                \
+  X(NtDeviceIoControlFile, 196)                                                         \
+  X(NtFlushBuffersFile, 198)                                                            \
+  X(NtFsControlFile, 200)                                                               \
+  X(NtOpenFile, 202)                                                                    \
+  X(NtOpenSymbolicLinkObject, 203)                                                      \
+  X(NtQueryDirectoryFile, 207)                                                          \
+  X(NtQueryFullAttributesFile, 210)                                                     \
+  X(NtQueryInformationFile, 211)                                                        \
+  X(NtQuerySymbolicLinkObject, 215)                                                     \
+  X(NtQueryVolumeInformationFile, 218)                                                  \
+  X(NtReadFile, 219)                                                                    \
   X(NtReleaseMutant, 221)                                                               \
   X(NtResumeThread, 224)                                                                \
   X(NtSetEvent, 225)                                                                    \
+  X(NtSetInformationFile, 226)                                                          \
   X(NtWaitForSingleObject, 233)                                                         \
   X(NtWaitForSingleObjectEx, 234)                                                       \
   X(NtWaitForMultipleObjectsEx, 235)                                                    \
+  X(NtWriteFile, 236)                                                                   \
   X(ObReferenceObjectByHandle, 246)                                                     \
   X(ObfDereferenceObject, 250)                                                          \
   X(PsCreateSystemThreadEx, 255)                                                        \
@@ -128,6 +145,8 @@ uint32_t Call(const char* what, uint32_t function, uint32_t calleePops, uint32_t
 void CheckKernelObjects(void);
 /* Creates events until the host's handle table is full, which stops the run. */
 void FillHandleTable(void);
+/* The kernel's files, folders and drive links, as the game uses them. */
+void CheckFiles(void);
 
 /* The kernel exports' scenarios (address_map.h): the self-test of every export, and the exports that
    end the run. Does nothing for the other scenarios. */

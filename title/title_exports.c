@@ -948,6 +948,152 @@ static void TestRtlLeaveCriticalSection(const ExportRow* row) {
   Expect(row, "free again", gSection[4] == 0xFFFFFFFFu && gSection[5] == 0 && gSection[6] == 0, 1);
 }
 
+/* ---- Files, folders and drive links: one call of each (the file checks go further) ---- */
+
+/* The drive W: is linked to the hard disk's second partition for these rows, and unlinked last. */
+static const char kExportLink[] = "\\??\\W:";
+static const char kExportDevice[] = "\\Device\\Harddisk0\\Partition2";
+static const char kExportFile[] = "\\??\\W:\\export.bin";
+static uint32_t gExportFile;   /* open for reading and writing */
+static uint32_t gExportLink;   /* the link's own handle */
+
+typedef struct NameAttributes {
+  uint32_t root;
+  uint32_t name;  /* a CountedString */
+  uint32_t attributes;
+} NameAttributes;
+
+static CountedString Text(const char* text) {
+  uint16_t length = 0;
+  while (text[length] != 0) length++;
+  CountedString string = {length, (uint16_t)(length + 1), ADDRESS(text)};
+  return string;
+}
+
+static void TestIoCreateSymbolicLink(const ExportRow* row) {
+  CountedString link = Text(kExportLink), device = Text(kExportDevice);
+  Expect(row, "returns success", INVOKE(row, 2, ADDRESS(&link), ADDRESS(&device)), kSuccess);
+}
+
+static void TestNtCreateFile(const ExportRow* row) {
+  CountedString name = Text(kExportFile);
+  NameAttributes attributes = {0, ADDRESS(&name), 0};
+  uint32_t io[2] = {0, 0};
+  /* Read, write and delete; overwrite-if, so that a file left from an earlier run is taken anew. */
+  Expect(row, "creates a file through the new link",
+         INVOKE(row, 9, ADDRESS(&gExportFile), 0xC0010000u, ADDRESS(&attributes), ADDRESS(io), 0, 0, 0, 5, 0),
+         kSuccess);
+  Expect(row, "tells it was created", io[1], 2);
+}
+
+static void TestNtWriteFile(const ExportRow* row) {
+  uint32_t io[2] = {0, 0};
+  int64_t offset = 0;
+  Expect(row, "writes", INVOKE(row, 8, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS("kwfs"), 4, ADDRESS(&offset)),
+         kSuccess);
+  Expect(row, "tells its bytes", io[1], 4);
+}
+
+static void TestNtReadFile(const ExportRow* row) {
+  uint32_t io[2] = {0, 0};
+  int64_t offset = 0;
+  char back[8] = {0};
+  Expect(row, "reads", INVOKE(row, 8, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS(back), 8, ADDRESS(&offset)),
+         kSuccess);
+  Expect(row, "reads back what was written", io[1] == 4 && Equal(back, "kwfs", 4), 1);
+}
+
+static void TestNtFlushBuffersFile(const ExportRow* row) {
+  uint32_t io[2] = {1, 1};
+  Expect(row, "returns success", INVOKE(row, 2, gExportFile, ADDRESS(io)), kSuccess);
+}
+
+static void TestNtQueryInformationFile(const ExportRow* row) {
+  uint32_t io[2] = {0, 0}, standard[6] = {0};
+  Expect(row, "the standard record", INVOKE(row, 5, gExportFile, ADDRESS(io), ADDRESS(standard), 24, 5), kSuccess);
+  Expect(row, "its end of file", standard[2], 4);
+}
+
+static void TestNtSetInformationFile(const ExportRow* row) {
+  uint32_t io[2] = {0, 0}, position[2] = {3, 0}, check[2] = {0, 0};
+  Expect(row, "sets the position", INVOKE(row, 5, gExportFile, ADDRESS(io), ADDRESS(position), 8, 14), kSuccess);
+  INVOKE(ROW(NtQueryInformationFile), 5, gExportFile, ADDRESS(io), ADDRESS(check), 8, 14);
+  Expect(row, "the position set", check[0], 3);
+}
+
+static void TestNtQueryVolumeInformationFile(const ExportRow* row) {
+  uint32_t io[2] = {0, 0}, device[2] = {0, 0};
+  Expect(row, "the device record", INVOKE(row, 5, gExportFile, ADDRESS(io), ADDRESS(device), 8, 4), kSuccess);
+  Expect(row, "a disk", device[0], 7);
+}
+
+static void TestNtQueryDirectoryFile(const ExportRow* row) {
+  uint32_t io[2] = {0, 0}, record[32] = {0};
+  Expect(row, "a file is no folder to list",
+         INVOKE(row, 10, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS(record), sizeof(record), 1, 0, 0), 0xC0000008u);
+}
+
+static void TestNtQueryFullAttributesFile(const ExportRow* row) {
+  CountedString name = Text(kExportFile);
+  NameAttributes attributes = {0, ADDRESS(&name), 0};
+  uint32_t record[14] = {0};
+  Expect(row, "the file's record", INVOKE(row, 2, ADDRESS(&attributes), ADDRESS(record)), kSuccess);
+  Expect(row, "its size", record[10], 4);
+}
+
+static void TestNtDeviceIoControlFile(const ExportRow* row) {
+  uint32_t io[2] = {0, 0}, geometry[6] = {0};
+  Expect(row, "the disk's geometry",
+         INVOKE(row, 10, gExportFile, 0, 0, 0, ADDRESS(io), 0x70000, 0, 0, ADDRESS(geometry), 24), kSuccess);
+  Expect(row, "973 cylinders", geometry[0], 973);
+}
+
+static void TestNtFsControlFile(const ExportRow* row) {
+  uint32_t io[2] = {1, 1};
+  Expect(row, "returns success", INVOKE(row, 10, gExportFile, 0, 0, 0, ADDRESS(io), 0x90018, 0, 0, 0, 0), kSuccess);
+}
+
+static void TestNtOpenFile(const ExportRow* row) {
+  CountedString name = Text(kExportFile);
+  NameAttributes attributes = {0, ADDRESS(&name), 0};
+  uint32_t io[2] = {0, 0}, handle = 0;
+  Expect(row, "opens the file to read", INVOKE(row, 6, ADDRESS(&handle), 0x80000000u, ADDRESS(&attributes), ADDRESS(io),
+                                               1, 0),
+         kSuccess);
+  Expect(row, "tells it was opened", io[1], 1);
+  CloseHandle(handle);
+  CloseHandle(gExportFile);
+}
+
+static void TestNtOpenSymbolicLinkObject(const ExportRow* row) {
+  CountedString name = Text(kExportLink);
+  NameAttributes attributes = {0, ADDRESS(&name), 0};
+  Expect(row, "opens the link", INVOKE(row, 2, ADDRESS(&gExportLink), ADDRESS(&attributes)), kSuccess);
+}
+
+static void TestNtQuerySymbolicLinkObject(const ExportRow* row) {
+  char target[40] = {0};
+  CountedString text = {0, sizeof(target), ADDRESS(target)};
+  uint32_t length = 0;
+  Expect(row, "reads the target", INVOKE(row, 3, gExportLink, ADDRESS(&text), ADDRESS(&length)), kSuccess);
+  Expect(row, "the partition", length == 28 && text.length == 28 && Equal(target, kExportDevice, 28), 1);
+  CloseHandle(gExportLink);
+}
+
+static void TestIoDismountVolumeByName(const ExportRow* row) {
+  CountedString name = Text(kExportLink);
+  Expect(row, "returns success", INVOKE(row, 1, ADDRESS(&name)), kSuccess);
+}
+
+static void TestIoDeleteSymbolicLink(const ExportRow* row) {
+  CountedString link = Text(kExportLink);
+  Expect(row, "returns success", INVOKE(row, 1, ADDRESS(&link)), kSuccess);
+  uint32_t handle = 0;
+  NameAttributes attributes = {0, ADDRESS(&link), 0};
+  Expect(row, "the link is gone", INVOKE(ROW(NtOpenSymbolicLinkObject), 2, ADDRESS(&handle), ADDRESS(&attributes)),
+         0xC0000034u);
+}
+
 /* ---- The table, in the order the tests run ---- */
 
 #define EXPORT_ROW(name, pops) {kImport##name, kOrdinal##name, #name, "exports: " #name " keeps the convention", pops, Test##name}
@@ -1053,6 +1199,23 @@ static const ExportRow kExportRows[] = {
     EXPORT_ROW(HalBootSMCVideoMode, 0),
     EXPORT_ROW(HalIsResetOrShutdownPending, 0),
     EXPORT_ROW(IoMarkIrpMustComplete, 4),
+    EXPORT_ROW(IoCreateSymbolicLink, 8),
+    EXPORT_ROW(NtCreateFile, 36),
+    EXPORT_ROW(NtWriteFile, 32),
+    EXPORT_ROW(NtReadFile, 32),
+    EXPORT_ROW(NtFlushBuffersFile, 8),
+    EXPORT_ROW(NtQueryInformationFile, 20),
+    EXPORT_ROW(NtSetInformationFile, 20),
+    EXPORT_ROW(NtQueryVolumeInformationFile, 20),
+    EXPORT_ROW(NtQueryDirectoryFile, 40),
+    EXPORT_ROW(NtQueryFullAttributesFile, 8),
+    EXPORT_ROW(NtDeviceIoControlFile, 40),
+    EXPORT_ROW(NtFsControlFile, 40),
+    EXPORT_ROW(NtOpenFile, 24),
+    EXPORT_ROW(NtOpenSymbolicLinkObject, 8),
+    EXPORT_ROW(NtQuerySymbolicLinkObject, 12),
+    EXPORT_ROW(IoDismountVolumeByName, 4),
+    EXPORT_ROW(IoDeleteSymbolicLink, 4),
 };
 
 enum { kExportRowCount = sizeof(kExportRows) / sizeof(kExportRows[0]) };

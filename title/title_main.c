@@ -329,6 +329,7 @@ void TitleEntry(void) {
   CheckGameFunctions();
   CheckKernelObjects();
   if (block->scenario != KW_SCENARIO_PATCH_SITES_UNRUN) CheckGamePatches();
+  if (block->scenario == KW_SCENARIO_FILES) CheckFiles();
   ReportThroughDbgPrint();
   if (block->scenario == KW_SCENARIO_MISSING_IMPORT) {
     static const char kWhat[] = "kernel import #7";

@@ -1,6 +1,7 @@
 // The export table, sorted by ordinal. Imports without a row are bound to stubs that stop the run
 // when the game calls them.
 #include "debug_exports.h"
+#include "file_exports.h"
 #include "guest_clock.h"
 #include "hardware_exports.h"
 #include "kernel_exceptions.h"
@@ -32,12 +33,13 @@ static const KernelExportRow kKernelExportRows[] = {
     EXPORT(47, HalRegisterShutdownNotification),
     EXPORT(49, HalReturnToFirmware),
     EXPORT(65, IoCreateDevice),
-    // 67 IoCreateSymbolicLink, 69 IoDeleteSymbolicLink: the file system's
+    EXPORT(67, IoCreateSymbolicLink),
+    EXPORT(69, IoDeleteSymbolicLink),
     EXPORT(74, IoInvalidDeviceRequest),
     EXPORT(81, IoStartNextPacket),
     EXPORT(83, IoStartPacket),
     EXPORT(87, IofCompleteRequest),
-    // 91 IoDismountVolumeByName: the file system's
+    EXPORT(91, IoDismountVolumeByName),
     EXPORT(95, KeBugCheck),
     EXPORT(97, KeCancelTimer),
     EXPORT(98, KeConnectInterrupt),
@@ -81,22 +83,29 @@ static const KernelExportRow kKernelExportRows[] = {
     EXPORT(184, NtAllocateVirtualMemory),
     EXPORT(187, NtClose),
     EXPORT(189, NtCreateEvent),
-    // 190 NtCreateFile: the file system's
+    EXPORT(190, NtCreateFile),
     EXPORT(192, NtCreateMutant),
-    // 196 NtDeviceIoControlFile, 198 NtFlushBuffersFile: the file system's
+    EXPORT(196, NtDeviceIoControlFile),
+    EXPORT(198, NtFlushBuffersFile),
     EXPORT(199, NtFreeVirtualMemory),
-    // 200 NtFsControlFile, 202 NtOpenFile, 203 NtOpenSymbolicLinkObject, 207 NtQueryDirectoryFile,
-    // 210 NtQueryFullAttributesFile, 211 NtQueryInformationFile, 215 NtQuerySymbolicLinkObject: the file system's
+    EXPORT(200, NtFsControlFile),
+    EXPORT(202, NtOpenFile),
+    EXPORT(203, NtOpenSymbolicLinkObject),
+    EXPORT(207, NtQueryDirectoryFile),
+    EXPORT(210, NtQueryFullAttributesFile),
+    EXPORT(211, NtQueryInformationFile),
+    EXPORT(215, NtQuerySymbolicLinkObject),
     EXPORT(217, NtQueryVirtualMemory),
-    // 218 NtQueryVolumeInformationFile, 219 NtReadFile: the file system's
+    EXPORT(218, NtQueryVolumeInformationFile),
+    EXPORT(219, NtReadFile),
     EXPORT(221, NtReleaseMutant),
     EXPORT(224, NtResumeThread),
     EXPORT(225, NtSetEvent),
-    // 226 NtSetInformationFile: the file system's
+    EXPORT(226, NtSetInformationFile),
     EXPORT(233, NtWaitForSingleObject),
     EXPORT(234, NtWaitForSingleObjectEx),
     EXPORT(235, NtWaitForMultipleObjectsEx),
-    // 236 NtWriteFile: the file system's
+    EXPORT(236, NtWriteFile),
     EXPORT(246, ObReferenceObjectByHandle),
     EXPORT(250, ObfDereferenceObject),
     EXPORT(255, PsCreateSystemThreadEx),

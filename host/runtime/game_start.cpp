@@ -4,10 +4,12 @@
 #include "guest_clock.h"
 #include "guest_patching.h"
 #include "guest_thread.h"
+#include "host_folders.h"
 #include "host_options.h"
 #include "kernel_imports.h"
 #include "log.h"
 #include "platform.h"
+#include "storage_layout.h"
 #include "trace_hooks.h"
 #include "window.h"
 #include "xbe_loader.h"
@@ -18,6 +20,7 @@ void RunGame(const char* xbePath) {
   // The main thread runs the game's entry point as its first guest thread.
   InitMainGuestThread();
   GuestClockStart();
+  SetUpStorageLayout(gGameFolder, gCacheFolder);
 
   if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);
   if (gXbeImage.titleId != kKerbwickTitleId) {

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Fuzzes the archive reader and its patched copy with libFuzzer (clang), under ASan and UBSan, for
+# the given number of seconds (60 by default), starting from a small archive made here. Nothing
+# here is a test: CTest runs the same entry on mutated archives instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ is not installed: no fuzzing" >&2
+  exit 1
+fi
+out=build/fuzz
+mkdir -p "$out/corpus"
+python3 - "$out/corpus/seed.vpf" <<'PY'
+import struct, sys
+files = [(b"a", b"0123456789"), (b"gui\\menu.vqz", b"menu"), (b"b", b"xyz")]
+order = [1, 2, 0]
+data = bytearray(b"VEXPLIN PLAXEN LIBRARY".ljust(64, b"\0"))
+offsets = [0] * len(files)
+for i in order:
+    offsets[i] = len(data)
+    data += files[i][1] + b"\0" * (-len(files[i][1]) % 4)
+directory = len(data)
+struct.pack_into("<I", data, 44, directory)
+data += struct.pack("<II8x", len(files), 0)
+for i, (name, body) in enumerate(files):
+    data += struct.pack("<III", 0x1000 + i, offsets[i], len(body))
+names = len(data)
+struct.pack_into("<I", data, directory + 4, names)
+data += struct.pack("<II", len(files), 0)
+for i in order:
+    data += struct.pack("<I", len(files[i][0]) + 1) + files[i][0] + b"\0" + struct.pack("<I", 0)
+open(sys.argv[1], "wb").write(data)
+PY
+clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Ihost/runtime -Ihost/kernel -Itests/kernel \
+  tests/kernel/vpf_archive_fuzz.cpp tests/kernel/vpf_archive_fuzz_entry.cpp tests/kernel/file_system_test_platform.cpp \
+  host/kernel/vpf_archive.cpp host/kernel/file_system_text.cpp host/runtime/string_routines.cpp \
+  host/runtime/formatter.cpp -o "$out/vpf_archive_fuzz"
+"$out/vpf_archive_fuzz" -max_total_time="$seconds" -max_len=65536 "$out/corpus"

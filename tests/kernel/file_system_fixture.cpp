@@ -1,0 +1,109 @@
+#include "file_system_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#if defined(_WIN32)
+#include "child_process.h"
+#include "log.h"
+#include "platform.h"
+#else
+#include <unistd.h>
+std::string TestLogText();  // file_system_test_platform.cpp
+#endif
+
+namespace fs = std::filesystem;
+
+namespace fs_test {
+
+namespace {
+fs::path Native(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+#if defined(_WIN32)
+std::string gLogPath;
+#endif
+}  // namespace
+
+void Ready() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+#if defined(_WIN32)
+    GlobalLockInit();
+    gLogPath = Slashed(ScratchFolder("file-system-log")) + "/Kerbwick.log";
+    OpenLog(gLogPath.c_str());
+#endif
+  });
+}
+
+size_t LogMark() { return LogSince(0).size(); }
+
+std::string LogSince(size_t mark) {
+#if defined(_WIN32)
+  std::string log = ReadFile(gLogPath);
+#else
+  std::string log = TestLogText();
+#endif
+  return mark < log.size() ? log.substr(mark) : std::string();
+}
+
+std::string NewFolder(const std::string& name) {
+  Ready();
+#if defined(_WIN32)
+  return Slashed(ScratchFolder("fs-" + name));
+#else
+  fs::path folder = fs::temp_directory_path() / "kerbwick-tests" / ("fs-" + name + "-" + std::to_string(getpid()));
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder, error);
+  return folder.string();
+#endif
+}
+
+bool WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(Native(path), std::ios::binary | std::ios::trunc);
+  out.write(content.data(), (std::streamsize)content.size());
+  return (bool)out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(Native(path), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(Native(path), error);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(Native(path), error);
+}
+
+bool MakeFolders(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(Native(path), error);
+  return IsFolder(path);
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(Native(folder), error), end; !error && it != end; it.increment(error)) {
+    std::u8string name = it->path().filename().u8string();
+    names.push_back(std::string(name.begin(), name.end()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace fs_test
