@@ -5,6 +5,7 @@
 
 #include "platform.h"
 #include "platform_rules.h"
+#include "platform_wide.h"
 #include "string_routines.h"
 
 struct HostFile {
@@ -12,19 +13,6 @@ struct HostFile {
 };
 
 enum : uint32_t { kPathChars = 1024 };
-
-// Converts a host path into a local wide copy, cut after maxBytes bytes.
-static void ToWidePath(const char* path, wchar_t* out, uint32_t outChars, uint32_t maxBytes) {
-  char narrow[1200];
-  HostPathToWindows(narrow, sizeof(narrow), path, maxBytes);
-  int written = MultiByteToWideChar(CP_UTF8, 0, narrow, -1, out, (int)outChars);
-  if (written <= 0) out[0] = 0;
-}
-
-static void FromWide(const wchar_t* text, char* out, uint32_t size) {
-  int written = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, (int)size, nullptr, nullptr);
-  if (written <= 0) out[0] = 0;
-}
 
 FileResult FileResultFromWindowsError(uint32_t error) {
   switch (error) {
@@ -42,7 +30,7 @@ FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, Hos
   *out = nullptr;
   if (disposition >= sizeof(kDispositions) / sizeof(kDispositions[0])) return kFileOtherFailure;
   wchar_t wide[kPathChars];
-  ToWidePath(path, wide, kPathChars, 1023);
+  HostPathToWide(path, wide, kPathChars, 1023);
   DWORD desired = 0;
   if (access & kFileAccessRead) desired |= GENERIC_READ;
   if (access & kFileAccessWrite) desired |= GENERIC_WRITE;
@@ -112,7 +100,7 @@ static uint64_t JoinTime(FILETIME time) { return ((uint64_t)time.dwHighDateTime 
 int FileStat(const char* path, FileStatInfo* out) {
   MemFill(out, 0, sizeof(*out));
   wchar_t wide[kPathChars];
-  ToWidePath(path, wide, kPathChars, 1023);
+  HostPathToWide(path, wide, kPathChars, 1023);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(wide, GetFileExInfoStandard, &data)) return 0;
   out->exists = 1;
@@ -124,7 +112,7 @@ int FileStat(const char* path, FileStatInfo* out) {
 
 int MakeFolder(const char* path) {
   wchar_t wide[kPathChars];
-  ToWidePath(path, wide, kPathChars, 1023);
+  HostPathToWide(path, wide, kPathChars, 1023);
   if (CreateDirectoryW(wide, nullptr)) return 1;
   if (GetLastError() != ERROR_ALREADY_EXISTS) return 0;
   DWORD attributes = GetFileAttributesW(wide);
@@ -133,7 +121,7 @@ int MakeFolder(const char* path) {
 
 int DeletePath(const char* path) {
   wchar_t wide[kPathChars];
-  ToWidePath(path, wide, kPathChars, 1023);
+  HostPathToWide(path, wide, kPathChars, 1023);
   if (DeleteFileW(wide)) return 1;
   return RemoveDirectoryW(wide) != 0;
 }
@@ -141,7 +129,7 @@ int DeletePath(const char* path) {
 int DeleteToRecycleBin(const char* path) {
   // One buffer for the whole process: the callers never run two of these at once.
   static wchar_t from[1100];
-  ToWidePath(path, from, 1098, 1097);
+  HostPathToWide(path, from, 1098, 1097);
   from[lstrlenW(from) + 1] = 0;  // the list of names ends in a second NUL
   SHFILEOPSTRUCTW operation;
   MemFill(&operation, 0, sizeof(operation));
@@ -155,8 +143,8 @@ int DeleteToRecycleBin(const char* path) {
 int MovePath(const char* from, const char* to) {
   wchar_t wideFrom[kPathChars];
   wchar_t wideTo[kPathChars];
-  ToWidePath(from, wideFrom, kPathChars, 1023);
-  ToWidePath(to, wideTo, kPathChars, 1023);
+  HostPathToWide(from, wideFrom, kPathChars, 1023);
+  HostPathToWide(to, wideTo, kPathChars, 1023);
   return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }
 
@@ -191,7 +179,7 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
   HostPathToWindows(pattern, sizeof(pattern), path, 1095);
   StrAppendBounded(pattern, "\\*", sizeof(pattern));
   wchar_t wide[1200];
-  if (MultiByteToWideChar(CP_UTF8, 0, pattern, -1, wide, 1200) <= 0) return 0;
+  if (!Utf8ToWide(pattern, wide, 1200)) return 0;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(wide, &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
@@ -205,7 +193,7 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
       *entries = grown;
     }
     FolderEntry* entry = &(*entries)[*count];
-    FromWide(found.cFileName, entry->name, sizeof(entry->name));
+    WideToUtf8(found.cFileName, entry->name, sizeof(entry->name));
     entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry->size = ((uint64_t)found.nFileSizeHigh << 32) | found.nFileSizeLow;
     entry->lastWriteTime = JoinTime(found.ftLastWriteTime);
@@ -223,7 +211,7 @@ const char* ProgramFolder() {
   wchar_t wide[1024];
   DWORD length = GetModuleFileNameW(nullptr, wide, 1024);
   if (length == 0 || length >= 1024) wide[0] = 0;
-  FromWide(wide, folder, sizeof(folder));
+  WideToUtf8(wide, folder, sizeof(folder));
   for (char* c = folder; *c; c++) {
     if (*c == '\\') *c = '/';
   }

@@ -5,12 +5,12 @@
 #include <atomic>
 
 #include "platform.h"
+#include "platform_wide.h"
 #include "string_routines.h"
 
 const char* ProcessCommandLine() {
   static char line[8192];
-  int written = WideCharToMultiByte(CP_UTF8, 0, GetCommandLineW(), -1, line, sizeof(line), nullptr, nullptr);
-  if (written <= 0) line[0] = 0;
+  WideToUtf8(GetCommandLineW(), line, sizeof(line));
   return line;
 }
 
@@ -52,8 +52,8 @@ void ShowSystemErrorBox(const char* text, const char* caption) {
   static const uint32_t kChars = 1600;
   wchar_t wideText[kChars];
   wchar_t wideCaption[128];
-  if (MultiByteToWideChar(CP_UTF8, 0, text, -1, wideText, kChars) <= 0) wideText[0] = 0;
-  if (MultiByteToWideChar(CP_UTF8, 0, caption, -1, wideCaption, 128) <= 0) wideCaption[0] = 0;
+  Utf8ToWide(text, wideText, kChars);
+  Utf8ToWide(caption, wideCaption, 128);
   MessageBoxW(gErrorBoxOwner.load(), wideText, wideCaption, MB_OK | MB_ICONERROR);
 }
 

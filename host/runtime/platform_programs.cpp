@@ -2,22 +2,19 @@
 #include <windows.h>
 
 #include "platform.h"
-#include "platform_rules.h"
+#include "platform_wide.h"
 #include "string_routines.h"
 
 int StartProgram(const char* program, const char* commandLine, uint32_t flags, const char* folder) {
-  char narrow[1200];
-  HostPathToWindows(narrow, sizeof(narrow), program, 1099);
   wchar_t wideProgram[1200];
-  if (MultiByteToWideChar(CP_UTF8, 0, narrow, -1, wideProgram, 1200) <= 0) return 0;
+  if (!HostPathToWide(program, wideProgram, 1200, 1099)) return 0;
   // The system may write into the command line while it starts the program.
   static const int kLineChars = 4096;
   wchar_t line[kLineChars];
-  if (MultiByteToWideChar(CP_UTF8, 0, commandLine, -1, line, kLineChars) <= 0) return 0;
+  if (!Utf8ToWide(commandLine, line, kLineChars)) return 0;
   wchar_t wideFolder[1200];
   if (folder != nullptr) {
-    HostPathToWindows(narrow, sizeof(narrow), folder, 1099);
-    if (MultiByteToWideChar(CP_UTF8, 0, narrow, -1, wideFolder, 1200) <= 0) return 0;
+    if (!HostPathToWide(folder, wideFolder, 1200, 1099)) return 0;
   }
   DWORD creation = 0;
   if (flags & kProgramNoWindow) creation |= CREATE_NO_WINDOW;

@@ -8,6 +8,7 @@
 
 #include "log.h"
 #include "platform.h"
+#include "platform_wide.h"
 #include "string_routines.h"
 
 int32_t TimeZoneBiasMinutes() {
@@ -26,13 +27,9 @@ uint32_t ProcessorCount() {
 }
 
 static int StoreWide(const wchar_t* text, char* buffer, uint32_t size) {
-  if (text[0] == 0 || size == 0) return 0;
-  int written = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, (int)size, nullptr, nullptr);
-  if (written <= 1) {
-    buffer[0] = 0;
-    return 0;
-  }
-  return 1;
+  // Only a non-empty text counts as found.
+  if (text[0] == 0) return 0;
+  return WideToUtf8(text, buffer, size);
 }
 
 int GetUserFolder(uint32_t which, char* buffer, uint32_t size) {

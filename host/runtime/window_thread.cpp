@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform_wide.h"
 #include "log.h"
 #include "platform.h"
 #include "settings.h"
@@ -149,7 +150,7 @@ static HWND CreateGameWindow() {
   if (y < work.top) y = work.top;
 
   wchar_t title[256];
-  if (MultiByteToWideChar(CP_UTF8, 0, gTitle, -1, title, 256) <= 0) title[0] = 0;
+  Utf8ToWide(gTitle, title, 256);
   HWND window = CreateWindowExW(0, kWindowClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, frameWidth,
                                 frameHeight, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
