@@ -6,18 +6,13 @@
 //   log-threads N T  N threads each log T numbered lines at once, then exit 0
 //   long-line N   log one information line of N bytes, then exit 0
 //   trace         log a trace and an information line at the start verbosity, then exit 0
+#include "probe_number.h"
 #include "log.h"
 #include "platform.h"
 #include "process_frame.h"
 #include "string_routines.h"
 
 #include <windows.h>
-
-static uint32_t ParseNumber(const char* text) {
-  uint32_t value = 0;
-  while (text != nullptr && *text >= '0' && *text <= '9') value = value * 10 + (uint32_t)(*text++ - '0');
-  return value;
-}
 
 static void OpenProbeLog() {
   char path[1100];

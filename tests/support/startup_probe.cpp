@@ -4,6 +4,7 @@
 //   write-key KEY VALUE   prints "result R" for SettingsWriteKey
 //   write-threads N T     N threads each write their own key T times at once, then "done"
 //   test-run N            the --seconds timer of N seconds on an otherwise idle host
+#include "probe_number.h"
 #include "game_start.h"
 #include "host_options.h"
 #include "log.h"
@@ -11,12 +12,6 @@
 #include "process_frame.h"
 #include "settings.h"
 #include "string_routines.h"
-
-static uint32_t ParseNumber(const char* text) {
-  uint32_t value = 0;
-  while (text != nullptr && *text >= '0' && *text <= '9') value = value * 10 + (uint32_t)(*text++ - '0');
-  return value;
-}
 
 static void Print(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 static void Print(const char* format, ...) {

@@ -13,6 +13,7 @@
 //   smear          fills the client area with magenta, as stale content the bars must cover
 //   fullscreen 1|0 RequestFullscreen                 power     LogPowerStatus twice
 //   hold MS        the touch pad holds the mouse for MS milliseconds
+#include "probe_number.h"
 #include "log.h"
 #include "platform.h"
 #include "process_frame.h"
@@ -24,12 +25,6 @@
 #include <windows.h>
 
 enum : uint32_t { kPictureWidth = 640, kPictureHeight = 480, kPictureRowPixels = 656 };
-
-static uint32_t ParseNumber(const char* text) {
-  uint32_t value = 0;
-  while (text != nullptr && *text >= '0' && *text <= '9') value = value * 10 + (uint32_t)(*text++ - '0');
-  return value;
-}
 
 // Quadrants red, green / blue, white; the rows' spare pixels past the width are magenta and must
 // never show.
