@@ -3,9 +3,9 @@
 // a render thread that only finishes the frame.
 #include <benchmark/benchmark.h>
 
-#include "frame_recording.h"
+#include "graphics/frame_recording.h"
 #include "render_thread_stand_in.h"
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 
 namespace {
 

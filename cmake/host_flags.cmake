@@ -20,13 +20,28 @@ if(KERBWICK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# One library per host folder: the sources that build everywhere, those that need the Windows build
+# (the platform layer beneath them, or the game's 32-bit address space), and the libraries it calls.
+# Every folder includes by path from host/.
+function(kerbwick_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;WINDOWS_SOURCES;LIBS;WINDOWS_LIBS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  set(libraries ${ARG_LIBS})
+  if(WIN32)
+    list(APPEND sources ${ARG_WINDOWS_SOURCES})
+    # The compiler's own helpers (64-bit division, stack probes): host programs carry no C runtime.
+    list(APPEND libraries ${ARG_WINDOWS_LIBS} gcc)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host)
+  target_link_libraries(${name} PUBLIC ${libraries} PRIVATE kw_host_flags)
+endfunction()
+
 # A freestanding Windows program on the host runtime: no C runtime, entry point ProcessEntry,
 # loaded at 0x10000 with no relocations and the game-image placeholder as its first section.
 function(kerbwick_freestanding_exe target)
-  get_property(host_libraries GLOBAL PROPERTY KERBWICK_HOST_LIBRARIES)
-  # The host's libraries call each other in every direction: link them as one group.
-  target_link_libraries(${target} PRIVATE kw_host_flags
-    -Wl,--start-group ${host_libraries} kw_runtime kw_portable -Wl,--end-group ${KERBWICK_SYSTEM_LIBS} gcc)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  target_link_libraries(${target} PRIVATE kw_host_flags ${ARG_LIBS} kw_runtime ${KERBWICK_SYSTEM_LIBS} gcc)
   target_link_options(${target} PRIVATE
     -nostdlib -Wl,-T,${PROJECT_SOURCE_DIR}/host/host.ld
     -Wl,-e,_ProcessEntry -Wl,--image-base,0x10000 -Wl,--disable-dynamicbase

@@ -1,8 +1,8 @@
 #include "setup_first_run.h"
 
-#include "log.h"
-#include "platform.h"
-#include "string_routines.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/string_routines.h"
 
 int StartSetupFirstRun() {
   char program[1100];

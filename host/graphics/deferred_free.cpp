@@ -1,10 +1,10 @@
 // Memory that the game or the host frees while a recorded frame may still read it waits here until
 // the render thread has finished that frame.
 #include "frame_recording.h"
-#include "gpu_device.h"
+#include "graphics/d3d9/gpu_device.h"
 #include "host_address.h"
-#include "platform.h"
-#include "string_routines.h"
+#include "runtime/platform.h"
+#include "runtime/string_routines.h"
 
 struct DeferredFree {
   uint32_t address;

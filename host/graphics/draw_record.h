@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "draw_state.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 // Who processes a draw: the compare-exchange from queued to claimed decides.
 enum DrawClaim : uint32_t { kDrawQueued = 0, kDrawClaimed = 1, kDrawDone = 2, kDrawRecording = 3 };

@@ -4,14 +4,14 @@
 
 #include "device_state.h"
 #include "frame_recording.h"
-#include "host_options.h"
-#include "settings.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
 #include "host_address.h"
 #include "host_resource.h"
-#include "platform.h"
+#include "runtime/platform.h"
 #include "stage_pictures.h"
-#include "string_routines.h"
-#include "texture_preparation.h"
+#include "runtime/string_routines.h"
+#include "graphics/textures/texture_preparation.h"
 
 DrawState gDrawStateSnapshot;
 HostDepthBuffer gHostDepthBuffer;

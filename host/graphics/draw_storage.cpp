@@ -1,7 +1,7 @@
 #include "draw_storage.h"
 
-#include "log.h"
-#include "platform.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
 
 DrawStorageArena gDrawStorageArenas[2];
 

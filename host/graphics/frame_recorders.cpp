@@ -1,14 +1,14 @@
 // The game's Clear, pixel blocks copied onto a target, and read-backs, written as render commands.
 #include "device_state.h"
 #include "frame_recording.h"
-#include "host_options.h"
-#include "settings.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
 #include "guest_memory.h"
 #include "host_address.h"
 #include "host_resource.h"
-#include "overlay_drawing.h"
-#include "string_routines.h"
-#include "vr_bridge.h"
+#include "graphics/overlay/overlay_drawing.h"
+#include "runtime/string_routines.h"
+#include "graphics/vr/vr_bridge.h"
 
 enum : uint32_t { kGameStateRacing = 0x20 };
 

@@ -1,8 +1,8 @@
 #include "frame_recording.h"
 
-#include "platform.h"
-#include "render_thread.h"
-#include "string_routines.h"
+#include "runtime/platform.h"
+#include "graphics/software/render_thread.h"
+#include "runtime/string_routines.h"
 
 RecordedFrame gRecordedFrames[2];
 uint32_t gRecordingIndex;

@@ -1,7 +1,7 @@
 #include "draw_state.h"
-#include "host_options.h"
-#include "settings.h"
-#include "host_pictures.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
+#include "graphics/overlay/host_pictures.h"
 #include "input/controllers.h"
 
 int32_t PromptStyleInForce() {

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "draw_state.h"
-#include "screen_vertex.h"
+#include "graphics/vertex/screen_vertex.h"
 
 enum RenderCommandKind : uint32_t {
   kCmdBlank = 0,

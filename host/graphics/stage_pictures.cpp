@@ -1,16 +1,16 @@
 #include "stage_pictures.h"
 
-#include "frame_pacing.h"
-#include "gpu_device.h"
-#include "host_options.h"
-#include "settings.h"
+#include "graphics/direct3d/frame_pacing.h"
+#include "graphics/d3d9/gpu_device.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
 #include "guest_memory.h"
-#include "hd_texture_file.h"
-#include "hd_texture_index.h"
+#include "graphics/textures/hd_texture_file.h"
+#include "graphics/textures/hd_texture_index.h"
 #include "host_address.h"
-#include "host_pictures.h"
+#include "graphics/overlay/host_pictures.h"
 #include "host_resource.h"
-#include "log.h"
+#include "runtime/log.h"
 
 enum : uint32_t {
   kPromptKeyBase = 0x40000000,

@@ -2,8 +2,8 @@
 
 #include <stdarg.h>
 
-#include "log.h"
-#include "string_routines.h"
+#include "runtime/log.h"
+#include "runtime/string_routines.h"
 
 uint32_t DbgPrint(const char* format, ...) {
   char text[1024];

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "platform.h"
+#include "runtime/platform.h"
 
 // cdecl: the game's printf-style format and its arguments; logged as "[game] ...". Returns 0.
 uint32_t DbgPrint(const char* format, ...);

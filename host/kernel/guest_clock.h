@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "guest_clock_state.h"
-#include "platform.h"
+#include "runtime/platform.h"
 #include "time_fields.h"
 
 uint64_t GuestClockNow();

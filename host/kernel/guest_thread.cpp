@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include "kernel_object_exports.h"
-#include "log.h"
+#include "runtime/log.h"
 #include "nt_status.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 static std::atomic<uint32_t> gThreadNumbers;
 

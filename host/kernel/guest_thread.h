@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "kernel_objects.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 struct ThreadControlBlock;
 

@@ -1,10 +1,10 @@
 #include "hardware_exports.h"
 
 #include "kernel_memory.h"
-#include "log.h"
+#include "runtime/log.h"
 #include "nonvolatile_settings.h"
 #include "nt_status.h"
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 
 enum : uint32_t {
   kTvEncoderOptionVideoFlags = 6,

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "kernel_types.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 uint32_t KW_STDCALL AvGetSavedDataAddress();
 void KW_STDCALL AvSendTVEncoderOption(void* registerBase, uint32_t option, uint32_t parameter, uint32_t* result);

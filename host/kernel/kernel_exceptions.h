@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform.h"
+#include "runtime/platform.h"
 
 extern "C" void KW_STDCALL SystemRaiseException(void* record) __asm__("_RtlRaiseException@4");
 extern "C" void KW_STDCALL SystemUnwind(void* targetFrame, void* targetIp, void* record, uint32_t returnValue)

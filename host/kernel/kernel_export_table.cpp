@@ -1,7 +1,7 @@
 // The export table, sorted by ordinal. Imports without a row are bound to stubs that stop the run
 // when the game calls them.
 #include "debug_exports.h"
-#include "file_exports.h"
+#include "kernel/files/file_exports.h"
 #include "guest_clock.h"
 #include "hardware_exports.h"
 #include "kernel_exceptions.h"

@@ -1,9 +1,9 @@
 #include "kernel_memory.h"
 
 #include "allocation_records.h"
-#include "log.h"
+#include "runtime/log.h"
 #include "nt_status.h"
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 
 static AllocationRecords gAllocationRecords;  // under the global lock
 static VirtualRegions gVirtualRegions;        // under the global lock

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform.h"
+#include "runtime/platform.h"
 #include "virtual_regions.h"
 
 // The game's MM_STATISTICS.

@@ -1,11 +1,11 @@
 // Events, mutants, the waits, handle references and NtClose.
 #include "kernel_object_exports.h"
 
-#include "file_objects.h"
-#include "log.h"
+#include "kernel/files/file_objects.h"
+#include "runtime/log.h"
 #include "nt_status.h"
-#include "platform.h"
-#include "string_routines.h"
+#include "runtime/platform.h"
+#include "runtime/string_routines.h"
 
 static bool Flag(uint32_t word) { return (word & 0xFF) != 0; }
 

@@ -8,7 +8,7 @@
 #include "guest_thread.h"
 #include "kernel_objects.h"
 #include "kernel_types.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 // Events and mutants.
 uint32_t KW_STDCALL NtCreateEvent(uint32_t* handle, const ObjectAttributes* attributes, uint32_t type,

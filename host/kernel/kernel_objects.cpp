@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include "guest_thread.h"
-#include "log.h"
+#include "runtime/log.h"
 #include "nt_status.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 void InitDispatcherHeader(DispatcherHeader* header, uint8_t type, uint8_t size) {
   header->type = type;

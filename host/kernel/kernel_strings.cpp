@@ -3,7 +3,7 @@
 #include "kernel_memory.h"
 #include "nt_status.h"
 #include "nt_status_table.h"
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 
 void KW_STDCALL RtlInitAnsiString(AnsiString* string, const char* text) {
   uint32_t length = text == nullptr ? 0 : StrLength(text);

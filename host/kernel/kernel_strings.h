@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "kernel_types.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 void KW_STDCALL RtlInitAnsiString(AnsiString* string, const char* text);
 uint32_t KW_STDCALL RtlEqualString(const AnsiString* a, const AnsiString* b, uint32_t ignoreCase);

@@ -1,6 +1,6 @@
 #include "nonvolatile_settings.h"
 
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 
 enum : uint32_t {
   kImageTimeZoneBias = 4,

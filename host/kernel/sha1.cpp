@@ -1,6 +1,6 @@
 #include "sha1.h"
 
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 
 static uint32_t RotateLeft(uint32_t value, uint32_t bits) { return (value << bits) | (value >> (32 - bits)); }
 

@@ -1,8 +1,8 @@
 // Timers, DPCs and interrupts as far as the game needs them: the records are kept, timers never
 // fire and DPCs never run.
 #include "kernel_object_exports.h"
-#include "log.h"
-#include "string_routines.h"
+#include "runtime/log.h"
+#include "runtime/string_routines.h"
 
 void KW_STDCALL KeInitializeDpc(KernelDpc* dpc, void* routine, void* context) {
   dpc->type = kDpcObject;

@@ -1,6 +1,6 @@
 #include "virtual_regions.h"
 
-#include "platform.h"
+#include "runtime/platform.h"
 
 enum : uint32_t { kPageExecuteAny = 0xF0, kPageWriteAny = 0x0C, kPageReadOnly = 0x02 };
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "game_patch_sites.h"
+#include "game/patches/game_patch_sites.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 
 #include <string.h>
 
-#include "device_state.h"
-#include "draw_state.h"
-#include "frame_recording.h"
+#include "graphics/device_state.h"
+#include "graphics/draw_state.h"
+#include "graphics/frame_recording.h"
 #include "graphics_fixture.h"
-#include "host_options.h"
-#include "settings.h"
-#include "host_address.h"
-#include "platform.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
+#include "graphics/host_address.h"
+#include "runtime/platform.h"
 #include "render_thread_stand_in.h"
 #include "test_platform.h"
-#include "vr_bridge.h"
+#include "graphics/vr/vr_bridge.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "draw_storage.h"
-#include "platform.h"
-#include "string_routines.h"
+#include "graphics/draw_storage.h"
+#include "runtime/platform.h"
+#include "runtime/string_routines.h"
 #include "test_platform.h"
 
 namespace {

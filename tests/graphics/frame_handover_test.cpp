@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "frame_recording.h"
+#include "graphics/frame_recording.h"
 #include "graphics_fixture.h"
-#include "platform.h"
+#include "runtime/platform.h"
 #include "render_thread_stand_in.h"
 #if defined(KW_TEST_PLATFORM)
 #include "test_platform.h"

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "device_state.h"
-#include "guest_memory.h"
-#include "host_address.h"
-#include "platform.h"
+#include "graphics/device_state.h"
+#include "graphics/guest_memory.h"
+#include "graphics/host_address.h"
+#include "runtime/platform.h"
 
 HostResource* MakeTestResource(uint32_t kind, uint32_t width, uint32_t height, uint32_t format) {
   auto* resource = (HostResource*)PageAlloc(sizeof(HostResource));

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "draw_record.h"
-#include "frame_recording.h"
-#include "host_resource.h"
+#include "graphics/draw_record.h"
+#include "graphics/frame_recording.h"
+#include "graphics/host_resource.h"
 
 // A zeroed resource with the tag, its storage and a level-0 pitch of width x 4.
 HostResource* MakeTestResource(uint32_t kind, uint32_t width, uint32_t height, uint32_t format);

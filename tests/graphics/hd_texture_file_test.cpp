@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "device_state.h"
-#include "draw_state.h"
+#include "graphics/device_state.h"
+#include "graphics/draw_state.h"
 #include "graphics_fixture.h"
-#include "host_options.h"
-#include "settings.h"
-#include "hd_texture_file.h"
-#include "hd_texture_index.h"
-#include "host_address.h"
-#include "platform.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
+#include "graphics/textures/hd_texture_file.h"
+#include "graphics/textures/hd_texture_index.h"
+#include "graphics/host_address.h"
+#include "runtime/platform.h"
 #include "render_thread_stand_in.h"
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 #include "test_platform.h"
 
 namespace {

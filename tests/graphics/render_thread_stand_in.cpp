@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "frame_recording.h"
-#include "platform.h"
-#include "render_thread.h"
-#include "string_routines.h"
+#include "graphics/frame_recording.h"
+#include "runtime/platform.h"
+#include "graphics/software/render_thread.h"
+#include "runtime/string_routines.h"
 
 static std::atomic<int> gStandInRunning;
 // Guarded by the global lock.

@@ -16,9 +16,9 @@
 #include <sys/mman.h>
 #endif
 
-#include "log.h"
-#include "platform.h"
-#include "string_routines.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/string_routines.h"
 
 TestPlatformSwitches gTestSwitches;
 

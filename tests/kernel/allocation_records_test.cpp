@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "allocation_records.h"
+#include "kernel/allocation_records.h"
 
 namespace {
 

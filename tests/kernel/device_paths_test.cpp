@@ -1,13 +1,13 @@
 // Object names all the way to host paths: the drive rows, the raw partitions, the save folder's
 // rules, memory units, and the names that would leave their folder.
-#include "device_paths.h"
+#include "kernel/files/device_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "file_system_fixture.h"
-#include "object_names.h"
+#include "kernel/files/object_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "checked_call.h"
 #include "kernel_test_support.h"
-#include "nt_status.h"
+#include "kernel/nt_status.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "archive_slots.h"
+#include "kernel/files/archive_slots.h"
 #include "child_process.h"
-#include "device_paths.h"
-#include "file_exports.h"
-#include "file_objects.h"
-#include "kernel_object_exports.h"
+#include "kernel/files/device_paths.h"
+#include "kernel/files/file_exports.h"
+#include "kernel/files/file_objects.h"
+#include "kernel/kernel_object_exports.h"
 #include "kernel_test_support.h"
-#include "log.h"
-#include "nt_status.h"
-#include "object_names.h"
-#include "vpf_archive.h"
+#include "runtime/log.h"
+#include "kernel/nt_status.h"
+#include "kernel/files/object_names.h"
+#include "kernel/files/vpf_archive.h"
 #include "vpf_builder.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "device_paths.h"
-#include "file_exports.h"
-#include "kernel_object_exports.h"
-#include "log.h"
-#include "object_names.h"
-#include "platform.h"
+#include "kernel/files/device_paths.h"
+#include "kernel/files/file_exports.h"
+#include "kernel/kernel_object_exports.h"
+#include "runtime/log.h"
+#include "kernel/files/object_names.h"
+#include "runtime/platform.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <stddef.h>
 
-#include "file_records.h"
+#include "kernel/files/file_records.h"
 
 #define SAME_FIELD(ours, field, theirs, theirField) \
   static_assert(offsetof(ours, field) == offsetof(theirs, theirField), #ours "." #field)

@@ -8,8 +8,8 @@
 
 #if defined(_WIN32)
 #include "child_process.h"
-#include "log.h"
-#include "platform.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
 #else
 #include <unistd.h>
 std::string TestLogText();  // file_system_test_platform.cpp

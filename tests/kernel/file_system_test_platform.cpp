@@ -13,9 +13,9 @@
 #include <mutex>
 #include <string>
 
-#include "log.h"
-#include "platform.h"
-#include "string_routines.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/string_routines.h"
 
 std::atomic<int32_t> gVerbosity{2};
 std::atomic<uint32_t> gConsoleOpened{0};

@@ -1,6 +1,6 @@
 // The file system's text rules: name patterns (checked against the C library's fnmatch natively),
 // suffixes, the save metadata names and what a file's reads are for.
-#include "file_system_text.h"
+#include "kernel/files/file_system_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "guest_clock_state.h"
+#include "kernel/guest_clock_state.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <windows.h>
 
 #include "checked_call.h"
-#include "game_patch_installer.h"
-#include "guest_calls.h"
+#include "game/patches/game_patch_installer.h"
+#include "kernel/image/guest_calls.h"
 #include "address_map.h"
-#include "log.h"
-#include "platform.h"
-#include "process_frame.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/process_frame.h"
 #include "scenario_patches.h"
-#include "settings.h"
-#include "string_routines.h"
+#include "runtime/settings.h"
+#include "runtime/string_routines.h"
 #include "title_block.h"
-#include "xbe_loader.h"
+#include "kernel/image/xbe_loader.h"
 
 static uint32_t MethodResult(uint32_t count, const uint32_t* arguments) {
   uint32_t result = 0x811C9DC5u;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "kernel_test_support.h"
-#include "log.h"
-#include "nt_status.h"
-#include "platform.h"
+#include "runtime/log.h"
+#include "kernel/nt_status.h"
+#include "runtime/platform.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <atomic>
 
-#include "guest_thread.h"
-#include "kernel_object_exports.h"
-#include "log.h"
-#include "platform.h"
+#include "kernel/guest_thread.h"
+#include "kernel/kernel_object_exports.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
 
 namespace {
 

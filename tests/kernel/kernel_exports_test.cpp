@@ -8,10 +8,10 @@
 #include <regex>
 #include <string>
 
-#include "kernel_exports.h"
-#include "kernel_memory.h"
+#include "kernel/kernel_exports.h"
+#include "kernel/kernel_memory.h"
 #include "kernel_test_support.h"
-#include "nt_status.h"
+#include "kernel/nt_status.h"
 
 TEST(KernelExportTable, HoldsOneRowPerOrdinalInOrder) {
   uint32_t count = 0;

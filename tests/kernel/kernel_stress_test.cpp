@@ -6,8 +6,8 @@
 #include <atomic>
 
 #include "kernel_test_support.h"
-#include "nt_status.h"
-#include "platform.h"
+#include "kernel/nt_status.h"
+#include "runtime/platform.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "child_process.h"
-#include "log.h"
-#include "platform.h"
-#include "string_routines.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/string_routines.h"
 
 namespace {
 

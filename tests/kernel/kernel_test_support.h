@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "guest_thread.h"
-#include "kernel_object_exports.h"
+#include "kernel/guest_thread.h"
+#include "kernel/kernel_object_exports.h"
 
 // The global lock, the thread-local slot, the log, and the calling (main) thread as guest thread 1.
 // Every test calls it first; it does its work once.

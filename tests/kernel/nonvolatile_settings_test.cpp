@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "nonvolatile_settings.h"
+#include "kernel/nonvolatile_settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 #endif
 
-#include "nt_status_table.h"
+#include "kernel/nt_status_table.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The symbolic-link table, normalising names and resolving them against their roots and links.
-#include "object_names.h"
+#include "kernel/files/object_names.h"
 
 #include <gtest/gtest.h>
 

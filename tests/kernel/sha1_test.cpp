@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sha1.h"
+#include "kernel/sha1.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The storage layout on fixture folders: what it makes, and how it moves the saves of the older
 // layout (UDATA\4B570021 and TDATA\4B570021 below the save folder) into the current one.
-#include "storage_layout.h"
+#include "kernel/files/storage_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "device_paths.h"
+#include "kernel/files/device_paths.h"
 #include "file_system_fixture.h"
-#include "object_names.h"
-#include "settings.h"
-#include "string_routines.h"
+#include "kernel/files/object_names.h"
+#include "runtime/settings.h"
+#include "runtime/string_routines.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "time_fields.h"
+#include "kernel/time_fields.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "address_map.h"
-#include "kernel_exports.h"
+#include "kernel/kernel_exports.h"
 #include "title_run.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "trace_file.h"
+#include "kernel/image/trace_file.h"
 
 TEST(TraceFile, LinesHoldAnAddressACountAndAName) {
   struct Case {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform.h"
-#include "virtual_regions.h"
+#include "runtime/platform.h"
+#include "kernel/virtual_regions.h"
 
 TEST(VirtualRegions, PlansReservationsInWhole64KbUnitsAndCommitsInPages) {
   struct Case {

@@ -1,6 +1,6 @@
 // The archive reader on archives the tests make, and the patched copy: which archives qualify, where
 // a patched inner file lands and that nothing else moves.
-#include "vpf_archive.h"
+#include "kernel/files/vpf_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "file_system_fixture.h"
-#include "platform.h"
+#include "runtime/platform.h"
 #include "vpf_archive_fuzz_entry.h"
 #include "vpf_builder.h"
 

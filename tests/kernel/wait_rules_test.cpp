@@ -1,5 +1,5 @@
 // Handle numbers, object signalling and timeouts, without any thread.
-#include "wait_rules.h"
+#include "kernel/wait_rules.h"
 
 #include <gtest/gtest.h>
 

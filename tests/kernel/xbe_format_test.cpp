@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "xbe_format.h"
+#include "kernel/image/xbe_format.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "host_folders.h"
-#include "settings.h"
+#include "runtime/host_folders.h"
+#include "runtime/settings.h"
 
 TEST(HostFolders, NewAndFlatLayouts) {
   struct Case {

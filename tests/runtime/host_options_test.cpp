@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host_options.h"
-#include "settings.h"
-#include "settings_text.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
+#include "runtime/settings_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "settings_text.h"
+#include "runtime/settings_text.h"
 
 namespace {
 

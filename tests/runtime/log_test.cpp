@@ -1,5 +1,5 @@
 // The log file as the next start and the player see it.
-#include "log.h"
+#include "runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform_rules.h"
+#include "runtime/platform_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "crash_walk.h"
+#include "runtime/crash_walk.h"
 
 TEST(HostPathToWindows, TurnsSlashesAndCutsTheCopy) {
   char out[64];

@@ -1,5 +1,5 @@
 // The platform layer against Wine's own answers.
-#include "platform.h"
+#include "runtime/platform.h"
 
 #include <windows.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
-#include "settings_text.h"
+#include "runtime/settings.h"
+#include "runtime/settings_text.h"
 
 namespace {
 

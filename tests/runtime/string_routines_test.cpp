@@ -1,7 +1,7 @@
 // Tests of the byte-string routines and the formatter. Where the host C library means the same
 // thing, it serves as the reference; the rows written out by hand are where ours differs on purpose
 // (zero padding before the sign, precision ignored for integers, the %f rules, %p, h not narrowing).
-#include "string_routines.h"
+#include "runtime/string_routines.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "window_input.h"
+#include "runtime/window_input.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "window_rules.h"
+#include "runtime/window_rules.h"
 
 TEST(WindowRules, ClientSizeIsTheLargestWholeMultipleWithinNinetyPercent) {
   struct Case {

@@ -7,10 +7,10 @@
 //   long-line N   log one information line of N bytes, then exit 0
 //   trace         log a trace and an information line at the start verbosity, then exit 0
 #include "probe_number.h"
-#include "log.h"
-#include "platform.h"
-#include "process_frame.h"
-#include "string_routines.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/process_frame.h"
+#include "runtime/string_routines.h"
 
 #include <windows.h>
 

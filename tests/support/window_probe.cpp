@@ -14,13 +14,13 @@
 //   fullscreen 1|0 RequestFullscreen                 power     LogPowerStatus twice
 //   hold MS        the touch pad holds the mouse for MS milliseconds
 #include "probe_number.h"
-#include "log.h"
-#include "platform.h"
-#include "process_frame.h"
-#include "settings.h"
-#include "string_routines.h"
-#include "window.h"
-#include "window_input.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/process_frame.h"
+#include "runtime/settings.h"
+#include "runtime/string_routines.h"
+#include "runtime/window.h"
+#include "runtime/window_input.h"
 
 #include <windows.h>
 

@@ -1,0 +1,98 @@
+// Reads and writes: synchronous, at an offset the game gives or at the object's position.
+#include "file_io.h"
+
+#include "file_objects.h"
+#include "kernel/guest_thread.h"
+#include "kernel/kernel_object_exports.h"
+#include "runtime/log.h"
+#include "kernel/nt_status.h"
+#include "runtime/string_routines.h"
+
+void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
+  if (io == nullptr) return;
+  io->status = status;
+  io->information = information;
+}
+
+void CompleteFileCall(uint32_t event, IoCompletionRoutine apc, void* apcContext, IoStatusBlock* io,
+                      uint32_t status, uint32_t information) {
+  SetIoStatus(io, status, information);
+  if (event != 0) NtSetEvent(event, nullptr);
+  if (apc != nullptr) {
+    if (Verbosity() > 2) LogMessage(kLogTrace, "io completion APC %p called synchronously", (void*)apc);
+    apc(apcContext, io, 0);
+  }
+}
+
+// The offset as two 32-bit halves, low first: none or {0xFFFFFFFE, 0xFFFFFFFF} is the current
+// position, {0xFFFFFFFF, 0xFFFFFFFF} the end of the file.
+static uint64_t OffsetOf(const FileObject* object, const int64_t* offset, bool* given) {
+  *given = offset != nullptr && *offset != -2;
+  if (!*given) return object->position;
+  if (*offset == -1) return object->patchedCopy != nullptr ? object->patchedSize : FileSize(object->hostFile);
+  return (uint64_t)*offset;
+}
+
+uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRoutine apc, void* apcContext,
+                               IoStatusBlock* io, void* buffer, uint32_t length, const int64_t* offset) {
+  FileObject* object = LookupFileObject(handle);
+  if (object == nullptr) return kStatusInvalidHandle;
+  if (object->hostFile == nullptr && object->patchedCopy == nullptr) {
+    CompleteFileCall(event, apc, apcContext, io, kStatusInvalidDeviceRequest, 0);
+    return kStatusInvalidDeviceRequest;
+  }
+  bool given = false;
+  uint64_t at = OffsetOf(object, offset, &given);
+  uint32_t bytes = 0;
+  if (object->patchedCopy != nullptr) {
+    if (at < object->patchedSize) {
+      uint64_t left = object->patchedSize - at;
+      bytes = left < length ? (uint32_t)left : length;
+      MemCopy(buffer, object->patchedCopy + at, bytes);
+    }
+  } else {
+    FileReadAt(object->hostFile, buffer, length, at, &bytes);
+    // A partition image reads as a whole disk: what the image does not hold yet is zeros.
+    if (object->rawVolume && bytes < length) {
+      MemFill((uint8_t*)buffer + bytes, 0, length - bytes);
+      bytes = length;
+    }
+  }
+  object->position = at + bytes;
+  if (object->readClass == kReadClassUnknown) object->readClass = ReadClassOfPath(object->ntPath);
+  // Reads of sound files are told to the voices here once the sound part answers.
+  uint32_t status = length > 0 && bytes == 0 ? kStatusEndOfFile : kStatusSuccess;
+  if (Verbosity() > 2) {
+    GuestThread* thread = CurrentGuestThread();
+    LogMessage(kLogTrace, "read %p off %u len %u -> %u (thread %u, event %p, apc %p, offset %s)",
+               (void*)(uintptr_t)handle, (uint32_t)at, length, bytes, thread != nullptr ? thread->threadNumber : 0,
+               (void*)(uintptr_t)event, (void*)apc, given ? "given" : "current");
+  }
+  CompleteFileCall(event, apc, apcContext, io, status, bytes);
+  return status;
+}
+
+uint32_t KW_STDCALL NtWriteFile(uint32_t handle, uint32_t event, IoCompletionRoutine apc, void* apcContext,
+                                IoStatusBlock* io, const void* buffer, uint32_t length, const int64_t* offset) {
+  FileObject* object = LookupFileObject(handle);
+  if (object == nullptr) return kStatusInvalidHandle;
+  uint32_t status = kStatusSuccess;
+  uint32_t bytes = 0;
+  if (object->readOnly) {
+    status = kStatusAccessDenied;
+  } else if (object->hostFile == nullptr) {
+    status = kStatusInvalidDeviceRequest;
+  } else {
+    bool given = false;
+    uint64_t at = OffsetOf(object, offset, &given);
+    if (FileWriteAt(object->hostFile, buffer, length, at, &bytes) != kFileOk) status = kStatusAccessDenied;
+    object->position = at + bytes;
+  }
+  CompleteFileCall(event, apc, apcContext, io, status, bytes);
+  return status;
+}
+
+uint32_t KW_STDCALL NtFlushBuffersFile(uint32_t handle, IoStatusBlock* io) {
+  SetIoStatus(io, kStatusSuccess, 0);
+  return kStatusSuccess;
+}

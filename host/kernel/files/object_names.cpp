@@ -1,0 +1,126 @@
+#include "object_names.h"
+
+#include "runtime/log.h"
+#include "kernel/nt_status.h"
+#include "runtime/string_routines.h"
+
+// Set by the game's threads at start-up (its drive links) and read by every open; no lock.
+static SymlinkEntry gSymlinks[kSymlinkEntryCount];
+
+int32_t SymlinkTableFind(const char* name) {
+  for (uint32_t i = 0; i < kSymlinkEntryCount; i++) {
+    if (gSymlinks[i].name[0] != 0 && StrCompareNoCase(gSymlinks[i].name, name) == 0) return (int32_t)i;
+  }
+  return -1;
+}
+
+int SymlinkTableSet(const char* name, const char* target) {
+  char cut[kSymlinkNameChars];
+  StrCopyBounded(cut, name, sizeof(cut));
+  int32_t found = SymlinkTableFind(cut);
+  if (found < 0) {
+    for (uint32_t i = 0; i < kSymlinkEntryCount && found < 0; i++) {
+      if (gSymlinks[i].name[0] == 0) found = (int32_t)i;
+    }
+  }
+  if (found < 0) {
+    LogMessage(kLogWarning, "symlink table full");
+    return 0;
+  }
+  StrCopyBounded(gSymlinks[found].target, target, kSymlinkTargetChars);
+  if (gSymlinks[found].name[0] == 0) StrCopyBounded(gSymlinks[found].name, cut, kSymlinkNameChars);
+  return 1;
+}
+
+void AddSymbolicLink(const char* name, const char* target) { SymlinkTableSet(name, target); }
+
+uint32_t SymlinkTableRemove(const char* name) {
+  uint32_t removed = 0;
+  for (uint32_t i = 0; i < kSymlinkEntryCount; i++) {
+    if (gSymlinks[i].name[0] != 0 && StrCompareNoCase(gSymlinks[i].name, name) == 0) {
+      gSymlinks[i].name[0] = 0;
+      gSymlinks[i].target[0] = 0;
+      removed++;
+    }
+  }
+  return removed;
+}
+
+const SymlinkEntry* SymlinkTableEntry(uint32_t index) {
+  return index < kSymlinkEntryCount ? &gSymlinks[index] : nullptr;
+}
+
+void NormaliseObjectPath(char* path) {
+  uint32_t out = 0;
+  for (uint32_t in = 0; path[in] != 0 && out < kNtPathChars - 1; in++) {
+    char c = path[in] == '/' ? '\\' : path[in];
+    if (c == '\\' && out > 0 && path[out - 1] == '\\') continue;
+    path[out++] = c;
+  }
+  while (out > 1 && path[out - 1] == '\\') out--;
+  path[out] = 0;
+}
+
+uint32_t JoinObjectName(const char* name, uint32_t nameLength, uint32_t root, const char* rootPath,
+                        char out[kNtPathChars]) {
+  char taken[kObjectNameChars];
+  uint32_t length = nameLength < kObjectNameChars - 1 ? nameLength : kObjectNameChars - 1;
+  if (name == nullptr) length = 0;
+  for (uint32_t i = 0; i < length; i++) taken[i] = name[i];
+  taken[length] = 0;
+  // Room for the root's path and the name before the whole is cut to an NT path.
+  char joined[kNtPathChars + kObjectNameChars + 8];
+  if (root >= kRootSpecialFirst) {
+    if (root != kRootDosDevices) {
+      LogMessage(kLogWarning, "unknown special root directory %p for %s", (void*)(uintptr_t)root, taken);
+    }
+    StrFormat(joined, sizeof(joined), "\\??\\%s", taken);
+  } else if (root != 0) {
+    if (rootPath == nullptr) {
+      LogMessage(kLogWarning, "bad root directory handle %p for %s", (void*)(uintptr_t)root, taken);
+      out[0] = 0;
+      return kStatusInvalidHandle;
+    }
+    StrFormat(joined, sizeof(joined), "%s\\%s", rootPath, taken);
+  } else {
+    StrCopyBounded(joined, taken, sizeof(joined));
+  }
+  NormaliseObjectPath(joined);
+  StrCopyBounded(out, joined, kNtPathChars);
+  return kStatusSuccess;
+}
+
+uint32_t ResolveObjectPath(const char* name, uint32_t nameLength, uint32_t root, const char* rootPath,
+                           char out[kNtPathChars]) {
+  char path[kNtPathChars];
+  uint32_t status = JoinObjectName(name, nameLength, root, rootPath, path);
+  if (status != kStatusSuccess) {
+    out[0] = 0;
+    return status;
+  }
+  bool dosDevices = StrCompareNoCaseN(path, "\\??\\", 4) == 0;
+  if (!dosDevices && (path[0] == 0 || path[1] != ':')) {
+    StrCopyBounded(out, path, kNtPathChars);
+    return kStatusSuccess;
+  }
+  const char* drive = dosDevices ? path + 4 : path;
+  bool hasDrive = drive[0] != 0 && drive[1] == ':';
+  char linkName[8];
+  StrFormat(linkName, sizeof(linkName), "\\??\\%c:", drive[0]);
+  int32_t link = hasDrive ? SymlinkTableFind(linkName) : -1;
+  if (link < 0) {
+    // Named as the link it looked for, whichever way the drive was written.
+    if (hasDrive) {
+      LogMessage(kLogWarning, "no drive mapping for %s%s", linkName, drive + 2);
+    } else {
+      LogMessage(kLogWarning, "no drive mapping for %s", path);
+    }
+    out[0] = 0;
+    return kStatusObjectPathNotFound;
+  }
+  char resolved[kSymlinkTargetChars + kNtPathChars];
+  StrFormat(resolved, sizeof(resolved), "%s%s", gSymlinks[link].target, drive + 2);
+  NormaliseObjectPath(resolved);
+  StrCopyBounded(out, resolved, kNtPathChars);
+  return kStatusSuccess;
+}

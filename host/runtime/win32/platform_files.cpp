@@ -1,0 +1,222 @@
+// Files and folders. Host paths are UTF-8 with '/' or '\' separators; Windows gets UTF-16 with '\'.
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
+
+#include "runtime/platform.h"
+#include "runtime/platform_rules.h"
+#include "platform_wide.h"
+#include "runtime/string_routines.h"
+
+struct HostFile {
+  HANDLE handle;
+};
+
+enum : uint32_t { kPathChars = 1024 };
+
+FileResult FileResultFromWindowsError(uint32_t error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return kFileNotFound;
+    case ERROR_PATH_NOT_FOUND: return kFilePathNotFound;
+    case ERROR_ACCESS_DENIED: return kFileAccessDenied;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return kFileAlreadyExists;
+    default: return kFileOtherFailure;
+  }
+}
+
+FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, HostFile** out) {
+  static const DWORD kDispositions[] = {OPEN_EXISTING, CREATE_NEW, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING};
+  *out = nullptr;
+  if (disposition >= sizeof(kDispositions) / sizeof(kDispositions[0])) return kFileOtherFailure;
+  wchar_t wide[kPathChars];
+  HostPathToWide(path, wide, kPathChars, 1023);
+  DWORD desired = 0;
+  if (access & kFileAccessRead) desired |= GENERIC_READ;
+  if (access & kFileAccessWrite) desired |= GENERIC_WRITE;
+  HANDLE handle = CreateFileW(wide, desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              kDispositions[disposition], FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FileResultFromWindowsError(GetLastError());
+  HostFile* file = (HostFile*)PageAlloc(sizeof(HostFile));
+  if (file == nullptr) {
+    CloseHandle(handle);
+    return kFileOtherFailure;
+  }
+  file->handle = handle;
+  *out = file;
+  return kFileOk;
+}
+
+void FileClose(HostFile* file) {
+  if (file == nullptr) return;
+  CloseHandle(file->handle);
+  PageFree(file, sizeof(HostFile));
+}
+
+static void SetOffset(OVERLAPPED* overlapped, uint64_t offset) {
+  MemFill(overlapped, 0, sizeof(*overlapped));
+  overlapped->Offset = (DWORD)offset;
+  overlapped->OffsetHigh = (DWORD)(offset >> 32);
+}
+
+FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesRead) {
+  *bytesRead = 0;
+  OVERLAPPED overlapped;
+  SetOffset(&overlapped, offset);
+  DWORD done = 0;
+  if (!ReadFile(file->handle, buffer, count, &done, &overlapped)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return kFileOk;  // at or past the end: nothing to read
+    return FileResultFromWindowsError(error);
+  }
+  *bytesRead = done;
+  return kFileOk;
+}
+
+FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesWritten) {
+  *bytesWritten = 0;
+  OVERLAPPED overlapped;
+  SetOffset(&overlapped, offset);
+  DWORD done = 0;
+  if (!WriteFile(file->handle, buffer, count, &done, &overlapped)) return FileResultFromWindowsError(GetLastError());
+  *bytesWritten = done;
+  return kFileOk;
+}
+
+uint64_t FileSize(HostFile* file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file->handle, &size)) return 0;
+  return (uint64_t)size.QuadPart;
+}
+
+int FileSetSize(HostFile* file, uint64_t size) {
+  FILE_END_OF_FILE_INFO info;
+  info.EndOfFile.QuadPart = (LONGLONG)size;
+  return SetFileInformationByHandle(file->handle, FileEndOfFileInfo, &info, sizeof(info)) != 0;
+}
+
+static uint64_t JoinTime(FILETIME time) { return ((uint64_t)time.dwHighDateTime << 32) | time.dwLowDateTime; }
+
+int FileStat(const char* path, FileStatInfo* out) {
+  MemFill(out, 0, sizeof(*out));
+  wchar_t wide[kPathChars];
+  HostPathToWide(path, wide, kPathChars, 1023);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wide, GetFileExInfoStandard, &data)) return 0;
+  out->exists = 1;
+  out->isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  out->size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+  out->lastWriteTime = JoinTime(data.ftLastWriteTime);
+  return 1;
+}
+
+int MakeFolder(const char* path) {
+  wchar_t wide[kPathChars];
+  HostPathToWide(path, wide, kPathChars, 1023);
+  if (CreateDirectoryW(wide, nullptr)) return 1;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return 0;
+  DWORD attributes = GetFileAttributesW(wide);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int DeletePath(const char* path) {
+  wchar_t wide[kPathChars];
+  HostPathToWide(path, wide, kPathChars, 1023);
+  if (DeleteFileW(wide)) return 1;
+  return RemoveDirectoryW(wide) != 0;
+}
+
+int DeleteToRecycleBin(const char* path) {
+  // One buffer for the whole process: the callers never run two of these at once.
+  static wchar_t from[1100];
+  HostPathToWide(path, from, 1098, 1097);
+  from[lstrlenW(from) + 1] = 0;  // the list of names ends in a second NUL
+  SHFILEOPSTRUCTW operation;
+  MemFill(&operation, 0, sizeof(operation));
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from;
+  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  int result = SHFileOperationW(&operation);
+  return result == 0 && !operation.fAnyOperationsAborted;
+}
+
+int MovePath(const char* from, const char* to) {
+  wchar_t wideFrom[kPathChars];
+  wchar_t wideTo[kPathChars];
+  HostPathToWide(from, wideFrom, kPathChars, 1023);
+  HostPathToWide(to, wideTo, kPathChars, 1023);
+  return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+}
+
+// A listing carries its own byte size in front of the entries so that it can be given back whole.
+enum : uint32_t { kListingHeaderBytes = 16, kListingFirstCapacity = 64 };
+
+static FolderEntry* NewListing(uint32_t capacity) {
+  uint32_t bytes = kListingHeaderBytes + capacity * (uint32_t)sizeof(FolderEntry);
+  uint8_t* block = (uint8_t*)PageAlloc(bytes);
+  if (block == nullptr) return nullptr;
+  *(uint32_t*)block = bytes;
+  return (FolderEntry*)(block + kListingHeaderBytes);
+}
+
+static uint32_t ListingCapacity(FolderEntry* entries) {
+  uint32_t bytes = *(uint32_t*)((uint8_t*)entries - kListingHeaderBytes);
+  return (bytes - kListingHeaderBytes) / (uint32_t)sizeof(FolderEntry);
+}
+
+void FreeFolderList(FolderEntry* entries, uint32_t count) {
+  (void)count;
+  if (entries == nullptr) return;
+  uint8_t* block = (uint8_t*)entries - kListingHeaderBytes;
+  PageFree(block, *(uint32_t*)block);
+}
+
+int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
+  *count = 0;
+  *entries = NewListing(kListingFirstCapacity);
+  if (*entries == nullptr) return 0;
+  char pattern[1200];
+  HostPathToWindows(pattern, sizeof(pattern), path, 1095);
+  StrAppendBounded(pattern, "\\*", sizeof(pattern));
+  wchar_t wide[1200];
+  if (!Utf8ToWide(pattern, wide, 1200)) return 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (lstrcmpW(found.cFileName, L".") == 0 || lstrcmpW(found.cFileName, L"..") == 0) continue;
+    if (*count == ListingCapacity(*entries)) {
+      FolderEntry* grown = NewListing(*count * 2);
+      if (grown == nullptr) break;
+      MemCopy(grown, *entries, *count * (uint32_t)sizeof(FolderEntry));
+      FreeFolderList(*entries, *count);
+      *entries = grown;
+    }
+    FolderEntry* entry = &(*entries)[*count];
+    WideToUtf8(found.cFileName, entry->name, sizeof(entry->name));
+    entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry->size = ((uint64_t)found.nFileSizeHigh << 32) | found.nFileSizeLow;
+    entry->lastWriteTime = JoinTime(found.ftLastWriteTime);
+    (*count)++;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return 0;
+}
+
+const char* ProgramFolder() {
+  // Worked out on the main thread during start-up, before other threads exist.
+  static char folder[1024];
+  static bool known;
+  if (known) return folder;
+  wchar_t wide[1024];
+  DWORD length = GetModuleFileNameW(nullptr, wide, 1024);
+  if (length == 0 || length >= 1024) wide[0] = 0;
+  WideToUtf8(wide, folder, sizeof(folder));
+  for (char* c = folder; *c; c++) {
+    if (*c == '\\') *c = '/';
+  }
+  char* slash = (char*)StrFindLastChar(folder, '/');
+  if (slash != nullptr) *slash = 0;
+  known = true;
+  return folder;
+}

@@ -1,0 +1,46 @@
+#include "game_start.h"
+
+#include "game/patches/game_patch_installer.h"
+#include "kernel/guest_clock.h"
+#include "kernel/image/guest_patching.h"
+#include "kernel/guest_thread.h"
+#include "runtime/host_folders.h"
+#include "runtime/host_options.h"
+#include "kernel/image/kernel_imports.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "kernel/files/storage_layout.h"
+#include "kernel/image/trace_hooks.h"
+#include "runtime/window.h"
+#include "kernel/image/xbe_loader.h"
+
+enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
+
+void RunGame(const char* xbePath) {
+  // The main thread runs the game's entry point as its first guest thread.
+  InitMainGuestThread();
+  GuestClockStart();
+  SetUpStorageLayout(gGameFolder, gCacheFolder);
+
+  if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);
+  if (gXbeImage.titleId != kKerbwickTitleId) {
+    LogMessage(kLogWarning, "this host is built for The Quimbles Kerbwick (4B570021); this XBE is %08x",
+               gXbeImage.titleId);
+  }
+
+  PatchGuestFsReads();
+  ResolveKernelImports(gXbeImage.kernelThunks);
+  InstallGamePatches();
+
+  StartWindowThread("The Quimbles Kerbwick");
+
+  if (gOptionTraceFile != nullptr) InstallTraceHooksFromFile(gOptionTraceFile);
+  if (gOptionTraceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();
+  StartTestRunTimerIfAsked();
+
+  LogMessage(kLogInfo, "starting game at entry point %08x", gXbeImage.entryPoint);
+  ((void (*)())(uintptr_t)gXbeImage.entryPoint)();
+  LogMessage(kLogInfo, "entry point returned; the game continues on its own threads");
+  GlobalLockEnter();
+  for (;;) GlobalCondWait(-1);
+}

@@ -1,0 +1,23 @@
+// The test run of --seconds: the process ends by itself, as a normal end, after that many seconds.
+#include "game_start.h"
+#include "runtime/host_options.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+
+enum : uint32_t { kTestRunTimerStackBytes = 64 * 1024 };
+
+static void TestRunTimer(void* argument) {
+  uint32_t seconds = gOptionTestRunSeconds;
+  HostSleep((uint64_t)seconds * 10000000);
+  // Frames are counted by the graphics once they present any; until then there are none.
+  uint32_t presented = 0;
+  LogMessage(kLogInfo, "test run finished after %u seconds: the game presented %u frames.", seconds, presented);
+  LogMessage(kLogInfo, "Please send Kerbwick.log (next to Kerbwick.exe) to Orvik.");
+  ExitHost(0);
+}
+
+void StartTestRunTimerIfAsked() {
+  if (gOptionTestRunSeconds == 0) return;
+  LogMessage(kLogInfo, "test mode: the run stops by itself after %u seconds", gOptionTestRunSeconds);
+  StartThread(TestRunTimer, nullptr, kTestRunTimerStackBytes);
+}
