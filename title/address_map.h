@@ -13,16 +13,17 @@
 #define KW_GAME_CODE_LAST 0x1B769F
 
 /* Game functions the host traces with --trace-states. */
-#define KW_GAME_SET_STATE 0x13810           /* thiscall (state): returns the previous state */
+#define KW_GAME_SET_STATE 0x13810            /* thiscall (state): returns the previous state */
 #define KW_LOAD_MANAGER_HANDLE_EVENT 0x91F10 /* thiscall (a, b, c, d, event): keeps the event at +0x20 */
 #define KW_LOAD_MANAGER_UPDATE 0x91F70       /* thiscall (): counts the timer at +0x14 up */
 
 /* fs: reads of the processor control region, grouped into cdecl functions (uint32_t* out) that store
    each read in turn. The instruction at each site is the game's own encoding. */
-#define KW_FS_GROUP_95E72 0x95E6E   /* 95E72 (0x20) */
-#define KW_FS_GROUP_98305 0x98301   /* 98305 (0x20) */
-#define KW_FS_GROUP_98321 0x9831C   /* 98321 (0x28), 98327 edi (0x04) */
-#define KW_FS_GROUP_983C9 0x983C0   /* 983C9 (0x24), 983D5 (0x28), 983E0 ecx (0x04), 983F1 (0x24), 983FD (0x28), 98403 ecx (0x04) */
+#define KW_FS_GROUP_95E72 0x95E6E /* 95E72 (0x20) */
+#define KW_FS_GROUP_98305 0x98301 /* 98305 (0x20) */
+#define KW_FS_GROUP_98321 0x9831C /* 98321 (0x28), 98327 edi (0x04) */
+#define KW_FS_GROUP_983C9 \
+  0x983C0 /* 983C9 (0x24), 983D5 (0x28), 983E0 ecx (0x04), 983F1 (0x24), 983FD (0x28), 98403 ecx (0x04) */
 #define KW_FS_GROUP_9BF9C 0x9BF98   /* 9BF9C (0x28) */
 #define KW_FS_GROUP_9C078 0x9C074   /* 9C078 (0x28) */
 #define KW_FS_GROUP_12C841 0x12C838 /* 12C841 (0x24), 12C857 (0x28), 12C868 ecx (0x04) */
@@ -33,25 +34,25 @@
 #define KW_FS_GROUP_17E2C1 0x17E2BD /* 17E2C1 (0x58), 17E2E6 (0x58) */
 
 /* Library functions the host traps. Each stand-in returns 0xBAD0xxxx, so a call that reaches it shows. */
-#define KW_D3D_CDEVICE_KICKOFF 0x15DE70                    /* D3D: the trap stops the run */
-#define KW_DSOUND_ENTER_CRITICAL_SECTION 0x17B262          /* 0 bytes; also an fs: site (movzx eax, fs:[0x24]) */
-#define KW_DSOUND_SET_DISTANCE_FACTOR 0x17B3EF             /* 12 bytes */
-#define KW_DSOUND_DO_WORK 0x17C0B5                         /* 0 bytes */
-#define KW_DSOUND_BUFFER_PLAY 0x17C450                     /* 16 bytes */
-#define KW_XPP_INIT_DEVICES 0x1B0447                       /* 8 bytes */
+#define KW_D3D_CDEVICE_KICKOFF 0x15DE70           /* D3D: the trap stops the run */
+#define KW_DSOUND_ENTER_CRITICAL_SECTION 0x17B262 /* 0 bytes; also an fs: site (movzx eax, fs:[0x24]) */
+#define KW_DSOUND_SET_DISTANCE_FACTOR 0x17B3EF    /* 12 bytes */
+#define KW_DSOUND_DO_WORK 0x17C0B5                /* 0 bytes */
+#define KW_DSOUND_BUFFER_PLAY 0x17C450            /* 16 bytes */
+#define KW_XPP_INIT_DEVICES 0x1B0447              /* 8 bytes */
 
 /* The title's own functions in the game's code range, so that calls to them look like the game's. */
 #define KW_TITLE_GAME_CODE 0xC0000
-#define KW_TITLE_TICK 0xC0000       /* thiscall (amount): adds amount to the word at ecx, returns the sum */
-#define KW_TITLE_COUNT 0xC0020      /* thiscall (): counts the word at ecx up, returns it */
-#define KW_TITLE_GAME_CALL 0xC0040  /* cdecl (function, object, count, arguments): a thiscall made from game code */
+#define KW_TITLE_TICK 0xC0000      /* thiscall (amount): adds amount to the word at ecx, returns the sum */
+#define KW_TITLE_COUNT 0xC0020     /* thiscall (): counts the word at ecx up, returns it */
+#define KW_TITLE_GAME_CALL 0xC0040 /* cdecl (function, object, count, arguments): a thiscall made from game code */
 #define KW_TITLE_GAME_DISPATCH 0xC0080
 
 /* The game's data range: game_data.S places the game's words here (and the XBE tool's --set32 can
    change any of them for an image). */
 #define KW_GAME_DATA_BASE 0x1B8000
 #define KW_GAME_DATA_END 0x220000
-#define KW_GAME_STATE_WORD 0x206944  /* GameStateWord */
+#define KW_GAME_STATE_WORD 0x206944 /* GameStateWord */
 
 /* The title's own code and data, and the block through which it reports. */
 #define KW_TITLE_CODE 0x230000
@@ -63,19 +64,19 @@
    hooks read. Each call site runs as a piece of its own (the call, then back to the harness). ---- */
 
 /* Game functions the stubs and hooks pass on to, by recorder index (title_patches.h). */
-#define KW_PATCH_SCORE_EVENT 0x118A0        /* 0: Head to Head winner, passenger in, trip done */
-#define KW_PATCH_CLEAR_CHEATS 0x14790       /* 1: thiscall (); clears the cheat word */
-#define KW_PATCH_HIGH_SCORES 0x147C0        /* 2 */
-#define KW_PATCH_HIGH_SCORE_LINE 0x15320    /* 3: (entry, text buffer) */
-#define KW_PATCH_PAUSE_TEST 0x3EB80         /* 4: thiscall () */
-#define KW_PATCH_FRONT_END_SOUND 0x597C0    /* 5: (sound) */
-#define KW_PATCH_SAVE_QUESTION 0x953F0      /* 6 */
-#define KW_PATCH_CAR_BUILDER 0x9E560        /* 7: thiscall (four arguments) */
-#define KW_PATCH_CAMERA0_SLOT21 0xB0560     /* 8: thiscall () */
-#define KW_PATCH_DRIVER_POSE 0xB1C60        /* 9: thiscall (one argument) */
-#define KW_PATCH_CAMERA_SLOT1 0xD39D0       /* 10: thiscall (two floats), every camera kind's */
-#define KW_PATCH_CAMERA1_SLOT21 0xD3E10     /* 11 */
-#define KW_PATCH_CAMERA2_SLOT21 0xE9060     /* 12 */
+#define KW_PATCH_SCORE_EVENT 0x118A0     /* 0: Head to Head winner, passenger in, trip done */
+#define KW_PATCH_CLEAR_CHEATS 0x14790    /* 1: thiscall (); clears the cheat word */
+#define KW_PATCH_HIGH_SCORES 0x147C0     /* 2 */
+#define KW_PATCH_HIGH_SCORE_LINE 0x15320 /* 3: (entry, text buffer) */
+#define KW_PATCH_PAUSE_TEST 0x3EB80      /* 4: thiscall () */
+#define KW_PATCH_FRONT_END_SOUND 0x597C0 /* 5: (sound) */
+#define KW_PATCH_SAVE_QUESTION 0x953F0   /* 6 */
+#define KW_PATCH_CAR_BUILDER 0x9E560     /* 7: thiscall (four arguments) */
+#define KW_PATCH_CAMERA0_SLOT21 0xB0560  /* 8: thiscall () */
+#define KW_PATCH_DRIVER_POSE 0xB1C60     /* 9: thiscall (one argument) */
+#define KW_PATCH_CAMERA_SLOT1 0xD39D0    /* 10: thiscall (two floats), every camera kind's */
+#define KW_PATCH_CAMERA1_SLOT21 0xD3E10  /* 11 */
+#define KW_PATCH_CAMERA2_SLOT21 0xE9060  /* 12 */
 
 /* Call sites (E8 and the function above). */
 #define KW_PATCH_SITE_DRIVER_POSE 0x1F5AF
@@ -86,7 +87,7 @@
 #define KW_PATCH_SITE_HIGH_SCORES 0x7626E
 #define KW_PATCH_SITE_HIGH_SCORE_LINES 0x76376
 #define KW_PATCH_SITE_TRUCK_SOUND_3 0x79269
-#define KW_PATCH_SITE_TRUCK_SOUND_4 0x7937A  /* inside KW_PATCH_TRUCK_SOUND_CALL */
+#define KW_PATCH_SITE_TRUCK_SOUND_4 0x7937A /* inside KW_PATCH_TRUCK_SOUND_CALL */
 #define KW_PATCH_SITE_OPTIONS_HIGH_SCORES 0x794CB
 #define KW_PATCH_SITE_OPTIONS_HIGH_SCORE_LINES 0x7951A
 #define KW_PATCH_SITE_TRUCK_SOUND_2 0x79B7A
@@ -99,23 +100,23 @@
 #define KW_PATCH_TRUCK_SOUND_CALL 0x79376
 
 /* Instructions that move into a stub. */
-#define KW_PATCH_SITE_ROUND_END 0x827D0  /* cmp dword [mode word], 2 */
-#define KW_PATCH_SITE_SAVE_PAGE 0x8A390  /* sub esp, 0x104 */
-#define KW_PATCH_SITE_GREY_BAR 0x8A509   /* mov ecx, [ebp + 0x110] */
+#define KW_PATCH_SITE_ROUND_END 0x827D0 /* cmp dword [mode word], 2 */
+#define KW_PATCH_SITE_SAVE_PAGE 0x8A390 /* sub esp, 0x104 */
+#define KW_PATCH_SITE_GREY_BAR 0x8A509  /* mov ecx, [ebp + 0x110] */
 
 /* Text pointers: the operand of each (after B8, B9, 68, or C7 44 24 88 at KW_PATCH_TEXT_88_FORM). */
-#define KW_PATCH_TEXT_POINTERS(X) \
-  X(0x7673C, 0x1BE9C8) X(0x76737, 0x1BE9F8) X(0x8B7EC, 0x1C0820) X(0x8B80B, 0x1C0820) X(0x8B830, 0x1C0820) \
-  X(0x8B7F3, 0x1C0804) X(0x8B812, 0x1C0804) X(0x8B837, 0x1C0804) X(0x8B8F7, 0x1C0874) X(0x8B8FE, 0x1C0830) \
-  X(0x8B91A, 0x1C0858) X(0x8BAA7, 0x1C08C8) X(0x8BAC2, 0x1C08C8) X(0x8BAD5, 0x1C08C8) X(0x8BB7C, 0x1C08D8) \
-  X(0x8BB8E, 0x1C0900)
+#define KW_PATCH_TEXT_POINTERS(X)                                                                              \
+  X(0x7673C, 0x1BE9C8)                                                                                         \
+  X(0x76737, 0x1BE9F8) X(0x8B7EC, 0x1C0820) X(0x8B80B, 0x1C0820) X(0x8B830, 0x1C0820) X(0x8B7F3, 0x1C0804)     \
+      X(0x8B812, 0x1C0804) X(0x8B837, 0x1C0804) X(0x8B8F7, 0x1C0874) X(0x8B8FE, 0x1C0830) X(0x8B91A, 0x1C0858) \
+          X(0x8BAA7, 0x1C08C8) X(0x8BAC2, 0x1C08C8) X(0x8BAD5, 0x1C08C8) X(0x8BB7C, 0x1C08D8) X(0x8BB8E, 0x1C0900)
 #define KW_PATCH_TEXT_88_FORM 0x8B82C
 
 /* Pushes of floats: the night far plane and the draw distances; the race cameras' far plane. */
 #define KW_PATCH_NIGHT_FAR_PLANE 0x45E17
 #define KW_PATCH_DRAW_PUSHES(X) \
-  X(0x61BA3, 0x43480000) X(0x61CB0, 0x42700000) X(0x1E2A3, 0x43C80000) X(0x1E083, 0x437A0000) \
-  X(0x6EC51, 0x43FA0000) X(0x6EBCF, 0x43C80000)
+  X(0x61BA3, 0x43480000)        \
+  X(0x61CB0, 0x42700000) X(0x1E2A3, 0x43C80000) X(0x1E083, 0x437A0000) X(0x6EC51, 0x43FA0000) X(0x6EBCF, 0x43C80000)
 #define KW_PATCH_CAMERA_FAR_PLANE_LOAD 0x62108
 #define KW_PATCH_CAMERA_FAR_PLANE 0x1BDC00
 
@@ -123,13 +124,13 @@
 #define KW_PATCH_HIGH_SCORE_DEFAULTS 0x14C40
 #define KW_PATCH_HIGH_SCORE_STRETCH 0x14C72
 #define KW_PATCH_HIGH_SCORE_STRETCH_END 0x14D3C
-#define KW_PATCH_HIGH_SCORE_GAP 0x14D32  /* ten bytes of nops inside the stretch */
+#define KW_PATCH_HIGH_SCORE_GAP 0x14D32 /* ten bytes of nops inside the stretch */
 
 /* Function starts that get jumps: the town-car test (thiscall (one argument)), the car check, the
    millisecond timer and the debug print (stdcall (text)). */
 #define KW_PATCH_TRAFFIC_SPEED 0x344A0
 #define KW_PATCH_TRAFFIC_BELOW_LIMIT 0x344BA
-#define KW_PATCH_TRAFFIC_CALL 0x34480      /* a call of KW_PATCH_TRAFFIC_SPEED, then back to the harness */
+#define KW_PATCH_TRAFFIC_CALL 0x34480 /* a call of KW_PATCH_TRAFFIC_SPEED, then back to the harness */
 #define KW_PATCH_PLAYER_CAR_CHECK 0x48E20
 #define KW_PATCH_GAME_TIMER 0x960B2
 #define KW_PATCH_DEBUG_PRINT 0x137BD0
@@ -158,10 +159,10 @@
 #define KW_SCENARIO_PATCH_SITES_UNRUN 16
 
 /* ---- The kernel exports' scenarios (title_exports.c): gTitleScenario values of their own images ---- */
-#define KW_SCENARIO_KERNEL_EXPORTS 32      /* the checks, then every kernel export called and reported through DbgPrint */
-#define KW_SCENARIO_RETURN_TO_FIRMWARE 33  /* the checks, then HalReturnToFirmware (2): the run ends with 0 */
-#define KW_SCENARIO_SHUTDOWN 34            /* the checks, then HalInitiateShutdown: the run ends with 0 */
-#define KW_SCENARIO_BUG_CHECK 35           /* the checks, then KeBugCheck (KW_BUG_CHECK_CODE): a fatal stop */
+#define KW_SCENARIO_KERNEL_EXPORTS 32 /* the checks, then every kernel export called and reported through DbgPrint */
+#define KW_SCENARIO_RETURN_TO_FIRMWARE 33 /* the checks, then HalReturnToFirmware (2): the run ends with 0 */
+#define KW_SCENARIO_SHUTDOWN 34           /* the checks, then HalInitiateShutdown: the run ends with 0 */
+#define KW_SCENARIO_BUG_CHECK 35          /* the checks, then KeBugCheck (KW_BUG_CHECK_CODE): a fatal stop */
 #define KW_BUG_CHECK_CODE 0xDEADBEEF
 /* The address the self-test reserves virtual memory at, and where the reservation must start: high
    enough that the host's own page allocations, which fill the address space from below, leave it free. */

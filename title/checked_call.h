@@ -14,22 +14,22 @@ extern "C" {
 #define KW_CHECKED_EDI 0xD1D1ED1Eu
 
 typedef struct CheckedCall {
-  uint32_t function;       /* +0 */
-  uint32_t argumentCount;  /* +4 */
+  uint32_t function;         /* +0 */
+  uint32_t argumentCount;    /* +4 */
   const uint32_t* arguments; /* +8: pushed last first, so the first lies lowest */
-  uint32_t ecx;            /* +12: the object of a thiscall */
-  uint32_t edx;            /* +16 */
-  uint32_t calleePops;     /* +20: stack bytes the callee itself removes */
+  uint32_t ecx;              /* +12: the object of a thiscall */
+  uint32_t edx;              /* +16 */
+  uint32_t calleePops;       /* +20: stack bytes the callee itself removes */
   /* Filled by MakeCheckedCall. */
-  uint32_t eax;            /* +24 */
-  uint32_t edxAfter;       /* +28 */
-  uint32_t espAtCall;      /* +32 */
-  uint32_t espAfter;       /* +36 */
-  uint32_t ebxAfter;       /* +40 */
-  uint32_t esiAfter;       /* +44 */
-  uint32_t ediAfter;       /* +48 */
-  uint32_t ebpAfter;       /* +52: the record's own address when ebp was kept */
-  uint32_t frame;          /* +56 */
+  uint32_t eax;       /* +24 */
+  uint32_t edxAfter;  /* +28 */
+  uint32_t espAtCall; /* +32 */
+  uint32_t espAfter;  /* +36 */
+  uint32_t ebxAfter;  /* +40 */
+  uint32_t esiAfter;  /* +44 */
+  uint32_t ediAfter;  /* +48 */
+  uint32_t ebpAfter;  /* +52: the record's own address when ebp was kept */
+  uint32_t frame;     /* +56 */
 } CheckedCall;
 
 /* Returns the callee's eax. */

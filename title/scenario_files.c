@@ -73,8 +73,20 @@ static uint32_t CreateFile(uint32_t* handle, uint32_t access, const char* name, 
   ObjectAttributes attributes = {kRootDosDevices, &text, 0};
   *handle = 0;
   io->status = io->information = 0xFFFFFFFFu;
-  return Call("files: NtCreateFile keeps the convention", IMPORT(NtCreateFile), 36, 0, 9, ADDRESS(handle), access,
-              ADDRESS(&attributes), ADDRESS(io), 0, 0, 0, disposition, options);
+  return Call("files: NtCreateFile keeps the convention",
+              IMPORT(NtCreateFile),
+              36,
+              0,
+              9,
+              ADDRESS(handle),
+              access,
+              ADDRESS(&attributes),
+              ADDRESS(io),
+              0,
+              0,
+              0,
+              disposition,
+              options);
 }
 
 static uint32_t OpenFile(uint32_t* handle, uint32_t access, const char* name, uint32_t options, IoStatus* io) {
@@ -82,8 +94,17 @@ static uint32_t OpenFile(uint32_t* handle, uint32_t access, const char* name, ui
   ObjectAttributes attributes = {0, &text, 0};
   *handle = 0;
   io->status = io->information = 0xFFFFFFFFu;
-  return Call("files: NtOpenFile keeps the convention", IMPORT(NtOpenFile), 24, 0, 6, ADDRESS(handle), access,
-              ADDRESS(&attributes), ADDRESS(io), 7, options);
+  return Call("files: NtOpenFile keeps the convention",
+              IMPORT(NtOpenFile),
+              24,
+              0,
+              6,
+              ADDRESS(handle),
+              access,
+              ADDRESS(&attributes),
+              ADDRESS(io),
+              7,
+              options);
 }
 
 static uint32_t Close(uint32_t handle) {
@@ -93,54 +114,136 @@ static uint32_t Close(uint32_t handle) {
 /* A read at offset (none: -1 in the high word stands for "current" as the game writes it). */
 static uint32_t ReadAt(uint32_t handle, void* buffer, uint32_t length, const int64_t* offset, IoStatus* io) {
   io->status = io->information = 0xFFFFFFFFu;
-  return Call("files: NtReadFile keeps the convention", IMPORT(NtReadFile), 32, 0, 8, handle, 0, 0, 0, ADDRESS(io),
-              ADDRESS(buffer), length, ADDRESS(offset));
+  return Call("files: NtReadFile keeps the convention",
+              IMPORT(NtReadFile),
+              32,
+              0,
+              8,
+              handle,
+              0,
+              0,
+              0,
+              ADDRESS(io),
+              ADDRESS(buffer),
+              length,
+              ADDRESS(offset));
 }
 
 static uint32_t WriteAt(uint32_t handle, const void* buffer, uint32_t length, const int64_t* offset, IoStatus* io) {
-  return Call("files: NtWriteFile keeps the convention", IMPORT(NtWriteFile), 32, 0, 8, handle, 0, 0, 0, ADDRESS(io),
-              ADDRESS(buffer), length, ADDRESS(offset));
+  return Call("files: NtWriteFile keeps the convention",
+              IMPORT(NtWriteFile),
+              32,
+              0,
+              8,
+              handle,
+              0,
+              0,
+              0,
+              ADDRESS(io),
+              ADDRESS(buffer),
+              length,
+              ADDRESS(offset));
 }
 
 static uint32_t QueryFile(uint32_t handle, void* buffer, uint32_t length, uint32_t infoClass, IoStatus* io) {
-  return Call("files: NtQueryInformationFile keeps the convention", IMPORT(NtQueryInformationFile), 20, 0, 5, handle,
-              ADDRESS(io), ADDRESS(buffer), length, infoClass);
+  return Call("files: NtQueryInformationFile keeps the convention",
+              IMPORT(NtQueryInformationFile),
+              20,
+              0,
+              5,
+              handle,
+              ADDRESS(io),
+              ADDRESS(buffer),
+              length,
+              infoClass);
 }
 
 static uint32_t SetFile(uint32_t handle, const void* buffer, uint32_t length, uint32_t infoClass, IoStatus* io) {
-  return Call("files: NtSetInformationFile keeps the convention", IMPORT(NtSetInformationFile), 20, 0, 5, handle,
-              ADDRESS(io), ADDRESS(buffer), length, infoClass);
+  return Call("files: NtSetInformationFile keeps the convention",
+              IMPORT(NtSetInformationFile),
+              20,
+              0,
+              5,
+              handle,
+              ADDRESS(io),
+              ADDRESS(buffer),
+              length,
+              infoClass);
 }
 
 static uint32_t QueryVolume(uint32_t handle, void* buffer, uint32_t length, uint32_t infoClass, IoStatus* io) {
-  return Call("files: NtQueryVolumeInformationFile keeps the convention", IMPORT(NtQueryVolumeInformationFile), 20, 0,
-              5, handle, ADDRESS(io), ADDRESS(buffer), length, infoClass);
+  return Call("files: NtQueryVolumeInformationFile keeps the convention",
+              IMPORT(NtQueryVolumeInformationFile),
+              20,
+              0,
+              5,
+              handle,
+              ADDRESS(io),
+              ADDRESS(buffer),
+              length,
+              infoClass);
 }
 
 static uint32_t Ioctl(uint32_t handle, uint32_t code, void* out, uint32_t length, IoStatus* io) {
-  return Call("files: NtDeviceIoControlFile keeps the convention", IMPORT(NtDeviceIoControlFile), 40, 0, 10, handle, 0,
-              0, 0, ADDRESS(io), code, 0, 0, ADDRESS(out), length);
+  return Call("files: NtDeviceIoControlFile keeps the convention",
+              IMPORT(NtDeviceIoControlFile),
+              40,
+              0,
+              10,
+              handle,
+              0,
+              0,
+              0,
+              ADDRESS(io),
+              code,
+              0,
+              0,
+              ADDRESS(out),
+              length);
 }
 
 /* The next entry of a listing: pattern null keeps the listing of the call before. */
 static uint32_t NextEntry(uint32_t handle, uint8_t* record, uint32_t length, const char* pattern, IoStatus* io) {
   AnsiString text = Counted(pattern != 0 ? pattern : "");
-  return Call("files: NtQueryDirectoryFile keeps the convention", IMPORT(NtQueryDirectoryFile), 40, 0, 10, handle, 0,
-              0, 0, ADDRESS(io), ADDRESS(record), length, 1, pattern != 0 ? ADDRESS(&text) : 0, 0);
+  return Call("files: NtQueryDirectoryFile keeps the convention",
+              IMPORT(NtQueryDirectoryFile),
+              40,
+              0,
+              10,
+              handle,
+              0,
+              0,
+              0,
+              ADDRESS(io),
+              ADDRESS(record),
+              length,
+              1,
+              pattern != 0 ? ADDRESS(&text) : 0,
+              0);
 }
 
 static uint32_t Attributes(const char* name, uint8_t* record) {
   AnsiString text = Counted(name);
   ObjectAttributes attributes = {0, &text, 0};
-  return Call("files: NtQueryFullAttributesFile keeps the convention", IMPORT(NtQueryFullAttributesFile), 8, 0, 2,
-              ADDRESS(&attributes), ADDRESS(record));
+  return Call("files: NtQueryFullAttributesFile keeps the convention",
+              IMPORT(NtQueryFullAttributesFile),
+              8,
+              0,
+              2,
+              ADDRESS(&attributes),
+              ADDRESS(record));
 }
 
 static void Link(const char* link, const char* device) {
   AnsiString linkText = Counted(link), deviceText = Counted(device);
-  CheckEqual("files: IoCreateSymbolicLink", Call("files: IoCreateSymbolicLink keeps the convention",
-                                                 IMPORT(IoCreateSymbolicLink), 8, 0, 2, ADDRESS(&linkText),
-                                                 ADDRESS(&deviceText)),
+  CheckEqual("files: IoCreateSymbolicLink",
+             Call("files: IoCreateSymbolicLink keeps the convention",
+                  IMPORT(IoCreateSymbolicLink),
+                  8,
+                  0,
+                  2,
+                  ADDRESS(&linkText),
+                  ADDRESS(&deviceText)),
              kSuccess);
 }
 
@@ -158,12 +261,12 @@ static void MakeFile(const char* name, const char* content) {
 static void CheckDvd(void) {
   uint32_t handle;
   IoStatus io;
-  CheckEqual("files: the DVD refuses write access", OpenFile(&handle, kGenericRead | kGenericWrite,
-                                                             "\\??\\D:\\" KW_FILES_DVD_FILE, 0, &io),
+  CheckEqual("files: the DVD refuses write access",
+             OpenFile(&handle, kGenericRead | kGenericWrite, "\\??\\D:\\" KW_FILES_DVD_FILE, 0, &io),
              kAccessDenied);
   CheckEqual("files: a refused open tells the file is not there", io.information, 5);
-  CheckEqual("files: the DVD opens for reading", OpenFile(&handle, kGenericRead, "D:\\" KW_FILES_DVD_FILE, 0, &io),
-             kSuccess);
+  CheckEqual(
+      "files: the DVD opens for reading", OpenFile(&handle, kGenericRead, "D:\\" KW_FILES_DVD_FILE, 0, &io), kSuccess);
   CheckEqual("files: a file opened tells 1", io.information, 1);
 
   uint8_t buffer[64];
@@ -177,8 +280,8 @@ static void CheckDvd(void) {
   CheckEqual("files: the next read goes on from the position", ReadAt(handle, buffer, 3, 0, &io), kSuccess);
   CheckEqual("files: the position after a read", SameBytes(buffer, "456", 3), 1);
   uint32_t before = io.information;
-  CheckEqual("files: a write to a file opened for reading is refused", WriteAt(handle, "x", 1, &start, &io),
-             kAccessDenied);
+  CheckEqual(
+      "files: a write to a file opened for reading is refused", WriteAt(handle, "x", 1, &start, &io), kAccessDenied);
   CheckEqual("files: that read read 3", before, 3);
 
   uint8_t record[56] = {0};
@@ -187,7 +290,8 @@ static void CheckDvd(void) {
   CheckEqual("files: read-only", Word(record, 48), 1);
   CheckEqual("files: a missing file has no attributes", Attributes("D:\\missing.bin", record), kNameNotFound);
   CheckEqual("files: a name leaving the DVD is refused",
-             OpenFile(&handle, kGenericRead, "D:\\..\\Kerbwick.ini", 0, &io), kNameInvalid);
+             OpenFile(&handle, kGenericRead, "D:\\..\\Kerbwick.ini", 0, &io),
+             kNameInvalid);
   Close(handle);
 }
 
@@ -196,22 +300,23 @@ static void CheckDvd(void) {
 static void CheckHardDiskFile(void) {
   uint32_t folder, handle;
   IoStatus io;
-  CheckEqual("files: a folder is made", CreateFile(&folder, kGenericRead, "E:\\files", kOpenIf, kFolderOption, &io),
-             kSuccess);
+  CheckEqual(
+      "files: a folder is made", CreateFile(&folder, kGenericRead, "E:\\files", kOpenIf, kFolderOption, &io), kSuccess);
   CheckEqual("files: a folder made tells 2", io.information, 2);
   Close(folder);
 
   static const char kText[] = "Kerbwick keeps its files";
   uint32_t length = sizeof(kText) - 1;
-  CheckEqual("files: a file is created", CreateFile(&handle, kGenericRead | kGenericWrite | kDelete,
-                                                    "E:\\files\\note.txt", kCreate, 0, &io),
+  CheckEqual("files: a file is created",
+             CreateFile(&handle, kGenericRead | kGenericWrite | kDelete, "E:\\files\\note.txt", kCreate, 0, &io),
              kSuccess);
   CheckEqual("files: a file created tells 2", io.information, 2);
   CheckEqual("files: a write", WriteAt(handle, kText, length, 0, &io), kSuccess);
   CheckEqual("files: a write tells its bytes", io.information, length);
-  CheckEqual("files: NtFlushBuffersFile", Call("files: NtFlushBuffersFile keeps the convention",
-                                               IMPORT(NtFlushBuffersFile), 8, 0, 2, handle, ADDRESS(&io)),
-             kSuccess);
+  CheckEqual(
+      "files: NtFlushBuffersFile",
+      Call("files: NtFlushBuffersFile keeps the convention", IMPORT(NtFlushBuffersFile), 8, 0, 2, handle, ADDRESS(&io)),
+      kSuccess);
 
   uint8_t standard[24] = {0};
   CheckEqual("files: the standard record", QueryFile(handle, standard, sizeof(standard), 5, &io), kSuccess);
@@ -240,8 +345,8 @@ static void CheckHardDiskFile(void) {
   } rename = {1, {0}, 0, Counted(kNewName)};
   CheckEqual("files: a rename", SetFile(handle, &rename, sizeof(rename), 10, &io), kSuccess);
   Close(handle);
-  CheckEqual("files: the old name is gone", OpenFile(&handle, kGenericRead, "E:\\files\\note.txt", 0, &io),
-             kNameNotFound);
+  CheckEqual(
+      "files: the old name is gone", OpenFile(&handle, kGenericRead, "E:\\files\\note.txt", 0, &io), kNameNotFound);
   CheckEqual("files: the new name opens", OpenFile(&handle, kGenericRead, kNewName, 0, &io), kSuccess);
   for (uint32_t i = 0; i < sizeof(back); i++) back[i] = 0;
   ReadAt(handle, back, sizeof(back), 0, &io);
@@ -255,13 +360,14 @@ static void CheckHardDiskFile(void) {
   Close(handle);
   uint8_t record[56];
   CheckEqual("files: a marked file is deleted at its close", Attributes(kNewName, record), kNameNotFound);
-  CreateFile(&handle, kGenericRead | kGenericWrite | kDelete, "E:\\files\\temporary.bin", kCreate,
-             kDeleteOnCloseOption, &io);
+  CreateFile(
+      &handle, kGenericRead | kGenericWrite | kDelete, "E:\\files\\temporary.bin", kCreate, kDeleteOnCloseOption, &io);
   WriteAt(handle, "temporary", 9, 0, &io);
-  CheckEqual("files: a delete-on-close file is there while open", Attributes("E:\\files\\temporary.bin", record),
-             kSuccess);
+  CheckEqual(
+      "files: a delete-on-close file is there while open", Attributes("E:\\files\\temporary.bin", record), kSuccess);
   Close(handle);
-  CheckEqual("files: a delete-on-close file is gone after its close", Attributes("E:\\files\\temporary.bin", record),
+  CheckEqual("files: a delete-on-close file is gone after its close",
+             Attributes("E:\\files\\temporary.bin", record),
              kNameNotFound);
 }
 
@@ -275,8 +381,8 @@ static void CheckListing(void) {
   MakeFile("E:\\files\\list\\a.SAV", "a");
   MakeFile("E:\\files\\list\\b.txt", "bb");
   MakeFile("E:\\files\\list\\c.sav", "ccc");
-  CheckEqual("files: the folder opens", OpenFile(&folder, kGenericRead, "E:\\files\\list", kFolderOption, &io),
-             kSuccess);
+  CheckEqual(
+      "files: the folder opens", OpenFile(&folder, kGenericRead, "E:\\files\\list", kFolderOption, &io), kSuccess);
   uint8_t record[64 + 32];
   uint32_t seen = 0, wrong = 0;
   for (int i = 0; i < 2; i++) {
@@ -331,18 +437,37 @@ static void CheckVolumeAndDisk(void) {
   uint8_t buffer[8];
   int64_t start = 0, none = 0;
   gCompletions = 0;
-  Call("files: NtReadFile keeps the convention", IMPORT(NtReadFile), 32, 0, 8, handle, event, ADDRESS(Completion), 0x40,
-       ADDRESS(&io), ADDRESS(buffer), 8, ADDRESS(&start));
+  Call("files: NtReadFile keeps the convention",
+       IMPORT(NtReadFile),
+       32,
+       0,
+       8,
+       handle,
+       event,
+       ADDRESS(Completion),
+       0x40,
+       ADDRESS(&io),
+       ADDRESS(buffer),
+       8,
+       ADDRESS(&start));
   CheckEqual("files: the completion routine was called once", gCompletions, 1);
   CheckEqual("files: with its context, the io status and 0", gCompletionContext, 0x40 + (8 << 16));
-  CheckEqual("files: the read's event is set", Call("files: NtWaitForSingleObject keeps the convention",
-                                                    IMPORT(NtWaitForSingleObject), 12, 0, 3, event, 0, ADDRESS(&none)),
+  CheckEqual("files: the read's event is set",
+             Call("files: NtWaitForSingleObject keeps the convention",
+                  IMPORT(NtWaitForSingleObject),
+                  12,
+                  0,
+                  3,
+                  event,
+                  0,
+                  ADDRESS(&none)),
              kSuccess);
   Close(event);
   Close(handle);
 
   CheckEqual("files: the first partition opens raw",
-             OpenFile(&handle, kGenericRead | kGenericWrite, "\\Device\\Harddisk0\\Partition1", 0, &io), kSuccess);
+             OpenFile(&handle, kGenericRead | kGenericWrite, "\\Device\\Harddisk0\\Partition1", 0, &io),
+             kSuccess);
   uint8_t partition[32] = {0};
   CheckEqual("files: the partition's information", Ioctl(handle, 0x74004, partition, sizeof(partition), &io), kSuccess);
   CheckEqual("files: its start", Word(partition, 0), 0xABE80000u);
@@ -358,9 +483,14 @@ static void CheckVolumeAndDisk(void) {
   AnsiString name = Counted("\\??\\D:");
   ObjectAttributes attributesOfLink = {0, &name, 0};
   uint32_t link = 0;
-  CheckEqual("files: the D: link opens", Call("files: NtOpenSymbolicLinkObject keeps the convention",
-                                              IMPORT(NtOpenSymbolicLinkObject), 8, 0, 2, ADDRESS(&link),
-                                              ADDRESS(&attributesOfLink)),
+  CheckEqual("files: the D: link opens",
+             Call("files: NtOpenSymbolicLinkObject keeps the convention",
+                  IMPORT(NtOpenSymbolicLinkObject),
+                  8,
+                  0,
+                  2,
+                  ADDRESS(&link),
+                  ADDRESS(&attributesOfLink)),
              kSuccess);
   char target[64] = {0};
   struct {
@@ -369,8 +499,14 @@ static void CheckVolumeAndDisk(void) {
     char* buffer;
   } targetText = {0, sizeof(target), target};
   uint32_t targetLength = 0;
-  Call("files: NtQuerySymbolicLinkObject keeps the convention", IMPORT(NtQuerySymbolicLinkObject), 12, 0, 3, link,
-       ADDRESS(&targetText), ADDRESS(&targetLength));
+  Call("files: NtQuerySymbolicLinkObject keeps the convention",
+       IMPORT(NtQuerySymbolicLinkObject),
+       12,
+       0,
+       3,
+       link,
+       ADDRESS(&targetText),
+       ADDRESS(&targetLength));
   CheckEqual("files: D: is the DVD", targetLength == 14 && SameBytes(target, "\\Device\\CdRom0", 14), 1);
   Close(link);
 }
@@ -386,13 +522,15 @@ static void CheckTitleData(void) {
   CreateFile(&handle, kGenericRead, "E:\\TDATA\\4B570021", kOpenIf, kFolderOption, &io);
   Close(handle);
   CheckEqual("files: the high scores are created through T:",
-             CreateFile(&handle, kGenericRead | kGenericWrite, "T:\\HIGH-SCORE.SAV", kOpenIf, 0, &io), kSuccess);
+             CreateFile(&handle, kGenericRead | kGenericWrite, "T:\\HIGH-SCORE.SAV", kOpenIf, 0, &io),
+             kSuccess);
   WriteAt(handle, "scores", 6, 0, &io);
   Close(handle);
   AnsiString link = Counted("\\??\\T:");
   Call("files: IoDeleteSymbolicLink keeps the convention", IMPORT(IoDeleteSymbolicLink), 4, 0, 1, ADDRESS(&link));
   CheckEqual("files: without its link T: is unmapped",
-             CreateFile(&handle, kGenericRead, "T:\\HIGH-SCORE.SAV", kOpen, 0, &io), 0xC000003Au);
+             CreateFile(&handle, kGenericRead, "T:\\HIGH-SCORE.SAV", kOpen, 0, &io),
+             0xC000003Au);
 }
 
 void CheckFiles(void) {

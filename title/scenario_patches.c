@@ -12,8 +12,19 @@
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 
 enum {
-  kScoreEvent, kClearCheats, kHighScores, kHighScoreLine, kPauseTest, kFrontEndSound, kSaveQuestion,
-  kCarBuilder, kCamera0Slot21, kDriverPose, kCameraSlot1, kCamera1Slot21, kCamera2Slot21,
+  kScoreEvent,
+  kClearCheats,
+  kHighScores,
+  kHighScoreLine,
+  kPauseTest,
+  kFrontEndSound,
+  kSaveQuestion,
+  kCarBuilder,
+  kCamera0Slot21,
+  kDriverPose,
+  kCameraSlot1,
+  kCamera1Slot21,
+  kCamera2Slot21,
 };
 _Static_assert(kCamera2Slot21 + 1 == KW_PATCH_RECORDER_COUNT, "one record per recorder");
 
@@ -38,7 +49,7 @@ void RecordGameCall(uint32_t index, const uint32_t* frame) {
   GameCallRecord* record = Recorder(index);
   static const uint8_t kPushalOrder[8] = {kRegEdi, kRegEsi, kRegEbp, kRegEsp, kRegEbx, kRegEdx, kRegEcx, kRegEax};
   for (uint32_t i = 0; i < 8; i++) record->entry[kPushalOrder[i]] = frame[i];
-  record->entry[kRegEsp] += 4;  /* pushal saw it below the flags */
+  record->entry[kRegEsp] += 4; /* pushal saw it below the flags */
   record->entry[kRegFlags] = frame[8];
   record->returnAddress = frame[9];
   for (uint32_t i = 0; i < 4; i++) record->arguments[i] = frame[10 + i];
@@ -47,7 +58,7 @@ void RecordGameCall(uint32_t index, const uint32_t* frame) {
 
 /* ---- Running a site ---- */
 
-enum { kFlagsSet = 0x8D7, kFlagsClear = 0x002 };  /* OF SF ZF AF PF CF, or none of them */
+enum { kFlagsSet = 0x8D7, kFlagsClear = 0x002 }; /* OF SF ZF AF PF CF, or none of them */
 
 /* What ebp points at in every run; the grey bar's site reads +0x20 and +0x110 of it. */
 static uint32_t gFrame[0x120 / 4];
@@ -183,7 +194,8 @@ static void CheckEmptyHighScoreLine(void) {
 
 /* Silent while the new main menu is on, the game's sound otherwise; either way the game's registers. */
 static void CheckTruckSounds(void) {
-  static const uint32_t kSites[] = {KW_PATCH_SITE_TRUCK_SOUND_1, KW_PATCH_SITE_TRUCK_SOUND_2, KW_PATCH_SITE_TRUCK_SOUND_3};
+  static const uint32_t kSites[] = {
+      KW_PATCH_SITE_TRUCK_SOUND_1, KW_PATCH_SITE_TRUCK_SOUND_2, KW_PATCH_SITE_TRUCK_SOUND_3};
   static const uint32_t kSound[1] = {11};
   uint32_t wrong = 0;
   for (uint32_t i = 0; i < COUNT(kSites); i++) {
@@ -338,7 +350,7 @@ static void CheckHighScoreDefaults(void) {
   Call("patch: the high-score defaults keep the convention", KW_PATCH_HIGH_SCORE_DEFAULTS, 0, 0, 1, ADDRESS(record));
   uint32_t stored = 0;
   for (uint32_t at = 0x74; at < 0xC4; at++) {
-    if (at != 0x87) stored |= record[at];  /* every byte but the one after CL's */
+    if (at != 0x87) stored |= record[at]; /* every byte but the one after CL's */
   }
   RecordCheck("patch: the high-score defaults store no made-up entries", stored == 0, stored, 0);
 }
@@ -383,9 +395,21 @@ static void CheckTexts(void) {
     uint32_t operand;
     const char* text;
   } kRows[] = {
-      {0x7673C, kOverwrite}, {0x76737, kContinue}, {0x8B7EC, kSaving}, {0x8B80B, kSaving}, {0x8B830, kSaving},
-      {0x8B7F3, kSaving},    {0x8B812, kSaving},   {0x8B837, kSaving}, {0x8B8F7, ""},      {0x8B8FE, ""},
-      {0x8B91A, ""},         {0x8BAA7, kLoading},  {0x8BAC2, kLoading}, {0x8BAD5, kLoading}, {0x8BB7C, ""},
+      {0x7673C, kOverwrite},
+      {0x76737, kContinue},
+      {0x8B7EC, kSaving},
+      {0x8B80B, kSaving},
+      {0x8B830, kSaving},
+      {0x8B7F3, kSaving},
+      {0x8B812, kSaving},
+      {0x8B837, kSaving},
+      {0x8B8F7, ""},
+      {0x8B8FE, ""},
+      {0x8B91A, ""},
+      {0x8BAA7, kLoading},
+      {0x8BAC2, kLoading},
+      {0x8BAD5, kLoading},
+      {0x8BB7C, ""},
       {0x8BB8E, ""},
   };
   uint32_t wrong = 0, unshared = 0;

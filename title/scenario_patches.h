@@ -6,7 +6,7 @@
 
 #define KW_PATCH_RECORDER_COUNT 13
 #define KW_PATCH_RECORD_SIZE 64
-#define KW_PATCH_RECORD_RESULT 4  /* offset of the value a recorder returns in eax */
+#define KW_PATCH_RECORD_RESULT 4 /* offset of the value a recorder returns in eax */
 
 /* SiteRun offsets, for the harness. */
 #define KW_SITE_RUN_ENTRY 0
@@ -32,8 +32,8 @@ enum { kRegEax, kRegEcx, kRegEdx, kRegEbx, kRegEsp, kRegEbp, kRegEsi, kRegEdi, k
 
 typedef struct GameCallRecord {
   uint32_t calls;
-  uint32_t result;             /* what the recorder returns in eax; set by the title */
-  uint32_t entry[kRegCount];   /* at the function's first instruction; esp points at the return address */
+  uint32_t result;           /* what the recorder returns in eax; set by the title */
+  uint32_t entry[kRegCount]; /* at the function's first instruction; esp points at the return address */
   uint32_t returnAddress;
   uint32_t arguments[4];
 } GameCallRecord;
@@ -44,9 +44,9 @@ KW_PATCH_LAYOUT(__builtin_offsetof(GameCallRecord, result) == KW_PATCH_RECORD_RE
    before, and the site entered by a jump; the site's piece jumps back, and after gets what it left. */
 typedef struct SiteRun {
   uint32_t entry;
-  uint32_t argumentCount;  /* at most 4 */
+  uint32_t argumentCount; /* at most 4 */
   uint32_t arguments[4];
-  uint32_t before[kRegCount];  /* esp is not loaded */
+  uint32_t before[kRegCount]; /* esp is not loaded */
   uint32_t after[kRegCount];
   uint32_t espAtSite;
   uint32_t hostEsp;

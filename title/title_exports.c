@@ -58,9 +58,18 @@ static uint32_t Thunk(uint32_t slot) { return KernelThunkTable[slot]; }
 static void Report(const ExportRow* row, const char* what, int passed, uint32_t got, uint32_t expected) {
   gChecks++;
   if (!passed) gFailed++;
-  Call("exports: DbgPrint keeps the convention", Thunk(kImportDbgPrint), 0, 0, 7,
-       ADDRESS("export #%u %s: %s: %s (got %08x, expected %08x)\n"), row->ordinal, ADDRESS(row->name), ADDRESS(what),
-       ADDRESS(passed ? "ok" : "FAILED"), got, expected);
+  Call("exports: DbgPrint keeps the convention",
+       Thunk(kImportDbgPrint),
+       0,
+       0,
+       7,
+       ADDRESS("export #%u %s: %s: %s (got %08x, expected %08x)\n"),
+       row->ordinal,
+       ADDRESS(row->name),
+       ADDRESS(what),
+       ADDRESS(passed ? "ok" : "FAILED"),
+       got,
+       expected);
 }
 
 static void Expect(const ExportRow* row, const char* what, uint32_t got, uint32_t expected) {
@@ -75,9 +84,10 @@ static uint32_t Kept(const ExportRow* row, uint32_t failedBefore, uint32_t eax) 
 
 /* A call of the row's export through its thunk word, with ecx loaded (fastcall) or 0. */
 #define INVOKE_ECX(row, ecx, count, ...)                                                           \
-  ({                                                                                                \
-    uint32_t failedBefore_ = gTitleBlock.failedCount;                                               \
-    Kept((row), failedBefore_,                                                                      \
+  ({                                                                                               \
+    uint32_t failedBefore_ = gTitleBlock.failedCount;                                              \
+    Kept((row),                                                                                    \
+         failedBefore_,                                                                            \
          Call((row)->convention, Thunk((row)->slot), (row)->pops, (ecx), (count), ##__VA_ARGS__)); \
   })
 #define INVOKE(row, count, ...) INVOKE_ECX(row, 0, count, ##__VA_ARGS__)
@@ -176,8 +186,8 @@ static void TestAvSetSavedDataAddress(const ExportRow* row) {
 
 static void TestDbgPrint(const ExportRow* row) {
   /* The tests find this line without its CR LF: "[game] export #8 DbgPrint prints: text -5 beef 7%". */
-  uint32_t result = INVOKE(row, 5, ADDRESS("export #8 DbgPrint prints: %s %d %x %u%%\r\n"), ADDRESS("text"),
-                           (uint32_t)-5, 0xBEEF, 7);
+  uint32_t result =
+      INVOKE(row, 5, ADDRESS("export #8 DbgPrint prints: %s %d %x %u%%\r\n"), ADDRESS("text"), (uint32_t)-5, 0xBEEF, 7);
   Expect(row, "returns 0", result, 0);
 }
 
@@ -221,12 +231,17 @@ static void TestExQueryNonVolatileSetting(const ExportRow* row) {
   Expect(row, "index 7 is the language 1", value, 1);
   Expect(row, "index 7 has 4 bytes", size, 4);
   uint16_t small = 0;
-  Expect(row, "index 7 into a 2-byte buffer", INVOKE(row, 5, 7, ADDRESS(&type), ADDRESS(&small), 2, ADDRESS(&size)),
+  Expect(row,
+         "index 7 into a 2-byte buffer",
+         INVOKE(row, 5, 7, ADDRESS(&type), ADDRESS(&small), 2, ADDRESS(&size)),
          kBufferTooSmall);
   uint8_t image[256];
   Expect(row, "index 0xFF", INVOKE(row, 5, 0xFF, ADDRESS(&type), ADDRESS(image), 256, ADDRESS(&size)), kSuccess);
   Expect(row, "index 0xFF is the 256-byte image", size, 256);
-  Expect(row, "the image's zone names", WordAt(ADDRESS(image + 8)) == 0x434F4C && WordAt(ADDRESS(image + 12)) == 0x434F4C, 1);
+  Expect(row,
+         "the image's zone names",
+         WordAt(ADDRESS(image + 8)) == 0x434F4C && WordAt(ADDRESS(image + 12)) == 0x434F4C,
+         1);
   Expect(row, "the image's language", WordAt(ADDRESS(image + 48)), 1);
   INVOKE(row, 5, 0x103, ADDRESS(&type), ADDRESS(&value), 4, ADDRESS(&size));
   Expect(row, "index 0x103", value, 0x400100);
@@ -272,7 +287,8 @@ static void TestIoCreateDevice(const ExportRow* row) {
   static const char kLong[] = "\\Device\\0123456789012345678901234567890123456789012345678901234567890123";
   name.length = 70;
   name.buffer = ADDRESS(kLong);
-  Expect(row, "returns success for a long name", INVOKE(row, 6, 0, 0, ADDRESS(&name), 8, 1, ADDRESS(&device)), kSuccess);
+  Expect(
+      row, "returns success for a long name", INVOKE(row, 6, 0, 0, ADDRESS(&name), 8, 1, ADDRESS(&device)), kSuccess);
 }
 
 static void TestIoInvalidDeviceRequest(const ExportRow* row) {
@@ -336,8 +352,11 @@ static void TestKeQueryPerformanceCounter(const ExportRow* row) {
   uint64_t after = Invoke64(row);
   INVOKE(ROW(KeQuerySystemTime), 1, ADDRESS(&wallAfter));
   Expect(row, "a 2 s stall advances it by 666,667", (uint32_t)(after - before), 666667);
-  Report(ROW(KeStallExecutionProcessor), "2,000,000 us last at least 2 s", wallAfter - wallBefore >= 20000000u,
-         (uint32_t)(wallAfter - wallBefore), 20000000u);
+  Report(ROW(KeStallExecutionProcessor),
+         "2,000,000 us last at least 2 s",
+         wallAfter - wallBefore >= 20000000u,
+         (uint32_t)(wallAfter - wallBefore),
+         20000000u);
   uint64_t next = Invoke64(row);
   Expect(row, "then it runs on again", next >= after && next - after < 666667u, 1);
 }
@@ -474,7 +493,7 @@ static void TestMmQueryAddressProtect(const ExportRow* row) {
 static void TestMmSetAddressProtect(const ExportRow* row) {
   uint32_t word = 0;
   INVOKE(row, 3, ADDRESS(&word), 4, 2);
-  word = 7;  /* still writable */
+  word = 7; /* still writable */
   Expect(row, "changes nothing", word, 7);
 }
 
@@ -633,8 +652,15 @@ static uint32_t gSeen[4], gCaught;
 static void TestRtlRaiseException(const ExportRow* row) {
   static uint32_t record[20];
   record[0] = 0xE04B5742u; /* a code of the title's own */
-  gCaught = Call("exports: RaiseAndCatch keeps the convention", ADDRESS(RaiseAndCatch), 0, 0, 4, Thunk(row->slot),
-                 Thunk(kImportRtlUnwind), ADDRESS(record), ADDRESS(gSeen));
+  gCaught = Call("exports: RaiseAndCatch keeps the convention",
+                 ADDRESS(RaiseAndCatch),
+                 0,
+                 0,
+                 4,
+                 Thunk(row->slot),
+                 Thunk(kImportRtlUnwind),
+                 ADDRESS(record),
+                 ADDRESS(gSeen));
   Expect(row, "the title's handler catches it", gCaught, 1);
   Expect(row, "with the code raised", gSeen[0], 0xE04B5742u);
 }
@@ -723,8 +749,18 @@ static void STDCALL RunRoutine(void* start, void* context) { ((TitleRoutine)star
 
 static uint32_t NewThread(TitleRoutine routine, void* context, uint32_t suspended) {
   uint32_t handle = 0, id = 0;
-  INVOKE(ROW(PsCreateSystemThreadEx), 10, ADDRESS(&handle), 0, 0x4000, 0, ADDRESS(&id), ADDRESS(routine),
-         ADDRESS(context), suspended, 0, ADDRESS(RunRoutine));
+  INVOKE(ROW(PsCreateSystemThreadEx),
+         10,
+         ADDRESS(&handle),
+         0,
+         0x4000,
+         0,
+         ADDRESS(&id),
+         ADDRESS(routine),
+         ADDRESS(context),
+         suspended,
+         0,
+         ADDRESS(RunRoutine));
   return handle;
 }
 
@@ -826,9 +862,11 @@ static void MarkRan(void* context) { __atomic_store_n(&gThreadRan, (uint32_t)(ui
 
 static void TestPsCreateSystemThreadEx(const ExportRow* row) {
   uint32_t handle = 0, id = 0;
-  Expect(row, "returns success",
-         INVOKE(row, 10, ADDRESS(&handle), 0, 0x4000, 0, ADDRESS(&id), ADDRESS(MarkRan), 0x51, 0, 0, ADDRESS(RunRoutine)),
-         kSuccess);
+  Expect(
+      row,
+      "returns success",
+      INVOKE(row, 10, ADDRESS(&handle), 0, 0x4000, 0, ADDRESS(&id), ADDRESS(MarkRan), 0x51, 0, 0, ADDRESS(RunRoutine)),
+      kSuccess);
   Expect(row, "the thread ends", WaitFor(handle, 5000), kSuccess);
   Expect(row, "it ran its routine", gThreadRan, 0x51);
   CloseHandle(handle);
@@ -847,7 +885,11 @@ static void TestNtResumeThread(const ExportRow* row) {
 /* The tests find "thread N terminated (status 0e0e0e0e)". */
 static void Terminate(void* context) {
   (void)context;
-  Call("exports: PsTerminateSystemThread keeps the convention", Thunk(kImportPsTerminateSystemThread), 4, 0, 1,
+  Call("exports: PsTerminateSystemThread keeps the convention",
+       Thunk(kImportPsTerminateSystemThread),
+       4,
+       0,
+       1,
        0x0E0E0E0Eu);
   MarkRan((void*)0xBAD);
 }
@@ -875,8 +917,12 @@ static void TestKeInitializeDpc(const ExportRow* row) {
   Expect(row, "the context", gDpc[4], 0x678);
 }
 
-static void TestKeInsertQueueDpc(const ExportRow* row) { Expect(row, "returns 1", INVOKE(row, 3, ADDRESS(gDpc), 0, 0) & 0xFF, 1); }
-static void TestKeRemoveQueueDpc(const ExportRow* row) { Expect(row, "returns 0", INVOKE(row, 1, ADDRESS(gDpc)) & 0xFF, 0); }
+static void TestKeInsertQueueDpc(const ExportRow* row) {
+  Expect(row, "returns 1", INVOKE(row, 3, ADDRESS(gDpc), 0, 0) & 0xFF, 1);
+}
+static void TestKeRemoveQueueDpc(const ExportRow* row) {
+  Expect(row, "returns 0", INVOKE(row, 1, ADDRESS(gDpc)) & 0xFF, 0);
+}
 
 static void TestKeInitializeTimerEx(const ExportRow* row) {
   INVOKE(row, 2, ADDRESS(gTimer), 1);
@@ -884,8 +930,10 @@ static void TestKeInitializeTimerEx(const ExportRow* row) {
 }
 
 static void TestKeSetTimer(const ExportRow* row) {
-  Expect(row, "was not inserted", INVOKE(row, 4, ADDRESS(gTimer), (uint32_t)-10000, 0xFFFFFFFFu, ADDRESS(gDpc)) & 0xFF, 0);
-  Expect(row, "is inserted now", INVOKE(row, 4, ADDRESS(gTimer), (uint32_t)-10000, 0xFFFFFFFFu, ADDRESS(gDpc)) & 0xFF, 1);
+  Expect(
+      row, "was not inserted", INVOKE(row, 4, ADDRESS(gTimer), (uint32_t)-10000, 0xFFFFFFFFu, ADDRESS(gDpc)) & 0xFF, 0);
+  Expect(
+      row, "is inserted now", INVOKE(row, 4, ADDRESS(gTimer), (uint32_t)-10000, 0xFFFFFFFFu, ADDRESS(gDpc)) & 0xFF, 1);
 }
 
 static void TestKeCancelTimer(const ExportRow* row) {
@@ -899,7 +947,9 @@ static void TestKeInitializeInterrupt(const ExportRow* row) {
   Expect(row, "zeroes 40 bytes", AllBytes(ADDRESS(gInterrupt), 40, 0), 1);
 }
 
-static void TestKeConnectInterrupt(const ExportRow* row) { Expect(row, "returns 1", INVOKE(row, 1, ADDRESS(gInterrupt)) & 0xFF, 1); }
+static void TestKeConnectInterrupt(const ExportRow* row) {
+  Expect(row, "returns 1", INVOKE(row, 1, ADDRESS(gInterrupt)) & 0xFF, 1);
+}
 static void TestKeDisconnectInterrupt(const ExportRow* row) {
   Expect(row, "returns 1", INVOKE(row, 1, ADDRESS(gInterrupt)) & 0xFF, 1);
 }
@@ -954,12 +1004,12 @@ static void TestRtlLeaveCriticalSection(const ExportRow* row) {
 static const char kExportLink[] = "\\??\\W:";
 static const char kExportDevice[] = "\\Device\\Harddisk0\\Partition2";
 static const char kExportFile[] = "\\??\\W:\\export.bin";
-static uint32_t gExportFile;   /* open for reading and writing */
-static uint32_t gExportLink;   /* the link's own handle */
+static uint32_t gExportFile; /* open for reading and writing */
+static uint32_t gExportLink; /* the link's own handle */
 
 typedef struct NameAttributes {
   uint32_t root;
-  uint32_t name;  /* a CountedString */
+  uint32_t name; /* a CountedString */
   uint32_t attributes;
 } NameAttributes;
 
@@ -980,7 +1030,8 @@ static void TestNtCreateFile(const ExportRow* row) {
   NameAttributes attributes = {0, ADDRESS(&name), 0};
   uint32_t io[2] = {0, 0};
   /* Read, write and delete; overwrite-if, so that a file left from an earlier run is taken anew. */
-  Expect(row, "creates a file through the new link",
+  Expect(row,
+         "creates a file through the new link",
          INVOKE(row, 9, ADDRESS(&gExportFile), 0xC0010000u, ADDRESS(&attributes), ADDRESS(io), 0, 0, 0, 5, 0),
          kSuccess);
   Expect(row, "tells it was created", io[1], 2);
@@ -989,8 +1040,8 @@ static void TestNtCreateFile(const ExportRow* row) {
 static void TestNtWriteFile(const ExportRow* row) {
   uint32_t io[2] = {0, 0};
   int64_t offset = 0;
-  Expect(row, "writes", INVOKE(row, 8, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS("kwfs"), 4, ADDRESS(&offset)),
-         kSuccess);
+  Expect(
+      row, "writes", INVOKE(row, 8, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS("kwfs"), 4, ADDRESS(&offset)), kSuccess);
   Expect(row, "tells its bytes", io[1], 4);
 }
 
@@ -998,8 +1049,7 @@ static void TestNtReadFile(const ExportRow* row) {
   uint32_t io[2] = {0, 0};
   int64_t offset = 0;
   char back[8] = {0};
-  Expect(row, "reads", INVOKE(row, 8, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS(back), 8, ADDRESS(&offset)),
-         kSuccess);
+  Expect(row, "reads", INVOKE(row, 8, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS(back), 8, ADDRESS(&offset)), kSuccess);
   Expect(row, "reads back what was written", io[1] == 4 && Equal(back, "kwfs", 4), 1);
 }
 
@@ -1029,8 +1079,10 @@ static void TestNtQueryVolumeInformationFile(const ExportRow* row) {
 
 static void TestNtQueryDirectoryFile(const ExportRow* row) {
   uint32_t io[2] = {0, 0}, record[32] = {0};
-  Expect(row, "a file is no folder to list",
-         INVOKE(row, 10, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS(record), sizeof(record), 1, 0, 0), 0xC0000008u);
+  Expect(row,
+         "a file is no folder to list",
+         INVOKE(row, 10, gExportFile, 0, 0, 0, ADDRESS(io), ADDRESS(record), sizeof(record), 1, 0, 0),
+         0xC0000008u);
 }
 
 static void TestNtQueryFullAttributesFile(const ExportRow* row) {
@@ -1043,8 +1095,10 @@ static void TestNtQueryFullAttributesFile(const ExportRow* row) {
 
 static void TestNtDeviceIoControlFile(const ExportRow* row) {
   uint32_t io[2] = {0, 0}, geometry[6] = {0};
-  Expect(row, "the disk's geometry",
-         INVOKE(row, 10, gExportFile, 0, 0, 0, ADDRESS(io), 0x70000, 0, 0, ADDRESS(geometry), 24), kSuccess);
+  Expect(row,
+         "the disk's geometry",
+         INVOKE(row, 10, gExportFile, 0, 0, 0, ADDRESS(io), 0x70000, 0, 0, ADDRESS(geometry), 24),
+         kSuccess);
   Expect(row, "973 cylinders", geometry[0], 973);
 }
 
@@ -1057,8 +1111,9 @@ static void TestNtOpenFile(const ExportRow* row) {
   CountedString name = Text(kExportFile);
   NameAttributes attributes = {0, ADDRESS(&name), 0};
   uint32_t io[2] = {0, 0}, handle = 0;
-  Expect(row, "opens the file to read", INVOKE(row, 6, ADDRESS(&handle), 0x80000000u, ADDRESS(&attributes), ADDRESS(io),
-                                               1, 0),
+  Expect(row,
+         "opens the file to read",
+         INVOKE(row, 6, ADDRESS(&handle), 0x80000000u, ADDRESS(&attributes), ADDRESS(io), 1, 0),
          kSuccess);
   Expect(row, "tells it was opened", io[1], 1);
   CloseHandle(handle);
@@ -1090,13 +1145,16 @@ static void TestIoDeleteSymbolicLink(const ExportRow* row) {
   Expect(row, "returns success", INVOKE(row, 1, ADDRESS(&link)), kSuccess);
   uint32_t handle = 0;
   NameAttributes attributes = {0, ADDRESS(&link), 0};
-  Expect(row, "the link is gone", INVOKE(ROW(NtOpenSymbolicLinkObject), 2, ADDRESS(&handle), ADDRESS(&attributes)),
+  Expect(row,
+         "the link is gone",
+         INVOKE(ROW(NtOpenSymbolicLinkObject), 2, ADDRESS(&handle), ADDRESS(&attributes)),
          0xC0000034u);
 }
 
 /* ---- The table, in the order the tests run ---- */
 
-#define EXPORT_ROW(name, pops) {kImport##name, kOrdinal##name, #name, "exports: " #name " keeps the convention", pops, Test##name}
+#define EXPORT_ROW(name, pops) \
+  { kImport##name, kOrdinal##name, #name, "exports: " #name " keeps the convention", pops, Test##name }
 
 static const ExportRow kExportRows[] = {
     EXPORT_ROW(DbgPrint, 0),
@@ -1229,10 +1287,18 @@ static const ExportRow* RowOf(uint32_t slot) {
 
 /* The exports that end the run, each in its own image. */
 static const ExportRow kEndingRows[] = {
-    {kImportHalReturnToFirmware, kOrdinalHalReturnToFirmware, "HalReturnToFirmware",
-     "exports: HalReturnToFirmware keeps the convention", 4, 0},
-    {kImportHalInitiateShutdown, kOrdinalHalInitiateShutdown, "HalInitiateShutdown",
-     "exports: HalInitiateShutdown keeps the convention", 0, 0},
+    {kImportHalReturnToFirmware,
+     kOrdinalHalReturnToFirmware,
+     "HalReturnToFirmware",
+     "exports: HalReturnToFirmware keeps the convention",
+     4,
+     0},
+    {kImportHalInitiateShutdown,
+     kOrdinalHalInitiateShutdown,
+     "HalInitiateShutdown",
+     "exports: HalInitiateShutdown keeps the convention",
+     0,
+     0},
     {kImportKeBugCheck, kOrdinalKeBugCheck, "KeBugCheck", "exports: KeBugCheck keeps the convention", 4, 0},
 };
 
@@ -1247,8 +1313,14 @@ void RunKernelExportScenario(uint32_t scenario) {
   switch (scenario) {
     case KW_SCENARIO_KERNEL_EXPORTS:
       for (uint32_t i = 0; i < kExportRowCount; i++) kExportRows[i].test(&kExportRows[i]);
-      Call("exports: DbgPrint keeps the convention", Thunk(kImportDbgPrint), 0, 0, 3,
-           ADDRESS("exports: %u checks, %u failed\n"), gChecks, gFailed);
+      Call("exports: DbgPrint keeps the convention",
+           Thunk(kImportDbgPrint),
+           0,
+           0,
+           3,
+           ADDRESS("exports: %u checks, %u failed\n"),
+           gChecks,
+           gFailed);
       break;
     case KW_SCENARIO_RETURN_TO_FIRMWARE: EndTheRun(&kEndingRows[0], 2); break;
     case KW_SCENARIO_SHUTDOWN: EndTheRun(&kEndingRows[1], 0); break;

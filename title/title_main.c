@@ -26,13 +26,16 @@ static THISCALL uint32_t Method0(TitleMethodRecord* self);
 static THISCALL uint32_t Method1(TitleMethodRecord* self, uint32_t a);
 static THISCALL uint32_t Method2(TitleMethodRecord* self, uint32_t a, uint32_t b);
 static THISCALL uint32_t Method3(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c);
-static THISCALL uint32_t Method6(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                                 uint32_t e, uint32_t f);
+static THISCALL uint32_t Method6(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
+                                 uint32_t f);
 
 __attribute__((section(".kwblock"), used)) TitleBlock gTitleBlock = {
     .magic = KW_TITLE_BLOCK_MAGIC,
-    .methods = {(uint32_t)(uintptr_t)Method0, (uint32_t)(uintptr_t)Method1, (uint32_t)(uintptr_t)Method2,
-                (uint32_t)(uintptr_t)Method3, (uint32_t)(uintptr_t)Method6},
+    .methods = {(uint32_t)(uintptr_t)Method0,
+                (uint32_t)(uintptr_t)Method1,
+                (uint32_t)(uintptr_t)Method2,
+                (uint32_t)(uintptr_t)Method3,
+                (uint32_t)(uintptr_t)Method6},
 };
 
 /* Set by the XBE tool for the images that end differently. */
@@ -77,8 +80,8 @@ uint32_t Call(const char* what, uint32_t function, uint32_t calleePops, uint32_t
 
 /* A thiscall made from the game's code range (the host's stack walks look for such return addresses). */
 static uint32_t GameCall(const char* what, uint32_t function, void* object, uint32_t count, const uint32_t* arguments) {
-  return Call(what, KW_TITLE_GAME_CALL, 0, 0, 4, function, (uint32_t)(uintptr_t)object, count,
-              (uint32_t)(uintptr_t)arguments);
+  return Call(
+      what, KW_TITLE_GAME_CALL, 0, 0, 4, function, (uint32_t)(uintptr_t)object, count, (uint32_t)(uintptr_t)arguments);
 }
 
 static uint8_t ByteAt(uint32_t address) { return *(const volatile uint8_t*)(uintptr_t)address; }
@@ -102,10 +105,12 @@ static int IsMissingExportStub(uint32_t address, uint32_t ordinal) {
 
 static void CheckKernelImports(void) {
   uint32_t unbound = 0;
-  for (uint32_t i = 0; i < kImportCount; i++) unbound += KernelThunkTable[i] == 0 || (KernelThunkTable[i] & 0x80000000u);
+  for (uint32_t i = 0; i < kImportCount; i++)
+    unbound += KernelThunkTable[i] == 0 || (KernelThunkTable[i] & 0x80000000u);
   CheckEqual("kernel: every thunk word rewritten", unbound, 0);
   CheckEqual("kernel: import #7 is the stub for a missing export",
-             IsMissingExportStub(KernelThunkTable[kImportNotExported], kOrdinalNotExported), 1);
+             IsMissingExportStub(KernelThunkTable[kImportNotExported], kOrdinalNotExported),
+             1);
 }
 
 /* ---- fs: reads ---- */
@@ -184,23 +189,43 @@ static void CheckFsReads(void) {
 static void CheckTraps(void) {
   uint32_t object = 0;
   for (int i = 0; i < 2; i++) {
-    uint32_t result = Call("trap: DSOUND CDirectSoundBuffer_Play keeps the convention", KW_DSOUND_BUFFER_PLAY, 16, 0,
-                           4, (uint32_t)(uintptr_t)&object, 0, 0, 1);
-    CheckEqual(i == 0 ? "trap: DSOUND CDirectSoundBuffer_Play returns 0" : "trap: DSOUND CDirectSoundBuffer_Play returns 0 again",
-               result, 0);
+    uint32_t result = Call("trap: DSOUND CDirectSoundBuffer_Play keeps the convention",
+                           KW_DSOUND_BUFFER_PLAY,
+                           16,
+                           0,
+                           4,
+                           (uint32_t)(uintptr_t)&object,
+                           0,
+                           0,
+                           1);
+    CheckEqual(i == 0 ? "trap: DSOUND CDirectSoundBuffer_Play returns 0"
+                      : "trap: DSOUND CDirectSoundBuffer_Play returns 0 again",
+               result,
+               0);
   }
   CheckEqual("trap: DSOUND DirectSoundDoWork returns 0",
-             Call("trap: DSOUND DirectSoundDoWork keeps the convention", KW_DSOUND_DO_WORK, 0, 0, 0), 0);
+             Call("trap: DSOUND DirectSoundDoWork keeps the convention", KW_DSOUND_DO_WORK, 0, 0, 0),
+             0);
   CheckEqual("trap: DSOUND DirectSoundEnterCriticalSection returns 0",
-             Call("trap: DSOUND DirectSoundEnterCriticalSection keeps the convention", KW_DSOUND_ENTER_CRITICAL_SECTION,
-                  0, 0, 0),
+             Call("trap: DSOUND DirectSoundEnterCriticalSection keeps the convention",
+                  KW_DSOUND_ENTER_CRITICAL_SECTION,
+                  0,
+                  0,
+                  0),
              0);
   CheckEqual("trap: DSOUND CDirectSound_SetDistanceFactor returns 0",
-             Call("trap: DSOUND CDirectSound_SetDistanceFactor keeps the convention", KW_DSOUND_SET_DISTANCE_FACTOR, 12,
-                  0, 3, (uint32_t)(uintptr_t)&object, 0x3F800000u, 0),
+             Call("trap: DSOUND CDirectSound_SetDistanceFactor keeps the convention",
+                  KW_DSOUND_SET_DISTANCE_FACTOR,
+                  12,
+                  0,
+                  3,
+                  (uint32_t)(uintptr_t)&object,
+                  0x3F800000u,
+                  0),
              0);
   CheckEqual("trap: XPP XInitDevices returns 0",
-             Call("trap: XPP XInitDevices keeps the convention", KW_XPP_INIT_DEVICES, 8, 0, 2, 0, 0), 0);
+             Call("trap: XPP XInitDevices keeps the convention", KW_XPP_INIT_DEVICES, 8, 0, 2, 0, 0),
+             0);
 }
 
 /* ---- Game functions the host may trace, and the title's own ones. ---- */
@@ -208,14 +233,14 @@ static void CheckTraps(void) {
 /* The fields TraceHandler reads for "LoadManager::Update". */
 typedef struct LoadManager {
   uint8_t unused[0x10];
-  uint8_t active;  /* +0x10 */
+  uint8_t active; /* +0x10 */
   uint8_t unused11[3];
-  uint32_t timer;  /* +0x14 */
+  uint32_t timer; /* +0x14 */
   uint8_t unused18;
-  uint8_t flag19;  /* +0x19 */
+  uint8_t flag19; /* +0x19 */
   uint8_t unused1a[2];
-  uint32_t mode;   /* +0x1C */
-  uint32_t event;  /* +0x20 */
+  uint32_t mode;  /* +0x1C */
+  uint32_t event; /* +0x20 */
 } LoadManager;
 _Static_assert(__builtin_offsetof(LoadManager, active) == 0x10, "LoadManager layout");
 _Static_assert(__builtin_offsetof(LoadManager, timer) == 0x14, "LoadManager layout");
@@ -238,8 +263,8 @@ static void CheckGameFunctions(void) {
   LoadManager load = {0};
   static const uint32_t kOtherEvent[] = {1, 2, 3, 4, 0x10};
   static const uint32_t kLoadEvent[] = {5, 6, 7, 8, 0x2000};
-  uint32_t sum = GameCall("LoadManager::HandleEvent keeps the convention", KW_LOAD_MANAGER_HANDLE_EVENT, &load, 5,
-                          kOtherEvent);
+  uint32_t sum =
+      GameCall("LoadManager::HandleEvent keeps the convention", KW_LOAD_MANAGER_HANDLE_EVENT, &load, 5, kOtherEvent);
   sum += GameCall("LoadManager::HandleEvent keeps the convention", KW_LOAD_MANAGER_HANDLE_EVENT, &load, 5, kLoadEvent);
   CheckEqual("LoadManager::HandleEvent sees its five arguments", sum, (1 + 0x10) + (5 + 0x2000));
   CheckEqual("LoadManager::HandleEvent keeps the event", load.event, 0x2000);
@@ -259,7 +284,8 @@ static void CheckGameFunctions(void) {
   for (uint32_t i = 0; i < 410; i++) GameCall("Title::Tick keeps the convention", KW_TITLE_TICK, &ticks, 1, kAmount);
   CheckEqual("Title::Tick adds 410 times", ticks, 1230);
   uint32_t counted = 0, last = 0;
-  for (uint32_t i = 0; i < 120; i++) last = GameCall("Title::Count keeps the convention", KW_TITLE_COUNT, &counted, 0, 0);
+  for (uint32_t i = 0; i < 120; i++)
+    last = GameCall("Title::Count keeps the convention", KW_TITLE_COUNT, &counted, 0, 0);
   CheckEqual("Title::Count counts 120 times", last, 120);
 }
 
@@ -294,8 +320,8 @@ static THISCALL uint32_t Method3(TitleMethodRecord* self, uint32_t a, uint32_t b
   return RecordMethodCall(self, 3, arguments);
 }
 
-static THISCALL uint32_t Method6(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                                 uint32_t e, uint32_t f) {
+static THISCALL uint32_t Method6(TitleMethodRecord* self, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
+                                 uint32_t f) {
   uint32_t arguments[6] = {a, b, c, d, e, f};
   return RecordMethodCall(self, 6, arguments);
 }
@@ -308,12 +334,25 @@ static void ReportThroughDbgPrint(void) {
   const TitleBlock* block = &gTitleBlock;
   for (uint32_t i = 0; i < block->checkCount; i++) {
     const TitleCheck* check = &block->checks[i];
-    Call("kernel: DbgPrint keeps the convention", dbgPrint, 0, 0, 5,
-         (uint32_t)(uintptr_t) "title: %s: %s (got %08x, expected %08x)\n", check->name,
-         (uint32_t)(uintptr_t)(check->passed ? "ok" : "FAILED"), check->got, check->expected);
+    Call("kernel: DbgPrint keeps the convention",
+         dbgPrint,
+         0,
+         0,
+         5,
+         (uint32_t)(uintptr_t) "title: %s: %s (got %08x, expected %08x)\n",
+         check->name,
+         (uint32_t)(uintptr_t)(check->passed ? "ok" : "FAILED"),
+         check->got,
+         check->expected);
   }
-  Call("kernel: DbgPrint keeps the convention", dbgPrint, 0, 0, 3, (uint32_t)(uintptr_t) "title: %u checks, %u failed\n",
-       block->checkCount, block->failedCount);
+  Call("kernel: DbgPrint keeps the convention",
+       dbgPrint,
+       0,
+       0,
+       3,
+       (uint32_t)(uintptr_t) "title: %u checks, %u failed\n",
+       block->checkCount,
+       block->failedCount);
 }
 
 /* ---- Entry point ---- */

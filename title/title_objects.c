@@ -12,8 +12,13 @@
 #define IMPORT(name) KernelThunkTable[kImport##name]
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))
 
-enum { kSuccess = 0, kTimeout = 258, kInvalidHandle = 0xC0000008u, kInvalidParameter = 0xC000000Du,
-       kMutantNotOwned = 0xC0000046u };
+enum {
+  kSuccess = 0,
+  kTimeout = 258,
+  kInvalidHandle = 0xC0000008u,
+  kInvalidParameter = 0xC000000Du,
+  kMutantNotOwned = 0xC0000046u
+};
 
 static uint32_t WordAt(uint32_t address) { return *(const volatile uint32_t*)(uintptr_t)address; }
 
@@ -25,7 +30,14 @@ static void Add(volatile uint32_t* word) { __atomic_fetch_add(word, 1, __ATOMIC_
 
 static uint32_t NewEvent(uint32_t type, uint32_t initial) {
   uint32_t handle = 0;
-  Call("objects: NtCreateEvent keeps the convention", IMPORT(NtCreateEvent), 16, 0, 4, ADDRESS(&handle), 0, type,
+  Call("objects: NtCreateEvent keeps the convention",
+       IMPORT(NtCreateEvent),
+       16,
+       0,
+       4,
+       ADDRESS(&handle),
+       0,
+       type,
        initial);
   return handle;
 }
@@ -41,33 +53,60 @@ static uint32_t SetEvent(uint32_t handle, int32_t* previous) {
 }
 
 static uint32_t ReleaseMutant(uint32_t handle, int32_t* previous) {
-  return Call("objects: NtReleaseMutant keeps the convention", IMPORT(NtReleaseMutant), 8, 0, 2, handle,
-              ADDRESS(previous));
+  return Call(
+      "objects: NtReleaseMutant keeps the convention", IMPORT(NtReleaseMutant), 8, 0, 2, handle, ADDRESS(previous));
 }
 
 /* A wait of at most milliseconds (no limit when negative). */
 static uint32_t Wait(uint32_t handle, int32_t milliseconds) {
   int64_t timeout = -(int64_t)milliseconds * 10000;
-  return Call("objects: NtWaitForSingleObject keeps the convention", IMPORT(NtWaitForSingleObject), 12, 0, 3, handle,
-              0, milliseconds < 0 ? 0 : ADDRESS(&timeout));
+  return Call("objects: NtWaitForSingleObject keeps the convention",
+              IMPORT(NtWaitForSingleObject),
+              12,
+              0,
+              3,
+              handle,
+              0,
+              milliseconds < 0 ? 0 : ADDRESS(&timeout));
 }
 
 static uint32_t WaitMany(uint32_t count, const uint32_t* handles, uint32_t waitType, int32_t milliseconds) {
   int64_t timeout = -(int64_t)milliseconds * 10000;
-  return Call("objects: NtWaitForMultipleObjectsEx keeps the convention", IMPORT(NtWaitForMultipleObjectsEx), 24, 0,
-              6, count, ADDRESS(handles), waitType, 1, 0, ADDRESS(&timeout));
+  return Call("objects: NtWaitForMultipleObjectsEx keeps the convention",
+              IMPORT(NtWaitForMultipleObjectsEx),
+              24,
+              0,
+              6,
+              count,
+              ADDRESS(handles),
+              waitType,
+              1,
+              0,
+              ADDRESS(&timeout));
 }
 
 static void Delay(int32_t milliseconds) {
   int64_t interval = -(int64_t)milliseconds * 10000;
-  Call("objects: KeDelayExecutionThread keeps the convention", IMPORT(KeDelayExecutionThread), 12, 0, 3, 1, 0,
+  Call("objects: KeDelayExecutionThread keeps the convention",
+       IMPORT(KeDelayExecutionThread),
+       12,
+       0,
+       3,
+       1,
+       0,
        ADDRESS(&interval));
 }
 
 static uint32_t ThreadObject(uint32_t handle) {
   uint32_t object = 0;
-  uint32_t status = Call("objects: ObReferenceObjectByHandle keeps the convention", IMPORT(ObReferenceObjectByHandle),
-                         12, 0, 3, handle, 0, ADDRESS(&object));
+  uint32_t status = Call("objects: ObReferenceObjectByHandle keeps the convention",
+                         IMPORT(ObReferenceObjectByHandle),
+                         12,
+                         0,
+                         3,
+                         handle,
+                         0,
+                         ADDRESS(&object));
   if (status == kSuccess) {
     Call("objects: ObfDereferenceObject keeps the convention", IMPORT(ObfDereferenceObject), 0, object, 0);
   }
@@ -81,8 +120,20 @@ static void STDCALL SystemRoutine(void* start, void* context) { ((TitleRoutine)s
 
 static uint32_t StartThread(TitleRoutine routine, void* context, uint32_t suspended, uint32_t tlsSize) {
   uint32_t handle = 0, id = 0;
-  Call("objects: PsCreateSystemThreadEx keeps the convention", IMPORT(PsCreateSystemThreadEx), 40, 0, 10,
-       ADDRESS(&handle), 0, 0x4000, tlsSize, ADDRESS(&id), ADDRESS(routine), ADDRESS(context), suspended, 0,
+  Call("objects: PsCreateSystemThreadEx keeps the convention",
+       IMPORT(PsCreateSystemThreadEx),
+       40,
+       0,
+       10,
+       ADDRESS(&handle),
+       0,
+       0x4000,
+       tlsSize,
+       ADDRESS(&id),
+       ADDRESS(routine),
+       ADDRESS(context),
+       suspended,
+       0,
        ADDRESS(SystemRoutine));
   return handle;
 }
@@ -97,7 +148,7 @@ static uint32_t Reaches(const volatile uint32_t* counter, uint32_t wanted) {
 
 typedef struct FsProbe {
   uint32_t irql;
-  uint32_t reads[3];  /* through the sites at 12C841: the IRQL byte, the current thread, the stack base */
+  uint32_t reads[3]; /* through the sites at 12C841: the IRQL byte, the current thread, the stack base */
 } FsProbe;
 
 static volatile uint32_t gProbesArrived;
@@ -119,25 +170,31 @@ static void CheckThreadsFsReads(void) {
   uint32_t handles[2] = {StartThread(ProbeFs, &plain, 0, 0), StartThread(ProbeFs, &withTls, 0, 32)};
   CheckEqual("objects: both probe threads end", WaitMany(2, handles, 0, 5000), kSuccess);
   uint32_t plainThread = ThreadObject(handles[0]), tlsThread = ThreadObject(handles[1]);
-  RecordCheck("objects: each thread is a new thread object", plainThread != 0 && tlsThread != 0 &&
-              plainThread != tlsThread && plainThread != own[1], plainThread, tlsThread);
+  RecordCheck("objects: each thread is a new thread object",
+              plainThread != 0 && tlsThread != 0 && plainThread != tlsThread && plainThread != own[1],
+              plainThread,
+              tlsThread);
   CheckEqual("objects: a thread's fs: +0x28 is its own thread", plain.reads[1], plainThread);
   CheckEqual("objects: another thread's fs: +0x28 is its own thread", withTls.reads[1], tlsThread);
   CheckEqual("objects: a thread's fs: +0x24 is its own level", plain.reads[0], 3);
   CheckEqual("objects: another thread's fs: +0x24 is its own level", withTls.reads[0], 4);
   CheckEqual("objects: the creator's level stays", own[0], 0);
-  CheckEqual("objects: without TLS data fs: +0x04 is the block's +768", plain.reads[2], WordAt(plainThread + 512) + 768);
+  CheckEqual(
+      "objects: without TLS data fs: +0x04 is the block's +768", plain.reads[2], WordAt(plainThread + 512) + 768);
   CheckEqual("objects: the TLS data block is the size asked + 64", WordAt(tlsThread + 520), 96);
-  CheckEqual("objects: fs: +0x04 is the end of the thread's TLS data", withTls.reads[2],
+  CheckEqual("objects: fs: +0x04 is the end of the thread's TLS data",
+             withTls.reads[2],
              WordAt(tlsThread + 516) + WordAt(tlsThread + 520));
   CheckEqual("objects: the thread's TLS data pointer", WordAt(tlsThread + 40), WordAt(tlsThread + 516));
   CheckEqual("objects: an ended thread is signalled", WordAt(plainThread + 4), 1);
   for (uint32_t i = 0; i < 2; i++) {
-    CheckEqual("objects: NtClose of a thread handle", Call("objects: NtClose keeps the convention", IMPORT(NtClose), 4,
-                                                           0, 1, handles[i]), kSuccess);
+    CheckEqual("objects: NtClose of a thread handle",
+               Call("objects: NtClose keeps the convention", IMPORT(NtClose), 4, 0, 1, handles[i]),
+               kSuccess);
   }
   CheckEqual("objects: NtClose of a closed handle",
-             Call("objects: NtClose keeps the convention", IMPORT(NtClose), 4, 0, 1, handles[0]), kInvalidHandle);
+             Call("objects: NtClose keeps the convention", IMPORT(NtClose), 4, 0, 1, handles[0]),
+             kInvalidHandle);
 }
 
 /* ---- Threads created suspended, and their ends ---- */
@@ -147,7 +204,11 @@ static void MarkRan(void* context) { Store((volatile uint32_t*)context, 1); }
 static volatile uint32_t gTerminateReturned;
 
 static void Terminate(void* context) {
-  Call("objects: PsTerminateSystemThread keeps the convention", IMPORT(PsTerminateSystemThread), 4, 0, 1,
+  Call("objects: PsTerminateSystemThread keeps the convention",
+       IMPORT(PsTerminateSystemThread),
+       4,
+       0,
+       1,
        ADDRESS(context));
   Store(&gTerminateReturned, 1);
 }
@@ -159,10 +220,10 @@ static void CheckSuspendedAndTerminated(void) {
   CheckEqual("objects: a thread created suspended has not run", Load(&ran), 0);
   CheckEqual("objects: a suspended thread is not signalled", Wait(handle, 0), kTimeout);
   uint32_t previous = 7;
-  CheckEqual("objects: NtResumeThread",
-             Call("objects: NtResumeThread keeps the convention", IMPORT(NtResumeThread), 8, 0, 2, handle,
-                  ADDRESS(&previous)),
-             kSuccess);
+  CheckEqual(
+      "objects: NtResumeThread",
+      Call("objects: NtResumeThread keeps the convention", IMPORT(NtResumeThread), 8, 0, 2, handle, ADDRESS(&previous)),
+      kSuccess);
   CheckEqual("objects: NtResumeThread gives the suspend count 1", previous, 1);
   CheckEqual("objects: the resumed thread ends", Wait(handle, 5000), kSuccess);
   CheckEqual("objects: the resumed thread ran", Load(&ran), 1);
@@ -211,19 +272,41 @@ static void CheckEvents(void) {
 
   uint32_t unset = NewEvent(0, 0);
   CheckEqual("objects: a 1 ms wait on an unset event times out", Wait(unset, 1), kTimeout);
-  int64_t longAgo = 1;  /* an absolute time early in 1601 */
+  int64_t longAgo = 1; /* an absolute time early in 1601 */
   CheckEqual("objects: an absolute time already past times out at once",
-             Call("objects: NtWaitForSingleObjectEx keeps the convention", IMPORT(NtWaitForSingleObjectEx), 16, 0, 4,
-                  unset, 1, 0, ADDRESS(&longAgo)),
+             Call("objects: NtWaitForSingleObjectEx keeps the convention",
+                  IMPORT(NtWaitForSingleObjectEx),
+                  16,
+                  0,
+                  4,
+                  unset,
+                  1,
+                  0,
+                  ADDRESS(&longAgo)),
              kTimeout);
   uint32_t object = 0;
-  Call("objects: ObReferenceObjectByHandle keeps the convention", IMPORT(ObReferenceObjectByHandle), 12, 0, 3, unset,
-       0, ADDRESS(&object));
+  Call("objects: ObReferenceObjectByHandle keeps the convention",
+       IMPORT(ObReferenceObjectByHandle),
+       12,
+       0,
+       3,
+       unset,
+       0,
+       ADDRESS(&object));
   CheckEqual("objects: KeSetEvent gives the previous state",
-             Call("objects: KeSetEvent keeps the convention", IMPORT(KeSetEvent), 12, 0, 3, object, 1, 0), 0);
+             Call("objects: KeSetEvent keeps the convention", IMPORT(KeSetEvent), 12, 0, 3, object, 1, 0),
+             0);
   CheckEqual("objects: KeWaitForSingleObject on the event",
-             Call("objects: KeWaitForSingleObject keeps the convention", IMPORT(KeWaitForSingleObject), 20, 0, 5,
-                  object, 0, 1, 0, 0),
+             Call("objects: KeWaitForSingleObject keeps the convention",
+                  IMPORT(KeWaitForSingleObject),
+                  20,
+                  0,
+                  5,
+                  object,
+                  0,
+                  1,
+                  0,
+                  0),
              kSuccess);
 }
 
@@ -231,7 +314,7 @@ static void CheckEvents(void) {
 
 typedef struct MutantTaker {
   uint32_t mutant;
-  uint32_t letGo;  /* an event: release the mutant */
+  uint32_t letGo; /* an event: release the mutant */
   volatile uint32_t got;
   volatile uint32_t releaseStatus;
   int32_t previous;
@@ -267,7 +350,7 @@ static void CheckMutants(void) {
 
 typedef struct MutantHolder {
   uint32_t mutant;
-  uint32_t holding;  /* an event: the mutant is held */
+  uint32_t holding; /* an event: the mutant is held */
   uint32_t letGo;
 } MutantHolder;
 
@@ -285,8 +368,8 @@ static void CheckWaitAll(void) {
   Wait(holder.holding, 5000);
   uint32_t event = NewEvent(1, 1);
   uint32_t both[2] = {event, holder.mutant};
-  CheckEqual("objects: wait-all on an event and a mutant owned elsewhere times out", WaitMany(2, both, 0, 20),
-             kTimeout);
+  CheckEqual(
+      "objects: wait-all on an event and a mutant owned elsewhere times out", WaitMany(2, both, 0, 20), kTimeout);
   CheckEqual("objects: that wait did not take the event", Wait(event, 0), kSuccess);
   SetEvent(event, 0);
   CheckEqual("objects: wait-any takes the event", WaitMany(2, both, 1, 20), 0);
@@ -306,8 +389,8 @@ static void CheckWaitAll(void) {
 /* ---- Critical sections ---- */
 
 typedef struct SharedCount {
-  uint8_t section[28];  /* the game's own critical section */
-  uint32_t go;          /* a notification event: both threads start together */
+  uint8_t section[28]; /* the game's own critical section */
+  uint32_t go;         /* a notification event: both threads start together */
   volatile uint32_t count;
   volatile uint32_t inside;
   volatile uint32_t overlaps;
@@ -317,21 +400,33 @@ static void CountUnderSection(void* context) {
   SharedCount* shared = (SharedCount*)context;
   Wait(shared->go, 5000);
   for (uint32_t i = 0; i < 300; i++) {
-    Call("objects: RtlEnterCriticalSection keeps the convention", IMPORT(RtlEnterCriticalSection), 4, 0, 1,
+    Call("objects: RtlEnterCriticalSection keeps the convention",
+         IMPORT(RtlEnterCriticalSection),
+         4,
+         0,
+         1,
          ADDRESS(shared->section));
     if (__atomic_fetch_add(&shared->inside, 1, __ATOMIC_SEQ_CST) != 0) Add(&shared->overlaps);
     uint32_t count = shared->count;
-    if (i % 50 == 0) Delay(0);  /* give the other thread the processor while the section is held */
+    if (i % 50 == 0) Delay(0); /* give the other thread the processor while the section is held */
     shared->count = count + 1;
     __atomic_fetch_sub(&shared->inside, 1, __ATOMIC_SEQ_CST);
-    Call("objects: RtlLeaveCriticalSection keeps the convention", IMPORT(RtlLeaveCriticalSection), 4, 0, 1,
+    Call("objects: RtlLeaveCriticalSection keeps the convention",
+         IMPORT(RtlLeaveCriticalSection),
+         4,
+         0,
+         1,
          ADDRESS(shared->section));
   }
 }
 
 static void CheckCriticalSections(void) {
   static SharedCount shared;
-  Call("objects: RtlInitializeCriticalSection keeps the convention", IMPORT(RtlInitializeCriticalSection), 4, 0, 1,
+  Call("objects: RtlInitializeCriticalSection keeps the convention",
+       IMPORT(RtlInitializeCriticalSection),
+       4,
+       0,
+       1,
        ADDRESS(shared.section));
   shared.go = NewEvent(0, 0);
   uint32_t threads[2] = {StartThread(CountUnderSection, &shared, 0, 0), StartThread(CountUnderSection, &shared, 0, 0)};
@@ -354,11 +449,13 @@ static uint32_t STDCALL Synchronized(void* context) {
 static void CheckLevelsTimersAndDpcs(void) {
   uint32_t level = 0xFF;
   CheckEqual("objects: KeRaiseIrqlToDpcLevel gives the old level",
-             Call("objects: KeRaiseIrqlToDpcLevel keeps the convention", IMPORT(KeRaiseIrqlToDpcLevel), 0, 0, 0), 0);
+             Call("objects: KeRaiseIrqlToDpcLevel keeps the convention", IMPORT(KeRaiseIrqlToDpcLevel), 0, 0, 0),
+             0);
   Call("objects: the fs: reads keep the convention", KW_FS_GROUP_17CB53, 0, 0, 1, ADDRESS(&level));
   CheckEqual("objects: fs: +0x24 shows the raised level", level, 2);
   CheckEqual("objects: KfRaiseIrql gives the old level",
-             Call("objects: KfRaiseIrql keeps the convention", IMPORT(KfRaiseIrql), 0, 0x11111105u, 0) & 0xFF, 2);
+             Call("objects: KfRaiseIrql keeps the convention", IMPORT(KfRaiseIrql), 0, 0x11111105u, 0) & 0xFF,
+             2);
   Call("objects: KfLowerIrql keeps the convention", IMPORT(KfLowerIrql), 0, 0xFFFFFF00u, 0);
   Call("objects: the fs: reads keep the convention", KW_FS_GROUP_17CB53, 0, 0, 1, ADDRESS(&level));
   CheckEqual("objects: fs: +0x24 shows the lowered level", level, 0);
@@ -369,15 +466,29 @@ static void CheckLevelsTimersAndDpcs(void) {
   CheckEqual("objects: a synchronization timer's type", timer[0] & 0xFF, 9);
   /* The due time travels by value: two words. */
   CheckEqual("objects: KeSetTimer on a timer not set",
-             Call("objects: KeSetTimer keeps the convention", IMPORT(KeSetTimer), 16, 0, 4, ADDRESS(timer),
-                  0xFFFFD8F0u, 0xFFFFFFFFu, ADDRESS(dpc)),
+             Call("objects: KeSetTimer keeps the convention",
+                  IMPORT(KeSetTimer),
+                  16,
+                  0,
+                  4,
+                  ADDRESS(timer),
+                  0xFFFFD8F0u,
+                  0xFFFFFFFFu,
+                  ADDRESS(dpc)),
              0);
   CheckEqual("objects: the timer keeps its DPC", timer[8], ADDRESS(dpc));
   CheckEqual("objects: KeCancelTimer on a set timer",
-             Call("objects: KeCancelTimer keeps the convention", IMPORT(KeCancelTimer), 4, 0, 1, ADDRESS(timer)), 1);
+             Call("objects: KeCancelTimer keeps the convention", IMPORT(KeCancelTimer), 4, 0, 1, ADDRESS(timer)),
+             1);
   CheckEqual("objects: KeSynchronizeExecution gives the routine's answer",
-             Call("objects: KeSynchronizeExecution keeps the convention", IMPORT(KeSynchronizeExecution), 12, 0, 3, 0,
-                  ADDRESS(Synchronized), 41),
+             Call("objects: KeSynchronizeExecution keeps the convention",
+                  IMPORT(KeSynchronizeExecution),
+                  12,
+                  0,
+                  3,
+                  0,
+                  ADDRESS(Synchronized),
+                  41),
              42);
   CheckEqual("objects: KeSynchronizeExecution ran the routine", gRanSynchronized, 1);
 }

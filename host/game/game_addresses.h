@@ -3,15 +3,15 @@
 #pragma once
 
 // Functions the stubs and hooks pass on to.
-#define GAME_SCORE_EVENT 0x118a0       // reached by the Head to Head winner, passenger-in and trip-done sites
-#define GAME_CLEAR_CHEATS 0x14790      // method of the object at GAME_CHEATS_OBJECT
+#define GAME_SCORE_EVENT 0x118a0   // reached by the Head to Head winner, passenger-in and trip-done sites
+#define GAME_CLEAR_CHEATS 0x14790  // method of the object at GAME_CHEATS_OBJECT
 #define GAME_HIGH_SCORES 0x147c0
-#define GAME_HIGH_SCORE_LINE 0x15320   // (entry, text buffer)
-#define GAME_PAUSE_TEST 0x3eb80        // method of the object at GAME_PAUSE_OBJECT
-#define GAME_FRONT_END_SOUND 0x597c0   // GameFrontEndSound
+#define GAME_HIGH_SCORE_LINE 0x15320  // (entry, text buffer)
+#define GAME_PAUSE_TEST 0x3eb80       // method of the object at GAME_PAUSE_OBJECT
+#define GAME_FRONT_END_SOUND 0x597c0  // GameFrontEndSound
 #define GAME_SAVE_QUESTION 0x953f0
-#define GAME_CAR_BUILDER 0x9e560       // method with four stack arguments
-#define GAME_DRIVER_POSE 0xb1c60       // method with one stack argument
+#define GAME_CAR_BUILDER 0x9e560          // method with four stack arguments
+#define GAME_DRIVER_POSE 0xb1c60          // method with one stack argument
 #define GAME_TRAFFIC_BELOW_LIMIT 0x344ba  // the town-car test's path for a count below the limit
 
 // Words.

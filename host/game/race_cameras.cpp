@@ -6,8 +6,8 @@
 #include "runtime/string_routines.h"
 
 static uint32_t CameraUpdateSlot1(uint32_t camera, float first, float second, uint32_t kind) {
-  return CallGuestMethod2(gCameraGameSlot1[kind], camera, __builtin_bit_cast(uint32_t, first),
-                          __builtin_bit_cast(uint32_t, second));
+  return CallGuestMethod2(
+      gCameraGameSlot1[kind], camera, __builtin_bit_cast(uint32_t, first), __builtin_bit_cast(uint32_t, second));
 }
 
 static uint32_t CameraUpdateSlot21(uint32_t camera, uint32_t kind) {

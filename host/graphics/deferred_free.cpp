@@ -23,7 +23,8 @@ static uint32_t gDeferredCapacity;
 void FreeGuestMemory(void* pointer, uint32_t size) {
   if (pointer == nullptr) return;
   if (gGpuRendererActive != 0) {
-    auto* payload = (CmdFreeGuestMemoryPayload*)AppendRenderCommand(kCmdFreeGuestMemory, sizeof(CmdFreeGuestMemoryPayload));
+    auto* payload =
+        (CmdFreeGuestMemoryPayload*)AppendRenderCommand(kCmdFreeGuestMemory, sizeof(CmdFreeGuestMemoryPayload));
     payload->address = AddressOf(pointer);
   }
   if (gFrameHandOver.renderThreadStarted.load() == 0) {

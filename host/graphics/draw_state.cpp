@@ -4,14 +4,14 @@
 
 #include "device_state.h"
 #include "frame_recording.h"
-#include "runtime/host_options.h"
-#include "runtime/settings.h"
+#include "graphics/textures/texture_preparation.h"
 #include "host_address.h"
 #include "host_resource.h"
+#include "runtime/host_options.h"
 #include "runtime/platform.h"
-#include "stage_pictures.h"
+#include "runtime/settings.h"
 #include "runtime/string_routines.h"
-#include "graphics/textures/texture_preparation.h"
+#include "stage_pictures.h"
 
 DrawState gDrawStateSnapshot;
 HostDepthBuffer gHostDepthBuffer;

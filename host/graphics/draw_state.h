@@ -7,21 +7,21 @@
 #include <stdint.h>
 
 struct TextureStage {
-  uint32_t texture;           // HostResource*: for a surface view, its parent texture
-  uint32_t picture;           // 32-bit picture to sample
+  uint32_t texture;  // HostResource*: for a surface view, its parent texture
+  uint32_t picture;  // 32-bit picture to sample
   uint32_t width, height, levels;
-  uint32_t linear;            // the format is an unswizzled one
+  uint32_t linear;  // the format is an unswizzled one
   uint32_t cube;
-  uint32_t highDetail;        // HD texture data or a substitute's _hi picture; 0 when none
+  uint32_t highDetail;  // HD texture data or a substitute's _hi picture; 0 when none
   uint32_t highDetailWidth, highDetailHeight;
-  uint32_t highDetailKind;    // 1 DXT1, 5 DXT5, anything else 32-bit ARGB
+  uint32_t highDetailKind;  // 1 DXT1, 5 DXT5, anything else 32-bit ARGB
   uint32_t highDetailLevels;
   uint32_t addressU, addressV;
   uint32_t filtered;
   uint32_t zero;
   uint32_t borderColour;
   uint32_t magFilter, minFilter, mipFilter;
-  uint32_t key;               // content key, or a substitute's key
+  uint32_t key;  // content key, or a substitute's key
   uint32_t colourOp, colourArg1, colourArg2, colourArg0;
   uint32_t alphaOp, alphaArg1, alphaArg2, alphaArg0;
   uint32_t resultArg;
@@ -55,7 +55,7 @@ struct DrawState {
   float fogStart, fogEnd, fogDensity;
   uint32_t targetData;  // render target pixels
   uint32_t targetPitch, targetWidth, targetHeight, targetFormat;
-  uint32_t target;      // HostResource*
+  uint32_t target;          // HostResource*
   uint32_t widescreenSlot;  // left 0 here; filled by the overlay primitives and the draw recorder
   uint32_t layoutSlot;
   uint32_t depthBuffer;     // float*: the host's depth buffer of the render target
@@ -108,6 +108,11 @@ extern uint32_t gTitleSecondSelector;
 
 void SnapshotDrawState();
 
-enum : int32_t { kPromptStyleGame = -1, kPromptStyleXbox = 0, kPromptStylePlayStation = 1, kPromptStyleKeyboard = 2,
-                 kPromptStyleNintendo = 3 };
+enum : int32_t {
+  kPromptStyleGame = -1,
+  kPromptStyleXbox = 0,
+  kPromptStylePlayStation = 1,
+  kPromptStyleKeyboard = 2,
+  kPromptStyleNintendo = 3
+};
 int32_t PromptStyleInForce();

@@ -46,7 +46,8 @@ void* DrawStorageAlloc(DrawStorageArena* arena, uint32_t size) {
   do {
     if (size > kDrawStorageReservation - old) {
       if (CountFailure(arena)) {
-        LogMessage(kLogWarning, "render: a frame's draws need over %u MB: some not drawn", kDrawStorageReservation >> 20);
+        LogMessage(
+            kLogWarning, "render: a frame's draws need over %u MB: some not drawn", kDrawStorageReservation >> 20);
       }
       return nullptr;
     }

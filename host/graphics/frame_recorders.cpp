@@ -1,14 +1,14 @@
 // The game's Clear, pixel blocks copied onto a target, and read-backs, written as render commands.
 #include "device_state.h"
 #include "frame_recording.h"
-#include "runtime/host_options.h"
-#include "runtime/settings.h"
+#include "graphics/overlay/overlay_drawing.h"
+#include "graphics/vr/vr_bridge.h"
 #include "guest_memory.h"
 #include "host_address.h"
 #include "host_resource.h"
-#include "graphics/overlay/overlay_drawing.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
 #include "runtime/string_routines.h"
-#include "graphics/vr/vr_bridge.h"
 
 enum : uint32_t { kGameStateRacing = 0x20 };
 
@@ -64,7 +64,8 @@ void RecordCopyPixels(HostResource* target, uint32_t left, uint32_t top, uint32_
                       uint32_t blockWidth, uint32_t blockHeight, const uint32_t* pixels) {
   uint64_t pixelBytes = (uint64_t)blockWidth * blockHeight * 4;
   if (pixelBytes > kCopyPixelsLimit) return;
-  auto* copy = (CmdCopyPixelsHeader*)AppendRenderCommand(kCmdCopyPixels, sizeof(CmdCopyPixelsHeader) + (uint32_t)pixelBytes);
+  auto* copy =
+      (CmdCopyPixelsHeader*)AppendRenderCommand(kCmdCopyPixels, sizeof(CmdCopyPixelsHeader) + (uint32_t)pixelBytes);
   copy->targetData = target->dataAddress;
   copy->targetWidth = target->width;
   copy->targetHeight = target->height;

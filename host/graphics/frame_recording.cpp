@@ -1,7 +1,7 @@
 #include "frame_recording.h"
 
-#include "runtime/platform.h"
 #include "graphics/software/render_thread.h"
+#include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
 RecordedFrame gRecordedFrames[2];

@@ -22,19 +22,19 @@ enum ResourceKind : uint32_t {
 };
 
 struct HostResource {
-  uint32_t common;          // reference count and type bits, as the game expects them
-  uint32_t dataAddress;     // data as the game sees it
+  uint32_t common;       // reference count and type bits, as the game expects them
+  uint32_t dataAddress;  // data as the game sees it
   uint32_t reserved8;
   uint32_t formatWord;
   uint32_t sizeWord;
-  uint32_t parent;          // HostResource*: the texture a surface view belongs to
+  uint32_t parent;  // HostResource*: the texture a surface view belongs to
   uint32_t tag;
-  uint32_t kind;            // ResourceKind
+  uint32_t kind;  // ResourceKind
   uint32_t width;
   uint32_t height;
   uint32_t depth;
   uint32_t levels;
-  uint32_t format;          // Xbox format number
+  uint32_t format;  // Xbox format number
   uint32_t storageSize;
   uint32_t faces;
   uint32_t levelOffsets[16];
@@ -46,13 +46,13 @@ struct HostResource {
   uint8_t reserved264[64];
   std::atomic<uint32_t> contentVersion;  // rises with every change the game may make
   uint8_t reserved332[24];
-  uint32_t promptIndex;     // 1-based prompt picture this texture shows, 0 for none
+  uint32_t promptIndex;  // 1-based prompt picture this texture shows, 0 for none
   uint32_t reserved360;
-  uint32_t titleKind;       // title picture kind, 0 for none
+  uint32_t titleKind;  // title picture kind, 0 for none
   uint32_t preparedPictures[4];
   uint8_t reserved384[80];
   std::atomic<uint32_t> drawnTo;  // the resource was a target of a recorded draw or clear
-  uint32_t highDetailKey;   // 1 + sharper picture index, or 0x10001 + HD index entry
+  uint32_t highDetailKey;         // 1 + sharper picture index, or 0x10001 + HD index entry
 };
 static_assert(sizeof(HostResource) == 472);
 static_assert(offsetof(HostResource, dataAddress) == 4);

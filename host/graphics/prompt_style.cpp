@@ -1,8 +1,8 @@
 #include "draw_state.h"
-#include "runtime/host_options.h"
-#include "runtime/settings.h"
 #include "graphics/overlay/host_pictures.h"
 #include "input/controllers.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
 
 int32_t PromptStyleInForce() {
   int32_t setting = gHostSettings.buttonPrompts;

@@ -1,16 +1,16 @@
 #include "stage_pictures.h"
 
-#include "graphics/direct3d/frame_pacing.h"
 #include "graphics/d3d9/gpu_device.h"
-#include "runtime/host_options.h"
-#include "runtime/settings.h"
-#include "guest_memory.h"
+#include "graphics/direct3d/frame_pacing.h"
+#include "graphics/overlay/host_pictures.h"
 #include "graphics/textures/hd_texture_file.h"
 #include "graphics/textures/hd_texture_index.h"
+#include "guest_memory.h"
 #include "host_address.h"
-#include "graphics/overlay/host_pictures.h"
 #include "host_resource.h"
+#include "runtime/host_options.h"
 #include "runtime/log.h"
+#include "runtime/settings.h"
 
 enum : uint32_t {
   kPromptKeyBase = 0x40000000,
@@ -68,8 +68,8 @@ static int SubstituteTitle(TextureStage* stage, const HostResource* texture) {
     return UsePicturePair(stage, gTitlePicturesBySelector[selector - 1], texture, kTitleSelectorKeyBase + selector);
   }
   if (kind3 && second >= 1 && second <= 4) {
-    return UsePicturePair(stage, gTitlePicturesBySecondSelector[second - 1], texture,
-                          kTitleSecondSelectorKeyBase + second);
+    return UsePicturePair(
+        stage, gTitlePicturesBySecondSelector[second - 1], texture, kTitleSecondSelectorKeyBase + second);
   }
   if (kind >= 1 && kind <= 10) {
     return UsePicturePair(stage, gTitlePicturesByKind[kind], texture, kTitleKindKeyBase + kind);

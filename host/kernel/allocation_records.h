@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 struct AllocationRecord {
-  uint32_t gameAddress;    // the address handed to the game
+  uint32_t gameAddress;  // the address handed to the game
   uint32_t requestedSize;
   uint32_t hostBlock;
   uint32_t hostBlockSize;

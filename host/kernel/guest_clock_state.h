@@ -12,12 +12,12 @@ enum : uint64_t { kGuestClockMaxStep = 666667 };  // 100-ns units: 66.7 ms
 struct GuestClock {
   std::atomic<uint32_t> lock;
   uint32_t hasReading;
-  uint64_t lastReading;   // the last host clock reading
-  uint64_t removed;       // stall time left out so far
-  uint32_t stalls;        // readings whose step was cut
-  uint64_t extra;         // time added by the speed factor
-  uint32_t speed;         // 1 (or 0) runs at the host's pace
-  uint64_t origin;        // set by GuestClockStartAt
+  uint64_t lastReading;  // the last host clock reading
+  uint64_t removed;      // stall time left out so far
+  uint32_t stalls;       // readings whose step was cut
+  uint64_t extra;        // time added by the speed factor
+  uint32_t speed;        // 1 (or 0) runs at the host's pace
+  uint64_t origin;       // set by GuestClockStartAt
 };
 
 typedef uint64_t (*HostClockReader)();

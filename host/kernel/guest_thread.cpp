@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "kernel_object_exports.h"
-#include "runtime/log.h"
 #include "nt_status.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 
 static std::atomic<uint32_t> gThreadNumbers;
@@ -83,8 +83,12 @@ void GuestThreadEntry(GuestThread* thread) {
   GlobalLockEnter();
   while (thread->createSuspended) GlobalCondWait(-1);
   GlobalLockLeave();
-  LogMessage(kLogInfo, "thread %u starting: routine=%p ctx1=%p ctx2=%p", thread->threadNumber,
-             (void*)thread->systemRoutine, thread->startRoutine, thread->startContext);
+  LogMessage(kLogInfo,
+             "thread %u starting: routine=%p ctx1=%p ctx2=%p",
+             thread->threadNumber,
+             (void*)thread->systemRoutine,
+             thread->startRoutine,
+             thread->startContext);
   thread->systemRoutine(thread->startRoutine, thread->startContext);
   LogMessage(kLogInfo, "thread %u returned from its system routine", thread->threadNumber);
   GlobalLockEnter();
@@ -106,15 +110,21 @@ void InitMainGuestThread() {
 // ---- Exports ----
 
 uint32_t KW_STDCALL PsCreateSystemThreadEx(uint32_t* handle, uint32_t extensionSize, uint32_t kernelStackSize,
-                                           uint32_t tlsSize, uint32_t* threadId, void* startRoutine,
-                                           void* startContext, uint32_t createSuspended, uint32_t debuggerThread,
+                                           uint32_t tlsSize, uint32_t* threadId, void* startRoutine, void* startContext,
+                                           uint32_t createSuspended, uint32_t debuggerThread,
                                            GuestSystemRoutine systemRoutine) {
   bool suspended = (createSuspended & 0xFF) != 0;
   GuestThread* thread = CreateGuestThread(tlsSize, systemRoutine, startRoutine, startContext, suspended);
   if (handle != nullptr) *handle = AllocHandle(kHandleThread, thread);
   if (threadId != nullptr) *threadId = thread->threadNumber;
-  LogMessage(kLogInfo, "PsCreateSystemThreadEx: thread %u, start %p(%p), stack %u, tls %u%s", thread->threadNumber,
-             startRoutine, startContext, kernelStackSize, tlsSize, suspended ? ", suspended" : "");
+  LogMessage(kLogInfo,
+             "PsCreateSystemThreadEx: thread %u, start %p(%p), stack %u, tls %u%s",
+             thread->threadNumber,
+             startRoutine,
+             startContext,
+             kernelStackSize,
+             tlsSize,
+             suspended ? ", suspended" : "");
   StartGuestThread(thread, kernelStackSize);
   return kStatusSuccess;
 }

@@ -1,9 +1,9 @@
 #include "hardware_exports.h"
 
 #include "kernel_memory.h"
-#include "runtime/log.h"
 #include "nonvolatile_settings.h"
 #include "nt_status.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 enum : uint32_t {
@@ -40,7 +40,12 @@ uint32_t KW_STDCALL HalGetInterruptVector(uint32_t busInterruptLevel, uint8_t* i
 void KW_STDCALL HalReadWritePCISpace(uint32_t bus, uint32_t slot, uint32_t registerNumber, void* buffer,
                                      uint32_t length, uint32_t write) {
   if (Verbosity() > 2) {
-    LogMessage(kLogTrace, "HalReadWritePCISpace(bus %u slot %u reg %x len %u %s)", bus, slot, registerNumber, length,
+    LogMessage(kLogTrace,
+               "HalReadWritePCISpace(bus %u slot %u reg %x len %u %s)",
+               bus,
+               slot,
+               registerNumber,
+               length,
                (uint8_t)write ? "write" : "read");
   }
   // No device answers: a read sees the bus's idle 0xFF bytes.
@@ -72,7 +77,8 @@ uint32_t KW_STDCALL IoCreateDevice(void* driver, uint32_t extensionSize, const A
     MemCopy(text, name->buffer, length);
   }
   LogMessage(kLogInfo, "IoCreateDevice(%s, type %u) - hardware drivers are not emulated", text, type);
-  uint8_t* block = extensionSize > 0x7FFFFFFF ? nullptr : (uint8_t*)AllocateRecordedBlock(extensionSize + kDeviceHeaderSize);
+  uint8_t* block =
+      extensionSize > 0x7FFFFFFF ? nullptr : (uint8_t*)AllocateRecordedBlock(extensionSize + kDeviceHeaderSize);
   if (block == nullptr) return kStatusNoMemory;
   *(uint32_t*)(block + kDeviceExtensionField) = (uint32_t)(uintptr_t)(block + kDeviceHeaderSize);
   if (device != nullptr) *device = block;
@@ -81,7 +87,9 @@ uint32_t KW_STDCALL IoCreateDevice(void* driver, uint32_t extensionSize, const A
 
 uint32_t KW_STDCALL IoInvalidDeviceRequest(void* device, void* irp) { return kStatusInvalidDeviceRequest; }
 void KW_STDCALL IoStartNextPacket(void* device) {}
-void KW_STDCALL IoStartPacket(void* device, void* irp, uint32_t* key) { LogMessage(kLogWarning, "IoStartPacket ignored"); }
+void KW_STDCALL IoStartPacket(void* device, void* irp, uint32_t* key) {
+  LogMessage(kLogWarning, "IoStartPacket ignored");
+}
 void KW_FASTCALL IofCompleteRequest(void* irp, uint32_t priorityBoost) {}
 void KW_STDCALL IoMarkIrpMustComplete(void* irp) {}
 

@@ -8,5 +8,5 @@
 #include "runtime/platform.h"
 
 extern "C" void KW_STDCALL SystemRaiseException(void* record) __asm__("_RtlRaiseException@4");
-extern "C" void KW_STDCALL SystemUnwind(void* targetFrame, void* targetIp, void* record, uint32_t returnValue)
-    __asm__("_RtlUnwind@16");
+extern "C" void KW_STDCALL SystemUnwind(void* targetFrame, void* targetIp, void* record,
+                                        uint32_t returnValue) __asm__("_RtlUnwind@16");

@@ -1,9 +1,9 @@
 // The export table, sorted by ordinal. Imports without a row are bound to stubs that stop the run
 // when the game calls them.
 #include "debug_exports.h"
-#include "kernel/files/file_exports.h"
 #include "guest_clock.h"
 #include "hardware_exports.h"
+#include "kernel/files/file_exports.h"
 #include "kernel_exceptions.h"
 #include "kernel_exports.h"
 #include "kernel_memory.h"
@@ -12,8 +12,10 @@
 #include "kernel_variables.h"
 #include "xbox_exports.h"
 
-#define EXPORT(ordinal, name) {ordinal, #name, (const void*)&name}
-#define EXPORT_AS(ordinal, name, target) {ordinal, #name, (const void*)&target}
+#define EXPORT(ordinal, name) \
+  { ordinal, #name, (const void*)&name }
+#define EXPORT_AS(ordinal, name, target) \
+  { ordinal, #name, (const void*)&target }
 
 static const KernelExportRow kKernelExportRows[] = {
     EXPORT(1, AvGetSavedDataAddress),

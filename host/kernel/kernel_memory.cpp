@@ -1,8 +1,8 @@
 #include "kernel_memory.h"
 
 #include "allocation_records.h"
-#include "runtime/log.h"
 #include "nt_status.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 static AllocationRecords gAllocationRecords;  // under the global lock
@@ -105,7 +105,8 @@ void* KW_STDCALL MmAllocateContiguousMemoryEx(uint32_t size, uint32_t lowestAddr
 void* KW_STDCALL MmAllocateSystemMemory(uint32_t size, uint32_t protect) { return AllocateRecordedBlock(size); }
 
 static void FreeKnown(void* address) {
-  if (address != nullptr && !FreeRecorded(Address(address))) LogMessage(kLogWarning, "free of unknown block %p", address);
+  if (address != nullptr && !FreeRecorded(Address(address)))
+    LogMessage(kLogWarning, "free of unknown block %p", address);
 }
 
 void KW_STDCALL MmFreeContiguousMemory(void* address) { FreeKnown(address); }
@@ -193,7 +194,10 @@ uint32_t KW_STDCALL NtAllocateVirtualMemory(uint32_t* base, uint32_t zeroBits, u
   VirtualRegionAdd(&gVirtualRegions, {region, plan.size, allocationType});
   GlobalLockLeave();
   if (Verbosity() > 2) {
-    LogMessage(kLogTrace, "NtAllocateVirtualMemory reserve%s %p size %x", plan.commit ? "+commit" : "", Pointer(region),
+    LogMessage(kLogTrace,
+               "NtAllocateVirtualMemory reserve%s %p size %x",
+               plan.commit ? "+commit" : "",
+               Pointer(region),
                plan.size);
   }
   *base = region;

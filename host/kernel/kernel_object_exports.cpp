@@ -2,8 +2,8 @@
 #include "kernel_object_exports.h"
 
 #include "kernel/files/file_objects.h"
-#include "runtime/log.h"
 #include "nt_status.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
@@ -34,13 +34,16 @@ static int32_t SetEventLocked(KernelEvent* event) {
 uint32_t KW_STDCALL NtCreateEvent(uint32_t* handle, const ObjectAttributes* attributes, uint32_t type,
                                   uint32_t initialState) {
   KernelEvent* event = (KernelEvent*)AllocKernelObject(sizeof(KernelEvent));
-  InitDispatcherHeader(&event->header, type != 0 ? kSynchronizationEventObject : kNotificationEventObject,
-                       sizeof(KernelEvent) / 4);
+  InitDispatcherHeader(
+      &event->header, type != 0 ? kSynchronizationEventObject : kNotificationEventObject, sizeof(KernelEvent) / 4);
   event->header.signalState = Flag(initialState) ? 1 : 0;
   NoteEventName(attributes);
   uint32_t result = AllocHandle(kHandleEvent, event);
   if (handle != nullptr) *handle = result;
-  LogMessage(kLogTrace, "NtCreateEvent type %u initial %u -> %p", type, (uint32_t)event->header.signalState,
+  LogMessage(kLogTrace,
+             "NtCreateEvent type %u initial %u -> %p",
+             type,
+             (uint32_t)event->header.signalState,
              HandleWord(result));
   return kStatusSuccess;
 }
@@ -161,7 +164,9 @@ uint32_t KW_STDCALL KeDelayExecutionThread(uint32_t mode, uint32_t alertable, co
 uint32_t KW_STDCALL ObReferenceObjectByHandle(uint32_t handle, void* objectType, void** object) {
   void* found = LookupWaitableHandle(handle);
   if (found == nullptr) {
-    LogMessage(kLogWarning, "ObReferenceObjectByHandle(%p): unsupported handle type %d", HandleWord(handle),
+    LogMessage(kLogWarning,
+               "ObReferenceObjectByHandle(%p): unsupported handle type %d",
+               HandleWord(handle),
                (int32_t)GetHandleKind(handle));
     return kStatusInvalidHandle;
   }

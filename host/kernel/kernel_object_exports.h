@@ -20,8 +20,7 @@ uint32_t KW_STDCALL NtReleaseMutant(uint32_t handle, int32_t* previousCount);
 
 // Waits.
 uint32_t KW_STDCALL NtWaitForSingleObject(uint32_t handle, uint32_t alertable, const int64_t* timeout);
-uint32_t KW_STDCALL NtWaitForSingleObjectEx(uint32_t handle, uint32_t mode, uint32_t alertable,
-                                            const int64_t* timeout);
+uint32_t KW_STDCALL NtWaitForSingleObjectEx(uint32_t handle, uint32_t mode, uint32_t alertable, const int64_t* timeout);
 uint32_t KW_STDCALL NtWaitForMultipleObjectsEx(uint32_t count, const uint32_t* handles, uint32_t waitType,
                                                uint32_t mode, uint32_t alertable, const int64_t* timeout);
 uint32_t KW_STDCALL KeWaitForSingleObject(void* object, uint32_t reason, uint32_t mode, uint32_t alertable,
@@ -35,8 +34,8 @@ uint32_t KW_STDCALL NtClose(uint32_t handle);
 
 // Threads.
 uint32_t KW_STDCALL PsCreateSystemThreadEx(uint32_t* handle, uint32_t extensionSize, uint32_t kernelStackSize,
-                                           uint32_t tlsSize, uint32_t* threadId, void* startRoutine,
-                                           void* startContext, uint32_t createSuspended, uint32_t debuggerThread,
+                                           uint32_t tlsSize, uint32_t* threadId, void* startRoutine, void* startContext,
+                                           uint32_t createSuspended, uint32_t debuggerThread,
                                            GuestSystemRoutine systemRoutine);
 [[noreturn]] void KW_STDCALL PsTerminateSystemThread(uint32_t status);
 uint32_t KW_STDCALL NtResumeThread(uint32_t handle, uint32_t* previousSuspendCount);

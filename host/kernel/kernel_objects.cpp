@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "guest_thread.h"
-#include "runtime/log.h"
 #include "nt_status.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 
 void InitDispatcherHeader(DispatcherHeader* header, uint8_t type, uint8_t size) {
@@ -22,8 +22,8 @@ void InitDispatcherHeader(DispatcherHeader* header, uint8_t type, uint8_t size) 
 
 // Objects other than files are never freed, so they are carved from larger blocks instead of a page each.
 enum : uint32_t { kObjectChunkBytes = 65536, kObjectAlignment = 16 };
-static uint8_t* gObjectChunk;     // under the global lock
-static uint32_t gObjectChunkLeft; // under the global lock
+static uint8_t* gObjectChunk;      // under the global lock
+static uint32_t gObjectChunkLeft;  // under the global lock
 
 void* AllocKernelObject(uint32_t size) {
   uint32_t rounded = (size + kObjectAlignment - 1) & ~(kObjectAlignment - 1);

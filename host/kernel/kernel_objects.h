@@ -79,9 +79,9 @@ enum : uint32_t { kKernelInterruptBytes = 40 };
 // hands the section to one waiter at each release.
 struct GuestCriticalSection {
   DispatcherHeader event;
-  int32_t lockCount;       // -1 when free
+  int32_t lockCount;  // -1 when free
   int32_t recursionCount;
-  uint32_t owner;          // the owning GuestThread, 1 for a thread without one, 0 when free
+  uint32_t owner;  // the owning GuestThread, 1 for a thread without one, 0 when free
 };
 static_assert(sizeof(GuestCriticalSection) == 28);
 static_assert(offsetof(GuestCriticalSection, lockCount) == 16);

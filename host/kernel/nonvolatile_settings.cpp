@@ -19,14 +19,14 @@ struct NonVolatileRow {
 };
 
 static constexpr NonVolatileRow kNonVolatileRows[] = {
-    {0, kSettingTypeDword, 4, 4},    // time-zone bias
-    {1, kSettingTypeBinary, 8, 4},   // standard zone name
+    {0, kSettingTypeDword, 4, 4},   // time-zone bias
+    {1, kSettingTypeBinary, 8, 4},  // standard zone name
     {2, kSettingTypeBinary, 24, 4},
     {3, kSettingTypeDword, 40, 4},
     {4, kSettingTypeBinary, 12, 4},  // daylight zone name
     {5, kSettingTypeBinary, 28, 4},
     {6, kSettingTypeDword, 44, 4},
-    {7, kSettingTypeDword, 48, 4},   // language
+    {7, kSettingTypeDword, 48, 4},  // language
     {8, kSettingTypeDword, 52, 4},
     {9, kSettingTypeDword, 56, 4},
     {10, kSettingTypeDword, 60, 4},

@@ -36,8 +36,7 @@ uint32_t KW_STDCALL KeSetTimer(KernelTimer* timer, int64_t dueTime, KernelDpc* d
   uint32_t inserted = timer->header.inserted;
   timer->header.inserted = 1;
   timer->dpc = dpc;
-  LogMessage(kLogTrace, "KeSetTimer(%p, %d ms, dpc %p) ignored", (void*)timer, (int32_t)(dueTime / 10000),
-             (void*)dpc);
+  LogMessage(kLogTrace, "KeSetTimer(%p, %d ms, dpc %p) ignored", (void*)timer, (int32_t)(dueTime / 10000), (void*)dpc);
   return inserted;
 }
 

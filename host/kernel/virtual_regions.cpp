@@ -60,6 +60,11 @@ void DescribeVirtualAddress(const VirtualRegions* regions, uint32_t address, Mem
     *out = {page, 0, 0, kPageSize, kMemFree, 0, 0};
     return;
   }
-  *out = {page, region->base, region->allocationType, region->base + region->size - page, kMemCommit,
-          region->allocationType, kMemPrivate};
+  *out = {page,
+          region->base,
+          region->allocationType,
+          region->base + region->size - page,
+          kMemCommit,
+          region->allocationType,
+          kMemPrivate};
 }

@@ -25,7 +25,7 @@ struct VirtualPlan {
   uint32_t commit;
   uint32_t address;  // 0: anywhere
   uint32_t size;
-  uint32_t valid;    // 0 when the range would run past 4 GB
+  uint32_t valid;  // 0 when the range would run past 4 GB
 };
 
 // Without the reserve flag and with a base, the pages from base to base + size are committed;

@@ -15,13 +15,10 @@ bool IsSignalled(uint8_t type, int32_t signalState, bool callerOwns) {
 int32_t SignalStateAfterSatisfying(uint8_t type, int32_t signalState) {
   switch (type) {
     case kSynchronizationEventObject:
-    case kSynchronizationTimerObject:
-      return 0;
+    case kSynchronizationTimerObject: return 0;
     case kMutantObject:
-    case kSemaphoreObject:
-      return signalState - 1;
-    default:
-      return signalState;
+    case kSemaphoreObject: return signalState - 1;
+    default: return signalState;
   }
 }
 

@@ -4,8 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "runtime/platform.h"
 #include "kernel/image/xbe_format.h"
+#include "runtime/platform.h"
 
 // A section header in the game's image: the fields the loader read, then the reference count.
 struct XbeSectionHeader {

@@ -63,20 +63,57 @@ const char* gOptionBadTestAspect;
 
 static void ClearOptions() {
   uint32_t* const switches[] = {
-      &gOptionTrace, &gOptionTraceStates, &gOptionRenderEvery, &gOptionNoRender, &gOptionDebugFrame,
-      &gOptionDumpEvery, &gOptionTestRunSeconds, &gOptionPressCount, &gOptionVertexThreads,
-      &gOptionTestStallFrame, &gOptionTestGpuVs, &gOptionGpuPlacement, &gOptionPromptsGiven,
-      &gOptionCpuPlacement, &gOptionMemdumpCount, &gOptionSet32Count, &gOptionPoke, &gOptionPokeAddress,
-      &gOptionPokeValue, &gOptionFindTenths, &gOptionFindNameCount, &gOptionLayoutTest, &gOptionTestHd,
-      &gOptionGotoScreen, &gOptionGotoScreenNumber, &gOptionGotoScreenSeconds, &gOptionNullRaster,
-      &gOptionRenderThreads, &gOptionDebugAtSeconds, &gOptionProfile, &gOptionNormalLoad, &gOptionSoftware,
-      &gOptionFullscreen, &gOptionResolution, &gOptionTestWide, &gOptionDumpFrames, &gOptionDumpFramesFirst,
-      &gOptionDumpFramesLast, &gOptionDumpFramesRelative, &gOptionTestPlacement, &gOptionTraceCam,
-      &gOptionTestCamFloor, &gOptionTraceWide,
+      &gOptionTrace,
+      &gOptionTraceStates,
+      &gOptionRenderEvery,
+      &gOptionNoRender,
+      &gOptionDebugFrame,
+      &gOptionDumpEvery,
+      &gOptionTestRunSeconds,
+      &gOptionPressCount,
+      &gOptionVertexThreads,
+      &gOptionTestStallFrame,
+      &gOptionTestGpuVs,
+      &gOptionGpuPlacement,
+      &gOptionPromptsGiven,
+      &gOptionCpuPlacement,
+      &gOptionMemdumpCount,
+      &gOptionSet32Count,
+      &gOptionPoke,
+      &gOptionPokeAddress,
+      &gOptionPokeValue,
+      &gOptionFindTenths,
+      &gOptionFindNameCount,
+      &gOptionLayoutTest,
+      &gOptionTestHd,
+      &gOptionGotoScreen,
+      &gOptionGotoScreenNumber,
+      &gOptionGotoScreenSeconds,
+      &gOptionNullRaster,
+      &gOptionRenderThreads,
+      &gOptionDebugAtSeconds,
+      &gOptionProfile,
+      &gOptionNormalLoad,
+      &gOptionSoftware,
+      &gOptionFullscreen,
+      &gOptionResolution,
+      &gOptionTestWide,
+      &gOptionDumpFrames,
+      &gOptionDumpFramesFirst,
+      &gOptionDumpFramesLast,
+      &gOptionDumpFramesRelative,
+      &gOptionTestPlacement,
+      &gOptionTraceCam,
+      &gOptionTestCamFloor,
+      &gOptionTraceWide,
   };
   for (uint32_t* value : switches) *value = 0;
-  const char** const texts[] = {&gOptionDumpTexturesFolder, &gOptionTraceFile, &gOptionAudioDump,
-                                &gOptionProfileDir, &gOptionSpeechDump, &gOptionBadTestAspect};
+  const char** const texts[] = {&gOptionDumpTexturesFolder,
+                                &gOptionTraceFile,
+                                &gOptionAudioDump,
+                                &gOptionProfileDir,
+                                &gOptionSpeechDump,
+                                &gOptionBadTestAspect};
   for (const char** text : texts) *text = nullptr;
   gOptionPrompts = 0;
   gOptionTestAspect = 0.0f;
@@ -186,7 +223,8 @@ static constexpr OptionRow kOptionRows[] = {
     {"--trace", 0, [](Args) { Set(&gOptionTrace); }},
     {"--trace-states", 0, [](Args) { Set(&gOptionTraceStates); }},
     {"--render-every", 1, [](Args a) { gOptionRenderEvery = Number(a[0]) == 0 ? 1 : Number(a[0]); }},
-    {"--unlimited", 0,
+    {"--unlimited",
+     0,
      [](Args) {
        gHostSettings.fpsLimit = 0;
        gHostSettings.fpsLimitAuto = 0;
@@ -195,20 +233,23 @@ static constexpr OptionRow kOptionRows[] = {
     {"--debug-frame", 1, [](Args a) { gOptionDebugFrame = Number(a[0]); }},
     {"--dump", 1, [](Args a) { gOptionDumpEvery = Number(a[0]); }},
     {"--seconds", 1, [](Args a) { gOptionTestRunSeconds = Number(a[0]); }},
-    {"--press", 1,
+    {"--press",
+     1,
      [](Args a) {
        if (gOptionPressCount < kOptionPressesMax) gOptionPresses[gOptionPressCount++] = a[0];
      }},
     {"--vertex-threads", 1, [](Args a) { gOptionVertexThreads = Number(a[0]); }},
     {"--test-stall", 1, [](Args a) { gOptionTestStallFrame = Number(a[0]); }},
-    {"--test-gpu-vs", 0,
+    {"--test-gpu-vs",
+     0,
      [](Args) {
        Set(&gOptionTestGpuVs);
        Set(&gOptionGpuPlacement);
      }},
     {"--prompts", 1, [](Args a) { TakePrompts(a[0]); }},
     {"--cpu-placement", 0, [](Args) { Set(&gOptionCpuPlacement); }},
-    {"--memdump", 1,
+    {"--memdump",
+     1,
      [](Args a) {
        if (gOptionMemdumpCount < kOptionMemdumpsMax) gOptionMemdumpTenths[gOptionMemdumpCount++] = Tenths(a[0]);
      }},
@@ -232,7 +273,8 @@ static constexpr OptionRow kOptionRows[] = {
     {"--dump-frames", 1, [](Args a) { TakeDumpFrames(a[0]); }},
     {"--test-placement", 0, [](Args) { Set(&gOptionTestPlacement); }},
     {"--trace-cam", 0, [](Args) { Set(&gOptionTraceCam); }},
-    {"--test-cam-floor", 1,
+    {"--test-cam-floor",
+     1,
      [](Args a) {
        gOptionTestCamFloor = 1;
        gOptionTestCamFloorValue = SettingReal(a[0]);

@@ -42,16 +42,16 @@ extern uint32_t gOptionMemdumpTenths[kOptionMemdumpsMax];  // --memdump times, i
 extern uint32_t gOptionMemdumpCount;
 extern Set32Option gOptionSet32[kOptionSet32Max];  // --set32
 extern uint32_t gOptionSet32Count;
-extern uint32_t gOptionPoke;            // --poke: a byte stored at every frame end
+extern uint32_t gOptionPoke;  // --poke: a byte stored at every frame end
 extern uint32_t gOptionPokeAddress;
 extern uint32_t gOptionPokeValue;
-extern uint32_t gOptionFindTenths;      // --find: its time, in tenths of seconds
+extern uint32_t gOptionFindTenths;  // --find: its time, in tenths of seconds
 extern const char* gOptionFindNames[kOptionFindNamesMax];
 extern uint32_t gOptionFindNameCount;
-extern uint32_t gOptionLayoutTest;      // --layout-test
+extern uint32_t gOptionLayoutTest;             // --layout-test
 extern const char* gOptionDumpTexturesFolder;  // --dump-textures
-extern uint32_t gOptionTestHd;          // --test-hd
-extern uint32_t gOptionGotoScreen;      // --goto-screen: screen number after a number of seconds
+extern uint32_t gOptionTestHd;                 // --test-hd
+extern uint32_t gOptionGotoScreen;             // --goto-screen: screen number after a number of seconds
 extern uint32_t gOptionGotoScreenNumber;
 extern uint32_t gOptionGotoScreenSeconds;
 extern uint32_t gOptionNullRaster;      // --null-raster
@@ -68,15 +68,15 @@ extern uint32_t gOptionDumpFrames;      // --dump-frames: the frames --dump writ
 extern uint32_t gOptionDumpFramesFirst;
 extern uint32_t gOptionDumpFramesLast;
 extern uint32_t gOptionDumpFramesRelative;  // counted from an origin the frame end sets
-extern uint32_t gOptionTestPlacement;   // --test-placement
-extern uint32_t gOptionTraceCam;        // --trace-cam
-extern uint32_t gOptionTestCamFloor;    // --test-cam-floor
+extern uint32_t gOptionTestPlacement;       // --test-placement
+extern uint32_t gOptionTraceCam;            // --trace-cam
+extern uint32_t gOptionTestCamFloor;        // --test-cam-floor
 extern float gOptionTestCamFloorValue;
-extern uint32_t gOptionTraceWide;       // --trace-wide
-extern const char* gOptionTraceFile;    // --trace-file: guest functions to trace
-extern const char* gOptionAudioDump;    // --audio-dump
-extern const char* gOptionProfileDir;   // --profile-dir
-extern const char* gOptionSpeechDump;   // --speech-dump
+extern uint32_t gOptionTraceWide;         // --trace-wide
+extern const char* gOptionTraceFile;      // --trace-file: guest functions to trace
+extern const char* gOptionAudioDump;      // --audio-dump
+extern const char* gOptionProfileDir;     // --profile-dir
+extern const char* gOptionSpeechDump;     // --speech-dump
 extern const char* gOptionBadTestAspect;  // a --test-aspect that was refused, to be logged
 
 enum OptionsResult : uint32_t { kOptionsRun = 0, kOptionsHelp = 1 };

@@ -10,8 +10,8 @@ std::atomic<int32_t> gVerbosity{kLogInfo};
 std::atomic<uint32_t> gConsoleOpened;
 
 static HostLock gLogLock;
-static HostFile* gLogFile;      // under gLogLock
-static uint64_t gLogOffset;     // under gLogLock
+static HostFile* gLogFile;   // under gLogLock
+static uint64_t gLogOffset;  // under gLogLock
 static std::atomic<uint64_t> gLogOrigin;
 
 enum : uint32_t { kPreviousLogTailBytes = 8192 };

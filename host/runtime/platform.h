@@ -71,8 +71,7 @@ FileResult FileResultFromWindowsError(uint32_t error);
 FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, HostFile** out);
 void FileClose(HostFile* file);
 FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesRead);
-FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint64_t offset,
-                       uint32_t* bytesWritten);
+FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesWritten);
 uint64_t FileSize(HostFile* file);
 int FileSetSize(HostFile* file, uint64_t size);
 int FileStat(const char* path, FileStatInfo* out);

@@ -37,10 +37,21 @@ void FatalError(const char* format, ...) {
 }
 
 void CrashFilter(const CrashRecord* crash) {
-  LogMessage(kLogError, "CRASH: exception %08x at eip=%08x (access address %08x)", crash->code, crash->address,
+  LogMessage(kLogError,
+             "CRASH: exception %08x at eip=%08x (access address %08x)",
+             crash->code,
+             crash->address,
              crash->parameterCount >= 2 ? crash->accessAddress : 0);
-  LogMessage(kLogError, "  eax=%08x ebx=%08x ecx=%08x edx=%08x esi=%08x edi=%08x ebp=%08x esp=%08x", crash->eax,
-             crash->ebx, crash->ecx, crash->edx, crash->esi, crash->edi, crash->ebp, crash->esp);
+  LogMessage(kLogError,
+             "  eax=%08x ebx=%08x ecx=%08x edx=%08x esi=%08x edi=%08x ebp=%08x esp=%08x",
+             crash->eax,
+             crash->ebx,
+             crash->ecx,
+             crash->edx,
+             crash->esi,
+             crash->edi,
+             crash->ebp,
+             crash->esp);
   uint32_t words = 0;
   if (crash->stackTop > crash->esp) words = (crash->stackTop - crash->esp) / 4;
   CrashCaller callers[kCrashCallersMax];

@@ -61,9 +61,9 @@ struct HostSettings {
   int32_t controllerSpeaker;
   float controllerSpeakerVolume;  // 0 .. 2
   int32_t saveLocations;
-  uint32_t controllerSpeakerAudio;  // kSpeaker* groups
+  uint32_t controllerSpeakerAudio;      // kSpeaker* groups
   int32_t controllerSpeakerEverything;  // every sound goes to the controller
-  int32_t mainMenuNew;  // main_menu: 1 new, 0 original
+  int32_t mainMenuNew;                  // main_menu: 1 new, 0 original
   int32_t hdTextures;
   int32_t soundtrackHurlsby;
   int32_t lightbarTimer;
@@ -91,7 +91,7 @@ struct HostSettings {
   int32_t profiles;
   float nearClip;  // 0: the game's own
   int32_t stickLook;
-  int32_t driverViewAuto;  // driver_view: 1 auto, 0 fixed
+  int32_t driverViewAuto;    // driver_view: 1 auto, 0 fixed
   int32_t bumperViewBonnet;  // bumper_view: 1 bonnet, 0 original
   float windscreenTint;
   float drawDistance;

@@ -166,7 +166,10 @@ struct SettingRow {
 
 // In the order of the default text, then the keys that stand in no default line.
 static constexpr SettingRow kSettingRows[] = {
-    {"renderer", [](HostSettings* s, const char* v) { s->renderer = Is(v, "software") ? kRendererSoftware : kRendererGraphicsCard; }},
+    {"renderer",
+     [](HostSettings* s, const char* v) {
+       s->renderer = Is(v, "software") ? kRendererSoftware : kRendererGraphicsCard;
+     }},
     {"resolution", ParseResolution},
     {"fullscreen", [](HostSettings* s, const char* v) { s->fullscreen = v[0] == '1'; }},
     {"vsync", [](HostSettings* s, const char* v) { s->vsync = Switch(v); }},
@@ -180,13 +183,18 @@ static constexpr SettingRow kSettingRows[] = {
     {"button_prompts", [](HostSettings* s, const char* v) { s->buttonPrompts = ButtonPromptsFromName(v); }},
     {"controllers",
      [](HostSettings* s, const char* v) {
-       s->controllers = Is(v, "separate") ? kControllersSeparate : Is(v, "shared") ? kControllersShared : kControllersAuto;
+       s->controllers = Is(v, "separate") ? kControllersSeparate
+                        : Is(v, "shared") ? kControllersShared
+                                          : kControllersAuto;
      }},
     {"hud", [](HostSettings* s, const char* v) { s->hudWide = !(Is(v, "centred") || Is(v, "centered")); }},
     {"save_folder", [](HostSettings* s, const char* v) { StrCopyBounded(s->saveFolder, v, sizeof(s->saveFolder)); }},
     {"logos",
      [](HostSettings* s, const char* v) {
-       s->logos = Is(v, "original") ? kLogosOriginal : Is(v, "skip") ? kLogosSkip : Is(v, "none") ? kLogosNone : kLogosSkippable;
+       s->logos = Is(v, "original") ? kLogosOriginal
+                  : Is(v, "skip")   ? kLogosSkip
+                  : Is(v, "none")   ? kLogosNone
+                                    : kLogosSkippable;
      }},
     {"controller_layout",
      [](HostSettings* s, const char* v) {
@@ -195,7 +203,9 @@ static constexpr SettingRow kSettingRows[] = {
     {"difficulty_prompt", [](HostSettings* s, const char* v) { s->difficultyPrompt = OnUnlessOffOrZero(v); }},
     {"controller_speaker", [](HostSettings* s, const char* v) { s->controllerSpeaker = SettingInteger(v) != 0; }},
     {"controller_speaker_volume",
-     [](HostSettings* s, const char* v) { s->controllerSpeakerVolume = (float)AtMost(SettingInteger(v), 200) / 100.0f; }},
+     [](HostSettings* s, const char* v) {
+       s->controllerSpeakerVolume = (float)AtMost(SettingInteger(v), 200) / 100.0f;
+     }},
     {"save_locations", [](HostSettings* s, const char* v) { s->saveLocations = SettingInteger(v) != 0; }},
     {"controller_speaker_audio", ParseSpeakerAudio},
     {"main_menu", [](HostSettings* s, const char* v) { s->mainMenuNew = !Is(v, "original"); }},
@@ -208,9 +218,9 @@ static constexpr SettingRow kSettingRows[] = {
     {"texture_filtering", ParseTextureFiltering},
     {"antialiasing",
      [](HostSettings* s, const char* v) {
-       s->antialiasing = Is(v, "fxaa")                                 ? kAntialiasingFxaa
-                         : BeginsWith(v, "super") || Is(v, "ssaa")     ? kAntialiasingSupersample
-                                                                       : kAntialiasingOff;
+       s->antialiasing = Is(v, "fxaa")                             ? kAntialiasingFxaa
+                         : BeginsWith(v, "super") || Is(v, "ssaa") ? kAntialiasingSupersample
+                                                                   : kAntialiasingOff;
      }},
     {"sharpening", [](HostSettings* s, const char* v) { s->sharpening = AtMost(SettingInteger(v), 3); }},
     {"brightness", ParseBrightness},
@@ -225,12 +235,15 @@ static constexpr SettingRow kSettingRows[] = {
     {"vr_supersample", [](HostSettings* s, const char* v) { s->vrSupersample = Clamp(SettingReal(v), 1.0f, 2.0f); }},
     {"vr_margin", [](HostSettings* s, const char* v) { s->vrMargin = Clamp(SettingReal(v), 1.0f, 1.5f); }},
     {"vr_ui_shift", [](HostSettings* s, const char* v) { s->vrUiShift = Clamp(SettingReal(v), -200.0f, 200.0f); }},
-    {"driver_view_back", [](HostSettings* s, const char* v) { s->driverViewBack = Clamp(SettingReal(v), -5.0f, 5.0f); }},
+    {"driver_view_back",
+     [](HostSettings* s, const char* v) { s->driverViewBack = Clamp(SettingReal(v), -5.0f, 5.0f); }},
     {"driver_view_up", [](HostSettings* s, const char* v) { s->driverViewUp = Clamp(SettingReal(v), -5.0f, 5.0f); }},
-    {"driver_view_side", [](HostSettings* s, const char* v) { s->driverViewSide = Clamp(SettingReal(v), -5.0f, 5.0f); }},
+    {"driver_view_side",
+     [](HostSettings* s, const char* v) { s->driverViewSide = Clamp(SettingReal(v), -5.0f, 5.0f); }},
     {"traffic_weight", ParseTrafficWeight},
     {"mouse_look", [](HostSettings* s, const char* v) { s->mouseLook = OnUnlessOffOrZero(v); }},
-    {"mouse_look_speed", [](HostSettings* s, const char* v) { s->mouseLookSpeed = Clamp(SettingReal(v), 0.1f, 10.0f); }},
+    {"mouse_look_speed",
+     [](HostSettings* s, const char* v) { s->mouseLookSpeed = Clamp(SettingReal(v), 0.1f, 10.0f); }},
     {"profiles", [](HostSettings* s, const char* v) { s->profiles = OnUnlessOffOrZero(v); }},
     {"near_clip", ParseNearClip},
     {"stick_look", [](HostSettings* s, const char* v) { s->stickLook = OnUnlessOffOrZero(v); }},

@@ -9,7 +9,8 @@ static const char kOldFrameRateNote[] = "; fps_limit: 60 = original Xbox speed. 
 static const char kOldFrameRateNoteTwoLines[] =
     "; fps_limit: auto = 120 on a display of 120 Hz or more, otherwise 60; or 60 (the Xbox's rate) or 120.\r\n"
     "; F3 switches between 60 and 120 while playing.\r\n";
-static const char kOldResolutionNote[] = "; resolution: the height the game is drawn at, e.g. 720, 1080, 1440, 2160.\r\n";
+static const char kOldResolutionNote[] =
+    "; resolution: the height the game is drawn at, e.g. 720, 1080, 1440, 2160.\r\n";
 static const char kNewResolutionNote[] =
     "; resolution: the height the game is drawn at, e.g. 720, 1080, 1440, 2160 (4K), 4320 (8K; graphics card only).\r\n";
 static const char kOldSaveFolderNote[] =
@@ -121,7 +122,9 @@ static uint32_t UpgradeControllers(char* text, char* message, uint32_t size) {
   Span pieces[] = {FindDefaultEntry("; controllers:", "\ncontrollers = auto\r\n").note,
                    Literal(keepSeparate ? "controllers = separate\r\n" : "controllers = auto\r\n")};
   if (!ReplaceRange(text, (uint32_t)(note - text), LineEnd(text, (uint32_t)(line - text)), pieces, 2)) return 0;
-  StrFormat(message, size, "Kerbwick.ini: controllers is now %s",
+  StrFormat(message,
+            size,
+            "Kerbwick.ini: controllers is now %s",
             keepSeparate ? "separate (kept)" : "auto (Head to Head with two pads)");
   return 1;
 }
@@ -144,8 +147,7 @@ static constexpr FixedValue kFixedValues[] = {
     {"vr_ui_shift = 30", "60", "Kerbwick.ini: vr_ui_shift is now 60 (the new default; it was 30)"},
     {"near_clip = 0.5", "0.1", "Kerbwick.ini: near_clip is now 0.1 (the new default; it was 0.5)"},
     {"driver_view_back = 2.5", "2.8", "Kerbwick.ini: driver_view_back is now 2.8 (the new default; it was 2.5)"},
-    {"driver_view_side = -0.42", "-0.60",
-     "Kerbwick.ini: driver_view_side is now -0.6 (the new default; it was -0.42)"},
+    {"driver_view_side = -0.42", "-0.60", "Kerbwick.ini: driver_view_side is now -0.6 (the new default; it was -0.42)"},
 };
 
 static uint32_t UpgradeFixedValue(const FixedValue& fixed, char* text, char* message, uint32_t size) {

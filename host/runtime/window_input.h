@@ -19,9 +19,9 @@ struct WindowInputState {
   std::atomic<int32_t> rawMouseY;
   std::atomic<uint32_t> leftClick;  // set here, cleared by the reader
   std::atomic<uint32_t> rightClick;
-  std::atomic<uint32_t> inputKind;  // also written by the pad code
-  std::atomic<int32_t> wheelSteps;  // -3 .. 3; positive is up
-  int32_t wheelRemainder;           // window thread only
+  std::atomic<uint32_t> inputKind;   // also written by the pad code
+  std::atomic<int32_t> wheelSteps;   // -3 .. 3; positive is up
+  int32_t wheelRemainder;            // window thread only
   std::atomic<int32_t> cursorX{-1};  // client pixels, -1 until the first move
   std::atomic<int32_t> cursorY{-1};
   std::atomic<uint32_t> moveCount;
@@ -31,7 +31,7 @@ struct WindowInputState {
   std::atomic<uint32_t> keyRead;
   std::atomic<uint64_t> activationTime;  // HostClockNow units
   std::atomic<uint32_t> screenshotRequest;
-  std::atomic<uint64_t> touchPadUntil;  // the mouse is held still until then
+  std::atomic<uint64_t> touchPadUntil;   // the mouse is held still until then
   std::atomic<uint32_t> movesHandedOut;  // the move count MenuMousePosition last gave
   std::atomic<uint32_t> movesAtHold;     // the move count while the touch pad held the mouse
 };

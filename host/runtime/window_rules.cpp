@@ -107,7 +107,10 @@ uint32_t PowerStateKey(const PowerReading& reading) {
 
 uint32_t FormatPowerLine(char* buffer, uint32_t size, const PowerReading& reading) {
   if (PowerUnknown(reading)) return StrFormat(buffer, size, "power: no battery information (desktop PC)");
-  return StrFormat(buffer, size, "power: %s, battery %u%%%s", reading.lineStatus == 1 ? "plugged in" : "on battery",
+  return StrFormat(buffer,
+                   size,
+                   "power: %s, battery %u%%%s",
+                   reading.lineStatus == 1 ? "plugged in" : "on battery",
                    reading.batteryPercent == 255 ? 0u : (uint32_t)reading.batteryPercent,
                    (reading.statusFlag & 1) ? ", battery saver on" : "");
 }

@@ -1,18 +1,18 @@
 #include "game_start.h"
 
 #include "game/patches/game_patch_installer.h"
+#include "kernel/files/storage_layout.h"
 #include "kernel/guest_clock.h"
-#include "kernel/image/guest_patching.h"
 #include "kernel/guest_thread.h"
+#include "kernel/image/guest_patching.h"
+#include "kernel/image/kernel_imports.h"
+#include "kernel/image/trace_hooks.h"
+#include "kernel/image/xbe_loader.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
-#include "kernel/image/kernel_imports.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
-#include "kernel/files/storage_layout.h"
-#include "kernel/image/trace_hooks.h"
 #include "runtime/window.h"
-#include "kernel/image/xbe_loader.h"
 
 enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
 
@@ -24,8 +24,8 @@ void RunGame(const char* xbePath) {
 
   if (!LoadXbe(xbePath, &gXbeImage)) FatalError("could not load %s", xbePath);
   if (gXbeImage.titleId != kKerbwickTitleId) {
-    LogMessage(kLogWarning, "this host is built for The Quimbles Kerbwick (4B570021); this XBE is %08x",
-               gXbeImage.titleId);
+    LogMessage(
+        kLogWarning, "this host is built for The Quimbles Kerbwick (4B570021); this XBE is %08x", gXbeImage.titleId);
   }
 
   PatchGuestFsReads();

@@ -1,5 +1,6 @@
 // The host's main routine: options, the log, the settings, the folder layout and the game's
 // executable; the game's own start follows in RunGame.
+#include "game/setup_first_run.h"
 #include "game_start.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
@@ -7,7 +8,6 @@
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
 #include "runtime/settings.h"
-#include "game/setup_first_run.h"
 #include "runtime/string_routines.h"
 
 static const char kHostVersion[] = "1.0 (build 114)";

@@ -56,9 +56,9 @@ struct HighScoreStretch {
     };
     for (uint8_t d : {0x74, 0x78, 0x7C}) lay(Store7(d, 10000u + d));
     for (uint8_t d : {0x80, 0x88, 0x8C, 0x90, 0x94, 0x98, 0x9C, 0xA0}) lay(Store10(d, 0x414100u + d));
-    image.Put(0x14cda, {0x66, 0x89, 0x0A});                     // mov [edx], cx
-    image.Put(0x14ce3, {0x88, 0x4A, 0x02});                     // mov [edx + 2], cl
-    image.Put(0x14ce6, {0x89, 0x86, 0xB8, 0x00, 0x00, 0x00});   // mov [esi + 0xb8], eax
+    image.Put(0x14cda, {0x66, 0x89, 0x0A});                    // mov [edx], cx
+    image.Put(0x14ce3, {0x88, 0x4A, 0x02});                    // mov [edx + 2], cl
+    image.Put(0x14ce6, {0x89, 0x86, 0xB8, 0x00, 0x00, 0x00});  // mov [esi + 0xb8], eax
     at = 0x14cec;
     for (uint8_t d : {0xA4, 0xA8, 0xAC, 0xB0, 0xB4, 0xBC, 0xC0}) lay(Store10(d, 0x424200u + d));
   }
@@ -78,8 +78,11 @@ TEST(GamePatchSites, TheHighScoreDefaultsNeedExactlyEighteenStoresAndTheRegister
   const Case cases[] = {
       {"a 7-byte store's displacement out of range", [](HighScoreStretch* s) { *s->image.At(0x14c74) = 0x9C; }, 17},
       {"a 10-byte store's displacement above 0xff",
-       [](HighScoreStretch* s) { *s->image.At(0x14c72 + 21 + 3) = 0x01; }, 17},
-      {"one more store in the nops at the end", [](HighScoreStretch* s) { s->image.Put(0x14d32, Store7(0x9B, 5)); }, 19},
+       [](HighScoreStretch* s) { *s->image.At(0x14c72 + 21 + 3) = 0x01; },
+       17},
+      {"one more store in the nops at the end",
+       [](HighScoreStretch* s) { s->image.Put(0x14d32, Store7(0x9B, 5)); },
+       19},
       {"the CL store differs", [](HighScoreStretch* s) { *s->image.At(0x14ce4) = 0x4B; }, 18},
       {"the EAX store differs", [](HighScoreStretch* s) { *s->image.At(0x14ce8) = 0xB4; }, 18},
   };
@@ -138,9 +141,12 @@ TEST(GamePatchSites, ATextPointerNeedsItsInstructionAndItsOldPointer) {
     uint32_t old;
     bool patched;
   };
-  const Case cases[] = {{0xB8, row.oldPointer, true},  {0xB9, row.oldPointer, true},
-                        {0x88, row.oldPointer, true},  {0x68, row.oldPointer, true},
-                        {0xBA, row.oldPointer, false}, {0x68, row.oldPointer + 1, false}};
+  const Case cases[] = {{0xB8, row.oldPointer, true},
+                        {0xB9, row.oldPointer, true},
+                        {0x88, row.oldPointer, true},
+                        {0x68, row.oldPointer, true},
+                        {0xBA, row.oldPointer, false},
+                        {0x68, row.oldPointer + 1, false}};
   for (const Case& c : cases) {
     Image image(0x8b000, 0x1000);
     *image.At(row.operand - 1) = c.carrier;
@@ -155,8 +161,8 @@ TEST(GamePatchSites, CallsAreInsertedAndRedirectedOnlyOverTheExpectedCode) {
   // A call insert: one byte off keeps all of them; a match gets the call and nops.
   for (uint32_t wrong = 0; wrong <= kRoundEndInsert.length; wrong++) {
     Image image(0x82000, 0x1000);
-    image.Put(kRoundEndInsert.site, std::vector<uint8_t>(kRoundEndInsert.expected,
-                                                         kRoundEndInsert.expected + kRoundEndInsert.length));
+    image.Put(kRoundEndInsert.site,
+              std::vector<uint8_t>(kRoundEndInsert.expected, kRoundEndInsert.expected + kRoundEndInsert.length));
     if (wrong < kRoundEndInsert.length) *image.At(kRoundEndInsert.site + wrong) ^= 0x01;
     std::vector<uint8_t> before(image.bytes);
     bool patched = PatchCallInsert(image.view, kRoundEndInsert, 0x31d1bf);

@@ -44,8 +44,9 @@ std::vector<std::string> Matching(const std::string& log, const std::string& pat
 
 // Every warning any patch of the installer can give.
 std::vector<std::string> PatchWarnings(const std::string& log) {
-  return Matching(log, "WARN (text patch at .*|.* patch: unexpected code at .*|high scores patch: .*|"
-                       "draw distance: unexpected .*|vr: camera .*)");
+  return Matching(log,
+                  "WARN (text patch at .*|.* patch: unexpected code at .*|high scores patch: .*|"
+                  "draw distance: unexpected .*|vr: camera .*)");
 }
 
 // The first line that begins with start, or the line count.
@@ -61,7 +62,8 @@ TitleRun RunPatched(const std::string& dump, const std::string& xbe, const std::
   TitleRunSetup setup;
   setup.xbe = xbe;
   if (!settings.empty()) setup.files = {{"Kerbwick.ini", settings}};
-  setup.reads = {{kDumpStart, kDumpEnd - kDumpStart}, {KW_PATCH_RECORDS, KW_PATCH_RECORDER_COUNT * KW_PATCH_RECORD_SIZE}};
+  setup.reads = {{kDumpStart, kDumpEnd - kDumpStart},
+                 {KW_PATCH_RECORDS, KW_PATCH_RECORDER_COUNT * KW_PATCH_RECORD_SIZE}};
   TitleRun run = RunTitle(dump, setup);
   std::string folder = FolderOfThisProgram() + "\\patch_dumps";
   CreateDirectoryA(folder.c_str(), nullptr);
@@ -75,7 +77,8 @@ TitleRun RunPatched(const std::string& dump, const std::string& xbe, const std::
 GameCallRecord Recorder(TitleRun& run, unsigned index) {
   GameCallRecord record{};
   const std::string& bytes = run.memory[KW_PATCH_RECORDS];
-  if (bytes.size() >= (index + 1) * sizeof(record)) memcpy(&record, bytes.data() + index * sizeof(record), sizeof(record));
+  if (bytes.size() >= (index + 1) * sizeof(record))
+    memcpy(&record, bytes.data() + index * sizeof(record), sizeof(record));
   return record;
 }
 
@@ -158,11 +161,14 @@ TEST(GamePatches, TheHighScoreScanChangesNothingUnlessItFindsExactlyEighteenStor
     const char* warning;
   };
   const Case cases[] = {
-      {"17-stores", "kerbwick-title-patches-17-stores.xbe",
+      {"17-stores",
+       "kerbwick-title-patches-17-stores.xbe",
        "WARN high scores patch: unexpected code at 00014c40 (17 stores), the made-up entries stay"},
-      {"19-stores", "kerbwick-title-patches-19-stores.xbe",
+      {"19-stores",
+       "kerbwick-title-patches-19-stores.xbe",
        "WARN high scores patch: unexpected code at 00014c40 (19 stores), the made-up entries stay"},
-      {"register-store", "kerbwick-title-patches-register-store.xbe",
+      {"register-store",
+       "kerbwick-title-patches-register-store.xbe",
        "WARN high scores patch: unexpected code at 00014c40 (18 stores), the made-up entries stay"},
   };
   for (const Case& c : cases) {

@@ -7,14 +7,14 @@
 #include "graphics/device_state.h"
 #include "graphics/draw_state.h"
 #include "graphics/frame_recording.h"
-#include "graphics_fixture.h"
-#include "runtime/host_options.h"
-#include "runtime/settings.h"
 #include "graphics/host_address.h"
-#include "runtime/platform.h"
-#include "render_thread_stand_in.h"
-#include "test_platform.h"
 #include "graphics/vr/vr_bridge.h"
+#include "graphics_fixture.h"
+#include "render_thread_stand_in.h"
+#include "runtime/host_options.h"
+#include "runtime/platform.h"
+#include "runtime/settings.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -167,8 +167,12 @@ TEST_F(RecorderTest, ClearDepthIsClampedAndScaled) {
   struct Case {
     float z, depth;
   };
-  const Case cases[] = {{0.0f, 0.0f}, {1.0f, 16777215.0f}, {2.0f, 16777215.0f}, {-3.0f, 0.0f},
-                        {0.25f, 4194304.0f}, {__builtin_nanf(""), 0.0f}};
+  const Case cases[] = {{0.0f, 0.0f},
+                        {1.0f, 16777215.0f},
+                        {2.0f, 16777215.0f},
+                        {-3.0f, 0.0f},
+                        {0.25f, 4194304.0f},
+                        {__builtin_nanf(""), 0.0f}};
   for (const Case& c : cases) {
     RecordClear(0, nullptr, 1, 0, c.z, 0);
     EXPECT_EQ(LastClear()->depth, c.depth) << c.z;
@@ -188,11 +192,11 @@ TEST_F(RecorderTest, ClearLayoutOfTheWideRaceHud) {
       {0x20, 1, 0, 0, 640, kClearLayoutWhole},
       {0x20, 1, 0, 423, 217, kClearLayoutRight},  // 423 >= 0.66 x 640 = 422.4
       {0x20, 1, 0, 422, 218, kClearLayoutWhole},
-      {0x20, 1, 0, 0, 217, kClearLayoutLeft},     // 217 <= 217.6
+      {0x20, 1, 0, 0, 217, kClearLayoutLeft},  // 217 <= 217.6
       {0x20, 1, 0, 0, 218, kClearLayoutWhole},
-      {0x40, 1, 0, 0, 100, kClearLayoutWhole},    // not racing
-      {0x20, 0, 0, 0, 100, kClearLayoutWhole},    // centred HUD
-      {0x20, 1, 1, 0, 100, kClearLayoutWhole},    // a head pose steers the view
+      {0x40, 1, 0, 0, 100, kClearLayoutWhole},  // not racing
+      {0x20, 0, 0, 0, 100, kClearLayoutWhole},  // centred HUD
+      {0x20, 1, 1, 0, 100, kClearLayoutWhole},  // a head pose steers the view
   };
   for (const Case& c : cases) {
     guest.Word(kGuestGameStateWord) = c.state;

@@ -3,20 +3,20 @@
 
 #include <string.h>
 
-#include "graphics/device_state.h"
-#include "graphics/draw_state.h"
-#include "graphics/direct3d/frame_pacing.h"
-#include "graphics/frame_recording.h"
 #include "graphics/d3d9/gpu_device.h"
-#include "graphics_fixture.h"
-#include "runtime/host_options.h"
-#include "runtime/settings.h"
-#include "graphics/textures/hd_texture_index.h"
+#include "graphics/device_state.h"
+#include "graphics/direct3d/frame_pacing.h"
+#include "graphics/draw_state.h"
+#include "graphics/frame_recording.h"
 #include "graphics/host_address.h"
 #include "graphics/overlay/host_pictures.h"
+#include "graphics/textures/hd_texture_index.h"
+#include "graphics_fixture.h"
 #include "input/controllers.h"
-#include "runtime/platform.h"
 #include "render_thread_stand_in.h"
+#include "runtime/host_options.h"
+#include "runtime/platform.h"
+#include "runtime/settings.h"
 #include "test_platform.h"
 
 namespace {
@@ -334,9 +334,14 @@ TEST_F(DrawStateTest, FrameMarksFromPromptAndTitleTextures) {
     uint32_t mask, small, big;
   };
   const Case cases[] = {
-      {1, 32, 32, 18, 1, 0, 0},  {5, 32, 32, 18, 2, 0, 0},   {6, 32, 32, 18, 2, 1, 0},
-      {12, 32, 32, 18, 8, 1, 0}, {0, 360, 230, 18, 0, 0, 1}, {0, 64, 17, 12, 0, 1, 0},
-      {0, 64, 17, 14, 0, 1, 0},  {0, 64, 17, 15, 0, 0, 0},
+      {1, 32, 32, 18, 1, 0, 0},
+      {5, 32, 32, 18, 2, 0, 0},
+      {6, 32, 32, 18, 2, 1, 0},
+      {12, 32, 32, 18, 8, 1, 0},
+      {0, 360, 230, 18, 0, 0, 1},
+      {0, 64, 17, 12, 0, 1, 0},
+      {0, 64, 17, 14, 0, 1, 0},
+      {0, 64, 17, 15, 0, 0, 0},
   };
   for (const Case& c : cases) {
     gPromptPicturesSeenMask = gSmallPromptSeen = gBigTitlePictureSeen = 0;
@@ -376,8 +381,10 @@ TEST_F(DrawStateTest, PromptStyleInForce) {
   for (const Case& c : cases) {
     gHostSettings.buttonPrompts = (ButtonPrompts)c.setting;
     gLastActivePadKind = c.pad;
-    gPromptPictureSet[PromptPictureIndex(kPromptLayoutKeyboard, 1, 2, 1)] = c.keyboardPictures ? picture : HostPicture{};
-    gPromptPictureSet[PromptPictureIndex(kPromptLayoutNintendo, 3, 0, 0)] = c.nintendoPictures ? picture : HostPicture{};
+    gPromptPictureSet[PromptPictureIndex(kPromptLayoutKeyboard, 1, 2, 1)] =
+        c.keyboardPictures ? picture : HostPicture{};
+    gPromptPictureSet[PromptPictureIndex(kPromptLayoutNintendo, 3, 0, 0)] =
+        c.nintendoPictures ? picture : HostPicture{};
     EXPECT_EQ(PromptStyleInForce(), c.style) << "setting " << c.setting << " pad " << c.pad;
   }
   PageFree(picture.pixels, 64);
@@ -487,8 +494,7 @@ TEST_F(DrawStateTest, HdTextureInMemoryIsUsedWithTheGraphicsCardOrTestHd) {
     bool used;
   };
   const Case cases[] = {
-      {0, 0, 0x10002, false}, {1, 0, 0x10002, true}, {0, 1, 0x10002, true},
-      {1, 0, 0x10003, false},  // beyond the index
+      {0, 0, 0x10002, false}, {1, 0, 0x10002, true}, {0, 1, 0x10002, true}, {1, 0, 0x10003, false},  // beyond the index
   };
   for (const Case& c : cases) {
     gGpuRendererActive = c.gpu;

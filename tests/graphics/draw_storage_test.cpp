@@ -107,14 +107,15 @@ TEST_F(DrawStorageTest, RefusalsAreLoggedThreeTimes) {
   SetUp();
   ASSERT_NE(DrawStorageAlloc(&arena, 0x0F000000), nullptr);
   for (int i = 0; i < 5; i++) EXPECT_EQ(DrawStorageAlloc(&arena, 0x02000000), nullptr);
-  EXPECT_EQ(TakeTestLog(), std::vector<std::string>(3, "WARN render: a frame's draws need over 256 MB: some not drawn"));
+  EXPECT_EQ(TakeTestLog(),
+            std::vector<std::string>(3, "WARN render: a frame's draws need over 256 MB: some not drawn"));
 }
 
 TEST_F(DrawStorageTest, TrimEverySixHundredFrames) {
   const uint32_t MB = 0x100000;
   struct Case {
-    uint32_t firstFrame;  // bytes used in the first frame of the period, committing them
-    uint32_t laterFrames; // bytes used in the other frames of the next period
+    uint32_t firstFrame;   // bytes used in the first frame of the period, committing them
+    uint32_t laterFrames;  // bytes used in the other frames of the next period
     uint32_t committedAfter;
   };
   const Case cases[] = {

@@ -8,8 +8,8 @@
 
 #include "graphics/frame_recording.h"
 #include "graphics_fixture.h"
-#include "runtime/platform.h"
 #include "render_thread_stand_in.h"
+#include "runtime/platform.h"
 #if defined(KW_TEST_PLATFORM)
 #include "test_platform.h"
 #endif
@@ -64,7 +64,11 @@ TEST_F(FrameHandOverTest, DropRuleAndWaiting) {
     uint32_t counter = gFrameHandOver.frameCounter;
 
     std::thread releaser;
-    if (c.busy && !c.dropped) releaser = std::thread([] { SleepMilliseconds(30); HoldRenderThread(false); });
+    if (c.busy && !c.dropped)
+      releaser = std::thread([] {
+        SleepMilliseconds(30);
+        HoldRenderThread(false);
+      });
     HandOverFrame(c.wait, c.allowDrop);
     if (releaser.joinable()) releaser.join();
 

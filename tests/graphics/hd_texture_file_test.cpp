@@ -10,14 +10,14 @@
 
 #include "graphics/device_state.h"
 #include "graphics/draw_state.h"
-#include "graphics_fixture.h"
-#include "runtime/host_options.h"
-#include "runtime/settings.h"
+#include "graphics/host_address.h"
 #include "graphics/textures/hd_texture_file.h"
 #include "graphics/textures/hd_texture_index.h"
-#include "graphics/host_address.h"
-#include "runtime/platform.h"
+#include "graphics_fixture.h"
 #include "render_thread_stand_in.h"
+#include "runtime/host_options.h"
+#include "runtime/platform.h"
+#include "runtime/settings.h"
 #include "runtime/string_routines.h"
 #include "test_platform.h"
 
@@ -202,7 +202,8 @@ TEST_F(HdTextureFileTest, PackNamesOutsideTheFolderAreRefused) {
     EXPECT_EQ(Draw(entry), 0u) << name;
     EXPECT_EQ(TestFileOpenCount(), opens) << name;
     EXPECT_EQ(entry->readFailed, 1u);
-    EXPECT_EQ(TakeTestLog(), std::vector<std::string>{std::string("WARN render: HD texture ") + name + " could not be read"});
+    EXPECT_EQ(TakeTestLog(),
+              std::vector<std::string>{std::string("WARN render: HD texture ") + name + " could not be read"});
   }
   // A pack number beyond the table is refused the same way.
   HdTextureEntry* entry = AddEntry(hash);
@@ -230,8 +231,9 @@ TEST_F(HdTextureFileTest, NoMemoryForTheDataIsAWarning) {
   gTestSwitches.refusePagesFrom = kBytes;
   EXPECT_EQ(Draw(entry), 0u);
   EXPECT_EQ(entry->readFailed, 1u);
-  EXPECT_EQ(TakeTestLog(), std::vector<std::string>{"WARN render: no memory for HD texture " + LoosePath(9) +
-                                                     " (4096 KB): drawn without it"});
+  EXPECT_EQ(TakeTestLog(),
+            std::vector<std::string>{"WARN render: no memory for HD texture " + LoosePath(9) +
+                                     " (4096 KB): drawn without it"});
   EXPECT_EQ(gHdTextureIndex.bytesHeld, 0u);
 }
 

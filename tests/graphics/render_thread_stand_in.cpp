@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "graphics/frame_recording.h"
-#include "runtime/platform.h"
 #include "graphics/software/render_thread.h"
+#include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
 static std::atomic<int> gStandInRunning;

@@ -37,12 +37,16 @@ static uint32_t RoundToPages(uint32_t size) { return size == 0 ? 4096 : (size + 
 
 static void* MapLow(uint32_t size, bool commit) {
 #if defined(_WIN32)
-  return VirtualAlloc(nullptr, size, commit ? MEM_RESERVE | MEM_COMMIT : MEM_RESERVE,
-                      commit ? PAGE_READWRITE : PAGE_NOACCESS);
+  return VirtualAlloc(
+      nullptr, size, commit ? MEM_RESERVE | MEM_COMMIT : MEM_RESERVE, commit ? PAGE_READWRITE : PAGE_NOACCESS);
 #else
   // Below 2 GB, so that the 32-bit address fields of the recorded records hold it.
-  void* p = mmap(nullptr, size, commit ? PROT_READ | PROT_WRITE : PROT_NONE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE, -1, 0);
+  void* p = mmap(nullptr,
+                 size,
+                 commit ? PROT_READ | PROT_WRITE : PROT_NONE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE,
+                 -1,
+                 0);
   return p == MAP_FAILED ? nullptr : p;
 #endif
 }

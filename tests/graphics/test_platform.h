@@ -10,9 +10,9 @@
 #include <vector>
 
 struct TestPlatformSwitches {
-  int refuseReserve;           // VmReserve returns null
-  int refuseCommit;            // VmCommit returns 0
-  uint32_t refusePagesFrom;    // PageAlloc of at least this many bytes returns null (0: never)
+  int refuseReserve;         // VmReserve returns null
+  int refuseCommit;          // VmCommit returns 0
+  uint32_t refusePagesFrom;  // PageAlloc of at least this many bytes returns null (0: never)
 };
 extern TestPlatformSwitches gTestSwitches;
 

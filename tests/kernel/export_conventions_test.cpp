@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "checked_call.h"
-#include "kernel_test_support.h"
 #include "kernel/nt_status.h"
+#include "kernel_test_support.h"
 
 namespace {
 
@@ -66,19 +66,29 @@ TEST_F(ExportConventions, EveryExportRemovesItsArgumentsAndKeepsTheRegisters) {
   Expect({"KeSetEvent", (void*)KeSetEvent, {W(eventObject), 1, 0}, 0, 1, true});
   Expect({"NtReleaseMutant", (void*)NtReleaseMutant, {mutant, W(&previous)}, 0, kStatusSuccess, true});
   Expect({"NtWaitForSingleObject", (void*)NtWaitForSingleObject, {event, 0, W(&zero)}, 0, kStatusSuccess, true});
-  Expect({"NtWaitForSingleObjectEx", (void*)NtWaitForSingleObjectEx, {event, 1, 0, W(&zero)}, 0, kStatusSuccess,
+  Expect({"NtWaitForSingleObjectEx", (void*)NtWaitForSingleObjectEx, {event, 1, 0, W(&zero)}, 0, kStatusSuccess, true});
+  Expect({"NtWaitForMultipleObjectsEx",
+          (void*)NtWaitForMultipleObjectsEx,
+          {1, W(&event), 1, 1, 0, W(&zero)},
+          0,
+          kStatusSuccess,
           true});
-  Expect({"NtWaitForMultipleObjectsEx", (void*)NtWaitForMultipleObjectsEx, {1, W(&event), 1, 1, 0, W(&zero)}, 0,
-          kStatusSuccess, true});
-  Expect({"KeWaitForSingleObject", (void*)KeWaitForSingleObject, {W(eventObject), 0, 1, 0, W(&zero)}, 0,
-          kStatusSuccess, true});
+  Expect({"KeWaitForSingleObject",
+          (void*)KeWaitForSingleObject,
+          {W(eventObject), 0, 1, 0, W(&zero)},
+          0,
+          kStatusSuccess,
+          true});
   Expect({"KeDelayExecutionThread", (void*)KeDelayExecutionThread, {1, 0, W(&zero)}, 0, kStatusSuccess, true});
-  Expect({"ObReferenceObjectByHandle", (void*)ObReferenceObjectByHandle, {event, 0, W(&object)}, 0, kStatusSuccess,
-          true});
+  Expect(
+      {"ObReferenceObjectByHandle", (void*)ObReferenceObjectByHandle, {event, 0, W(&object)}, 0, kStatusSuccess, true});
   EXPECT_EQ(object, eventObject);
   Expect({"ObfDereferenceObject", (void*)ObfDereferenceObject, {}, W(object), kAny, false});
-  Expect({"PsCreateSystemThreadEx", (void*)PsCreateSystemThreadEx,
-          {W(&thread), 0, 0, 16, 0, W((void*)ReturnAtOnce), 0, 0x301, 0, W((void*)ReturnAtOnce)}, 0, kStatusSuccess,
+  Expect({"PsCreateSystemThreadEx",
+          (void*)PsCreateSystemThreadEx,
+          {W(&thread), 0, 0, 16, 0, W((void*)ReturnAtOnce), 0, 0x301, 0, W((void*)ReturnAtOnce)},
+          0,
+          kStatusSuccess,
           true});
   Expect({"NtResumeThread", (void*)NtResumeThread, {thread, W(&previous)}, 0, kStatusSuccess, true});
   EXPECT_EQ(previous, 1u);
@@ -94,8 +104,8 @@ TEST_F(ExportConventions, EveryExportRemovesItsArgumentsAndKeepsTheRegisters) {
   Expect({"KeRemoveQueueDpc", (void*)KeRemoveQueueDpc, {W(&dpc)}, 0, 0, true});
   Expect({"KeConnectInterrupt", (void*)KeConnectInterrupt, {W(interrupt)}, 0, 1, true});
   Expect({"KeDisconnectInterrupt", (void*)KeDisconnectInterrupt, {W(interrupt)}, 0, 1, true});
-  Expect({"KeSynchronizeExecution", (void*)KeSynchronizeExecution, {W(interrupt), W((void*)Identity), 77}, 0, 77,
-          true});
+  Expect(
+      {"KeSynchronizeExecution", (void*)KeSynchronizeExecution, {W(interrupt), W((void*)Identity), 77}, 0, 77, true});
   Expect({"RtlInitializeCriticalSection", (void*)RtlInitializeCriticalSection, {W(&section)}, 0, kAny, false});
   Expect({"RtlEnterCriticalSection", (void*)RtlEnterCriticalSection, {W(&section)}, 0, kAny, false});
   Expect({"RtlLeaveCriticalSection", (void*)RtlLeaveCriticalSection, {W(&section)}, 0, kAny, false});

@@ -10,24 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "kernel/files/archive_slots.h"
 #include "child_process.h"
+#include "kernel/files/archive_slots.h"
 #include "kernel/files/device_paths.h"
 #include "kernel/files/file_exports.h"
 #include "kernel/files/file_objects.h"
-#include "kernel/kernel_object_exports.h"
-#include "kernel_test_support.h"
-#include "runtime/log.h"
-#include "kernel/nt_status.h"
 #include "kernel/files/object_names.h"
 #include "kernel/files/vpf_archive.h"
+#include "kernel/kernel_object_exports.h"
+#include "kernel/nt_status.h"
+#include "kernel_test_support.h"
+#include "runtime/log.h"
 #include "vpf_builder.h"
 
 namespace {
 
 enum : uint32_t {
-  kRead = 0x80000000u,      // generic read
-  kWrite = 0x40000000u,     // generic write
+  kRead = 0x80000000u,   // generic read
+  kWrite = 0x40000000u,  // generic write
   kDelete = 0x10000,
   kFolder = 1,
   kNotFolder = 0x40,
@@ -61,7 +61,8 @@ class FileObjects : public ::testing::Test {
  protected:
   void SetUp() override {
     KernelReady();
-    base = Slashed(ScratchFolder(std::string("files-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    base =
+        Slashed(ScratchFolder(std::string("files-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     game = base + "/game";
     cache = base + "/cache";
     save = base + "/save";
@@ -215,8 +216,7 @@ TEST_F(FileObjects, FoldersAndTheFolderOptions) {
       {"making a folder, open-if", "C:\\made too", 3, kFolder, kStatusSuccess, kFileCreated},
       {"a folder named without the option", "C:\\there", 1, 0, kStatusSuccess, kFileOpened},
       {"a folder named as a file", "C:\\there", 1, kNotFolder, kStatusFileIsADirectory, kFileDoesNotExist},
-      {"creating a folder named without the option", "C:\\there", 2, 0, kStatusObjectNameCollision,
-       kFileDoesNotExist},
+      {"creating a folder named without the option", "C:\\there", 2, 0, kStatusObjectNameCollision, kFileDoesNotExist},
   };
   for (const Case& c : cases) {
     Opened opened = Open(c.name, kRead, c.disposition, c.options);
@@ -325,8 +325,11 @@ TEST_F(FileObjects, CallsCompleteAtOnceWithTheirEventAndRoutine) {
   gVerbosity.store(kLogInfo);
   std::string log = LogSince(mark);
   char line[160];
-  snprintf(line, sizeof(line), "TRC  read %08x off 1 len 8 -> 2 (thread 1, event 00000000, apc %08x, offset given)\n",
-           file.handle, (uint32_t)(uintptr_t)CountApc);
+  snprintf(line,
+           sizeof(line),
+           "TRC  read %08x off 1 len 8 -> 2 (thread 1, event 00000000, apc %08x, offset given)\n",
+           file.handle,
+           (uint32_t)(uintptr_t)CountApc);
   EXPECT_NE(log.find(line), std::string::npos) << log;
   snprintf(line, sizeof(line), "TRC  io completion APC %08x called synchronously\n", (uint32_t)(uintptr_t)CountApc);
   EXPECT_NE(log.find(line), std::string::npos) << log;
@@ -497,8 +500,16 @@ TEST_F(FileObjects, ListingsWithPatternsAndRestarts) {
   IoStatusBlock io = {};
   auto Next = [&](const char* pattern, uint32_t restart = 0, uint32_t length = sizeof(buffer)) {
     AnsiString text = {(uint16_t)(pattern ? strlen(pattern) : 0), 0, (char*)pattern};
-    return NtQueryDirectoryFile(listing.handle, 0, nullptr, nullptr, &io, buffer, length, kFileDirectoryClass,
-                                pattern ? &text : nullptr, restart);
+    return NtQueryDirectoryFile(listing.handle,
+                                0,
+                                nullptr,
+                                nullptr,
+                                &io,
+                                buffer,
+                                length,
+                                kFileDirectoryClass,
+                                pattern ? &text : nullptr,
+                                restart);
   };
   auto Name = [&] { return std::string((const char*)buffer + 64, record->fileNameLength); };
 
@@ -556,7 +567,8 @@ TEST_F(FileObjects, TheVolumeAndDiskAnswersOfFatx) {
   IoStatusBlock io = {};
 
   FsVolumeRecord volume;
-  ASSERT_EQ(NtQueryVolumeInformationFile(partition.handle, &io, &volume, sizeof(volume), kFsVolumeClass), kStatusSuccess);
+  ASSERT_EQ(NtQueryVolumeInformationFile(partition.handle, &io, &volume, sizeof(volume), kFsVolumeClass),
+            kStatusSuccess);
   EXPECT_EQ(volume.serialNumber, 0x4B574843u);
   EXPECT_EQ(volume.creationTime, 0u);
   FsSizeRecord size;
@@ -566,7 +578,8 @@ TEST_F(FileObjects, TheVolumeAndDiskAnswersOfFatx) {
   EXPECT_EQ(size.sectorsPerUnit, 32u);
   EXPECT_EQ(size.bytesPerSector, 512u);
   FsDeviceRecord device;
-  ASSERT_EQ(NtQueryVolumeInformationFile(partition.handle, &io, &device, sizeof(device), kFsDeviceClass), kStatusSuccess);
+  ASSERT_EQ(NtQueryVolumeInformationFile(partition.handle, &io, &device, sizeof(device), kFsDeviceClass),
+            kStatusSuccess);
   EXPECT_EQ(device.deviceType, 7u);
   EXPECT_EQ(device.characteristics, 0u);
   FsAttributeRecord attributes;
@@ -586,8 +599,16 @@ TEST_F(FileObjects, TheVolumeAndDiskAnswersOfFatx) {
 
   PartitionInformation information;
   size_t mark = LogMark();
-  ASSERT_EQ(NtDeviceIoControlFile(partition.handle, 0, nullptr, nullptr, &io, kIoctlPartitionInformation, nullptr, 0,
-                                  &information, sizeof(information)),
+  ASSERT_EQ(NtDeviceIoControlFile(partition.handle,
+                                  0,
+                                  nullptr,
+                                  nullptr,
+                                  &io,
+                                  kIoctlPartitionInformation,
+                                  nullptr,
+                                  0,
+                                  &information,
+                                  sizeof(information)),
             kStatusSuccess);
   EXPECT_NE(LogSince(mark).find("INFO disk ioctl 00074004 on \\Device\\Harddisk0\\Partition1\n"), std::string::npos);
   EXPECT_EQ(information.startingOffset, 0xABE80000u);
@@ -597,9 +618,10 @@ TEST_F(FileObjects, TheVolumeAndDiskAnswersOfFatx) {
   EXPECT_EQ(information.type, 14);
   EXPECT_EQ(information.bootIndicator, 1);
   DiskGeometry geometry;
-  ASSERT_EQ(NtDeviceIoControlFile(partition.handle, 0, nullptr, nullptr, &io, kIoctlDriveGeometry, nullptr, 0,
-                                  &geometry, sizeof(geometry)),
-            kStatusSuccess);
+  ASSERT_EQ(
+      NtDeviceIoControlFile(
+          partition.handle, 0, nullptr, nullptr, &io, kIoctlDriveGeometry, nullptr, 0, &geometry, sizeof(geometry)),
+      kStatusSuccess);
   EXPECT_EQ(geometry.cylinders, 973u);
   EXPECT_EQ(geometry.mediaType, 12u);
   EXPECT_EQ(geometry.tracksPerCylinder, 255u);
@@ -608,9 +630,9 @@ TEST_F(FileObjects, TheVolumeAndDiskAnswersOfFatx) {
   EXPECT_EQ(io.information, 24u);
   EXPECT_EQ(NtDeviceIoControlFile(partition.handle, 0, nullptr, nullptr, &io, kIoctlVerify, nullptr, 0, nullptr, 0),
             kStatusSuccess);
-  EXPECT_EQ(NtDeviceIoControlFile(partition.handle, 0, nullptr, nullptr, &io, kIoctlDriveGeometry, nullptr, 0,
-                                  &geometry, 23),
-            kStatusBufferTooSmall);
+  EXPECT_EQ(
+      NtDeviceIoControlFile(partition.handle, 0, nullptr, nullptr, &io, kIoctlDriveGeometry, nullptr, 0, &geometry, 23),
+      kStatusBufferTooSmall);
   mark = LogMark();
   EXPECT_EQ(NtDeviceIoControlFile(partition.handle, 0, nullptr, nullptr, &io, 0x2D1080, nullptr, 0, nullptr, 0),
             kStatusInvalidDeviceRequest);
@@ -620,8 +642,8 @@ TEST_F(FileObjects, TheVolumeAndDiskAnswersOfFatx) {
   // Anything that is not a partition answers as the whole disk.
   WriteWholeFile(game + "/default.xbe", "XBEH");
   Opened dvd = Open("D:\\default.xbe", kRead);
-  NtDeviceIoControlFile(dvd.handle, 0, nullptr, nullptr, &io, kIoctlPartitionInformation, nullptr, 0, &information,
-                        sizeof(information));
+  NtDeviceIoControlFile(
+      dvd.handle, 0, nullptr, nullptr, &io, kIoctlPartitionInformation, nullptr, 0, &information, sizeof(information));
   EXPECT_EQ(information.startingOffset, 0u);
   EXPECT_EQ(information.length, 0x1DD156000u);
   EXPECT_EQ(information.number, 0u);
@@ -672,11 +694,11 @@ TEST_F(FileObjects, DriveLinksAsTheGameMakesThem) {
   AnsiString volumeText = Counted(volume);
   EXPECT_EQ(IoDismountVolumeByName(&volumeText), kStatusSuccess);
   std::string log = LogSince(mark);
-  for (const std::string& line :
-       {"INFO IoCreateSymbolicLink \\??\\T: -> " + device + "\n", std::string("INFO IoDeleteSymbolicLink \\??\\T:\n"),
-        std::string("INFO NtOpenSymbolicLinkObject \\??\\T:: not found\n"),
-        std::string("WARN NtCreateFile T:\\HIGH-SCORE.SAV -> unmapped path (c000003a)\n"),
-        std::string("INFO IoDismountVolumeByName \\??\\T:\n")}) {
+  for (const std::string& line : {"INFO IoCreateSymbolicLink \\??\\T: -> " + device + "\n",
+                                  std::string("INFO IoDeleteSymbolicLink \\??\\T:\n"),
+                                  std::string("INFO NtOpenSymbolicLinkObject \\??\\T:: not found\n"),
+                                  std::string("WARN NtCreateFile T:\\HIGH-SCORE.SAV -> unmapped path (c000003a)\n"),
+                                  std::string("INFO IoDismountVolumeByName \\??\\T:\n")}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << log;
   }
 }
@@ -685,7 +707,11 @@ TEST_F(FileObjects, ArchivesServedFromTheirPatchedCopies) {
   // The slots keep each archive for the run: a second ask answers from the slot, also for a file
   // that was not an archive, and a fifth archive finds no slot.
   static const PagePatch kRows[] = {
-      {"\\slots.vpf", "x", nullptr, nullptr, [](uint8_t* image, uint32_t*, uint32_t*, const PagePatch*) { return image; }},
+      {"\\slots.vpf",
+       "x",
+       nullptr,
+       nullptr,
+       [](uint8_t* image, uint32_t*, uint32_t*, const PagePatch*) { return image; }},
       {nullptr, nullptr, nullptr, nullptr, nullptr},
   };
   std::string archive = BuildVpf({{"x", "inner"}, {"y", "other"}}).bytes;

@@ -9,9 +9,9 @@
 
 #include "kernel/files/device_paths.h"
 #include "kernel/files/file_exports.h"
+#include "kernel/files/object_names.h"
 #include "kernel/kernel_object_exports.h"
 #include "runtime/log.h"
-#include "kernel/files/object_names.h"
 #include "runtime/platform.h"
 
 namespace {
@@ -128,7 +128,9 @@ int main() {
                 {"ReadFile at each offset", atOffsets},
                 {"ReadFile, sequential", sequential}};
     for (const auto& row : rows) {
-      printf("    %-32s %8.1f MB/s %8.2f us a read\n", row.what, row.figure.megabytesPerSecond,
+      printf("    %-32s %8.1f MB/s %8.2f us a read\n",
+             row.what,
+             row.figure.megabytesPerSecond,
              row.figure.microsecondsPerRead);
     }
   }

@@ -18,13 +18,26 @@ TEST(WildcardMatch, MatchesRunsAndSingleCharactersIgnoringCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.SAV", "a.SAV", true},       {"*.SAV", "c.sav", true},        {"*.SAV", "b.txt", false},
-      {"*", "", true},                {"*", "anything.at.all", true},  {"", "", true},
-      {"", "x", false},               {"?", "", false},                {"?", "x", true},
-      {"??.x", "ab.x", true},         {"??.x", "a.x", false},          {"a*b*c", "aXXbYYc", true},
-      {"a*b*c", "aXXbYY", false},     {"*a*a*a", "aaaa", true},        {"*.*", "noextension", false},
-      {"SAVE*", "savegame.dat", true}, {"*GAME?.DAT", "savegame1.dat", true}, {"*game", "game.", false},
-      {"**x", "abcx", true},          {"x*", "x", true},
+      {"*.SAV", "a.SAV", true},
+      {"*.SAV", "c.sav", true},
+      {"*.SAV", "b.txt", false},
+      {"*", "", true},
+      {"*", "anything.at.all", true},
+      {"", "", true},
+      {"", "x", false},
+      {"?", "", false},
+      {"?", "x", true},
+      {"??.x", "ab.x", true},
+      {"??.x", "a.x", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"*a*a*a", "aaaa", true},
+      {"*.*", "noextension", false},
+      {"SAVE*", "savegame.dat", true},
+      {"*GAME?.DAT", "savegame1.dat", true},
+      {"*game", "game.", false},
+      {"**x", "abcx", true},
+      {"x*", "x", true},
   };
   for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }

@@ -6,18 +6,18 @@
 //                 main_menu is switched between calls, as the menu hooks will switch it
 #include <windows.h>
 
+#include "address_map.h"
 #include "checked_call.h"
 #include "game/patches/game_patch_installer.h"
 #include "kernel/image/guest_calls.h"
-#include "address_map.h"
+#include "kernel/image/xbe_loader.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
-#include "scenario_patches.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
+#include "scenario_patches.h"
 #include "title_block.h"
-#include "kernel/image/xbe_loader.h"
 
 static uint32_t MethodResult(uint32_t count, const uint32_t* arguments) {
   uint32_t result = 0x811C9DC5u;
@@ -43,8 +43,14 @@ static int CallMethodThrough(const char* bridgeName, uint32_t bridge, uint32_t m
   int ok = CheckedCallKeptConvention(&call) && result == MethodResult(count, words + 2) &&
            record.self == (uint32_t)(uintptr_t)&record && record.argumentCount == count && record.calls == 1;
   for (uint32_t i = 0; i < count; i++) ok &= record.arguments[i] == words[2 + i];
-  LogMessage(ok ? kLogInfo : kLogError, "probe: %s %s (result %08x, stack %d, ebx %08x esi %08x edi %08x)", bridgeName,
-             ok ? "ok" : "FAILED", result, (int)(call.espAfter - call.espAtCall), call.ebxAfter, call.esiAfter,
+  LogMessage(ok ? kLogInfo : kLogError,
+             "probe: %s %s (result %08x, stack %d, ebx %08x esi %08x edi %08x)",
+             bridgeName,
+             ok ? "ok" : "FAILED",
+             result,
+             (int)(call.espAfter - call.espAtCall),
+             call.ebxAfter,
+             call.esiAfter,
              call.ediAfter);
   return ok;
 }
@@ -81,8 +87,11 @@ static int AskAboutModule() {
   DWORD pathLength = GetModuleFileNameW(self, path, MAX_PATH);
   int ok = self == (HMODULE)(uintptr_t)0x10000 && text != nullptr &&
            StrCompareN(text, "kerbwick probe resource", 23) == 0 && pathLength > 0;
-  LogMessage(ok ? kLogInfo : kLogError, "probe: module %08x, resource %s, file name %s", (uint32_t)(uintptr_t)self,
-             text != nullptr ? "found" : "missing", pathLength > 0 ? "known" : "unknown");
+  LogMessage(ok ? kLogInfo : kLogError,
+             "probe: module %08x, resource %s, file name %s",
+             (uint32_t)(uintptr_t)self,
+             text != nullptr ? "found" : "missing",
+             pathLength > 0 ? "known" : "unknown");
   return ok ? 0 : 1;
 }
 
@@ -101,7 +110,9 @@ static int PlayTruckSounds() {
     play(7);
     int played = sounds->calls != before;
     ok &= played != newMenu;
-    LogMessage(kLogInfo, "probe: truck sound with main_menu %s: %s", newMenu ? "new" : "original",
+    LogMessage(kLogInfo,
+               "probe: truck sound with main_menu %s: %s",
+               newMenu ? "new" : "original",
                played ? "played" : "silent");
   }
   return ok ? 0 : 1;

@@ -9,9 +9,9 @@
 #include <regex>
 #include <string>
 
+#include "kernel/nt_status.h"
 #include "kernel_test_support.h"
 #include "runtime/log.h"
-#include "kernel/nt_status.h"
 #include "runtime/platform.h"
 
 namespace {
@@ -106,11 +106,20 @@ TEST_F(GuestThreads, ThreadCreatedSuspendedRunsOnlyAfterNtResumeThread) {
 
   std::string log = LogSince(mark);
   char line[200];
-  snprintf(line, sizeof(line), "INFO PsCreateSystemThreadEx: thread %u, start %08x(%08x), stack 0, tls 0, suspended\n",
-           id, Address((void*)CountRun), Address(&ran));
+  snprintf(line,
+           sizeof(line),
+           "INFO PsCreateSystemThreadEx: thread %u, start %08x(%08x), stack 0, tls 0, suspended\n",
+           id,
+           Address((void*)CountRun),
+           Address(&ran));
   EXPECT_NE(log.find(line), std::string::npos) << log;
-  snprintf(line, sizeof(line), "INFO thread %u starting: routine=%08x ctx1=%08x ctx2=%08x\n", id,
-           Word(Record(handle), 524), Address((void*)CountRun), Address(&ran));
+  snprintf(line,
+           sizeof(line),
+           "INFO thread %u starting: routine=%08x ctx1=%08x ctx2=%08x\n",
+           id,
+           Word(Record(handle), 524),
+           Address((void*)CountRun),
+           Address(&ran));
   EXPECT_NE(log.find(line), std::string::npos) << log;
   snprintf(line, sizeof(line), "INFO thread %u returned from its system routine\n", id);
   EXPECT_NE(log.find(line), std::string::npos) << log;
@@ -197,8 +206,8 @@ struct FsProbe {
 };
 
 FsReads ReadThroughFs() {
-  static FsRead stubs[5] = {FsStub(0x04, false), FsStub(0x20, false), FsStub(0x24, true), FsStub(0x28, false),
-                            FsStub(0x58, false)};
+  static FsRead stubs[5] = {
+      FsStub(0x04, false), FsStub(0x20, false), FsStub(0x24, true), FsStub(0x28, false), FsStub(0x58, false)};
   return FsReads{stubs[0](), stubs[1](), stubs[2](), stubs[3](), stubs[4]()};
 }
 

@@ -132,11 +132,14 @@ int main() {
   printf("  event ping-pong round trip, no idle waiter:   %8.1f\n", EventPingPong(0, 20000));
   const uint32_t idleCounts[] = {2, 8, 32};
   for (uint32_t idle : idleCounts) {
-    printf("  event ping-pong round trip, %2u idle waiters:  %8.1f\n", idle, EventPingPong(idle, 20000 / (1 + idle / 4)));
+    printf(
+        "  event ping-pong round trip, %2u idle waiters:  %8.1f\n", idle, EventPingPong(idle, 20000 / (1 + idle / 4)));
   }
   const uint32_t crowdSizes[] = {1, 8, 32};
   for (uint32_t waiters : crowdSizes) {
-    printf("  WaitForObjects released, %2u waiters at once:  %8.1f per wait\n", waiters, ManyWaiters(waiters, 2000 / waiters + 50));
+    printf("  WaitForObjects released, %2u waiters at once:  %8.1f per wait\n",
+           waiters,
+           ManyWaiters(waiters, 2000 / waiters + 50));
   }
   return 0;
 }

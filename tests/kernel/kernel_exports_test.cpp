@@ -10,8 +10,8 @@
 
 #include "kernel/kernel_exports.h"
 #include "kernel/kernel_memory.h"
-#include "kernel_test_support.h"
 #include "kernel/nt_status.h"
+#include "kernel_test_support.h"
 
 TEST(KernelExportTable, HoldsOneRowPerOrdinalInOrder) {
   uint32_t count = 0;
@@ -36,7 +36,8 @@ uint32_t FreeUnit() {
   for (uint32_t unit = 0x1000000; unit < 0x70000000; unit += 0x10000) {
     MEMORY_BASIC_INFORMATION info{};
     if (VirtualQuery((void*)(uintptr_t)unit, &info, sizeof(info)) == 0) continue;
-    if (info.State == MEM_FREE && (uint32_t)(uintptr_t)info.BaseAddress + info.RegionSize >= unit + 0x20000) return unit;
+    if (info.State == MEM_FREE && (uint32_t)(uintptr_t)info.BaseAddress + info.RegionSize >= unit + 0x20000)
+      return unit;
   }
   return 0;
 }

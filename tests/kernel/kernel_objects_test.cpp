@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/nt_status.h"
 #include "kernel_test_support.h"
 #include "runtime/log.h"
-#include "kernel/nt_status.h"
 #include "runtime/platform.h"
 
 namespace {

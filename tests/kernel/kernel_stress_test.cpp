@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "kernel_test_support.h"
 #include "kernel/nt_status.h"
+#include "kernel_test_support.h"
 #include "runtime/platform.h"
 
 namespace {
@@ -84,7 +84,8 @@ TEST(KernelStress, CriticalSectionMutantAndEventsKeepExactCounts) {
   for (uint32_t& event : gStress.ring) NtCreateEvent(&event, nullptr, 1, 0);
   uint32_t threads[kHammerThreads + kRingThreads];
   for (uint32_t i = 0; i < kHammerThreads; i++) threads[i] = StartTestThread(Hammer, (void*)(uintptr_t)i);
-  for (uint32_t i = 0; i < kRingThreads; i++) threads[kHammerThreads + i] = StartTestThread(PassToken, (void*)(uintptr_t)i);
+  for (uint32_t i = 0; i < kRingThreads; i++)
+    threads[kHammerThreads + i] = StartTestThread(PassToken, (void*)(uintptr_t)i);
   uint64_t start = HostClockNow();
   NtSetEvent(gStress.ring[0], nullptr);
   NtSetEvent(gStress.go, nullptr);

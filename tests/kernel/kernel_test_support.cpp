@@ -11,9 +11,7 @@ namespace {
 
 std::string gLogPath;
 
-void KW_STDCALL RunTestRoutine(void* startRoutine, void* startContext) {
-  ((TestRoutine)startRoutine)(startContext);
-}
+void KW_STDCALL RunTestRoutine(void* startRoutine, void* startContext) { ((TestRoutine)startRoutine)(startContext); }
 
 }  // namespace
 
@@ -41,8 +39,8 @@ std::string LogSince(size_t mark) {
 uint32_t StartTestThread(TestRoutine routine, void* context, bool suspended, uint32_t tlsSize, uint32_t* threadId,
                          uint32_t stackSize) {
   uint32_t handle = 0;
-  PsCreateSystemThreadEx(&handle, 0, stackSize, tlsSize, threadId, (void*)routine, context, suspended ? 1 : 0, 0,
-                         RunTestRoutine);
+  PsCreateSystemThreadEx(
+      &handle, 0, stackSize, tlsSize, threadId, (void*)routine, context, suspended ? 1 : 0, 0, RunTestRoutine);
   return handle;
 }
 

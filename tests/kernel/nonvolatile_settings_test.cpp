@@ -22,7 +22,7 @@ TEST(NonVolatileSettings, AnswersEachIndexFromTheImage) {
     uint32_t index, type, length, value;
   } cases[] = {
       {0, kSettingTypeDword, 4, (uint32_t)-120},
-      {7, kSettingTypeDword, 4, 1},  // the language
+      {7, kSettingTypeDword, 4, 1},          // the language
       {1, kSettingTypeBinary, 4, 0x434F4C},  // "LOC"
       {4, kSettingTypeBinary, 4, 0x434F4C},
       {2, kSettingTypeBinary, 4, 0},

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "kernel/files/device_paths.h"
 #include "file_system_fixture.h"
+#include "kernel/files/device_paths.h"
 #include "kernel/files/object_names.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
@@ -89,13 +89,13 @@ TEST(SetUpStorageLayout, LeavesASaveThatIsThereAlreadyAndWhatCannotMove) {
   EXPECT_EQ(fs_test::ReadFile(oldSaves + "/EEEE0000/SAVE.SAV"), "older copy");
   EXPECT_TRUE(fs_test::Exists(oldSaves + "/.keep"));
   EXPECT_TRUE(fs_test::Exists(oldScores + "/BEST.SAV"));
-  EXPECT_NE(log.find("WARN saved games: EEEE0000 is in Save Data already; " + oldSaves +
-                     "/EEEE0000 left where it is\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("WARN saved games: EEEE0000 is in Save Data already; " + oldSaves + "/EEEE0000 left where it is\n"),
+      std::string::npos)
       << log;
-  EXPECT_NE(log.find("WARN saved games: could not move " + oldScores + "/BEST.SAV to " + save +
-                     "/High Scores/BEST.SAV\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("WARN saved games: could not move " + oldScores + "/BEST.SAV to " + save + "/High Scores/BEST.SAV\n"),
+      std::string::npos)
       << log;
   EXPECT_EQ(log.find("moved to the new layout"), std::string::npos) << log;
 }

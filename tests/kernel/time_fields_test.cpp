@@ -23,8 +23,16 @@ TimeFields FieldsOf(const ReferenceRow& row) {
 
 std::string Describe(const ReferenceRow& row) {
   char text[64];
-  snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u.%03u", row.year, row.month, row.day, row.hour,
-           row.minute, row.second, row.milliseconds);
+  snprintf(text,
+           sizeof(text),
+           "%04u-%02u-%02u %02u:%02u:%02u.%03u",
+           row.year,
+           row.month,
+           row.day,
+           row.hour,
+           row.minute,
+           row.second,
+           row.milliseconds);
   return text;
 }
 
@@ -44,9 +52,9 @@ TEST(TimeFields, MatchesPythonsCalendarFrom1601To2400) {
     TimeFields expected = FieldsOf(row);
     bool ok = time == row.time && memcmp(&back, &expected, sizeof(back)) == 0;
     if (!ok && ++wrong <= 10) {
-      ADD_FAILURE() << Describe(row) << ": time " << time << " (expected " << row.time << "), back " << back.year
-                    << "-" << back.month << "-" << back.day << " " << back.hour << ":" << back.minute << ":"
-                    << back.second << "." << back.milliseconds << " weekday " << back.weekday;
+      ADD_FAILURE() << Describe(row) << ": time " << time << " (expected " << row.time << "), back " << back.year << "-"
+                    << back.month << "-" << back.day << " " << back.hour << ":" << back.minute << ":" << back.second
+                    << "." << back.milliseconds << " weekday " << back.weekday;
     }
   }
   EXPECT_EQ(wrong, 0u);

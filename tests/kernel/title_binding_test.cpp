@@ -55,8 +55,10 @@ TEST(TitleBinding, TheTitleRunsAndEveryCheckPasses) {
   EXPECT_EQ(steps[5], "INFO entry point returned; the game continues on its own threads");
 
   // Each sound or input function the title calls warns once, however often it is called.
-  for (const char* name : {"DSOUND CDirectSoundBuffer_Play", "DSOUND DirectSoundDoWork",
-                           "DSOUND DirectSoundEnterCriticalSection", "DSOUND CDirectSound_SetDistanceFactor",
+  for (const char* name : {"DSOUND CDirectSoundBuffer_Play",
+                           "DSOUND DirectSoundDoWork",
+                           "DSOUND DirectSoundEnterCriticalSection",
+                           "DSOUND CDirectSound_SetDistanceFactor",
                            "XPP XInitDevices"}) {
     EXPECT_EQ(CountOccurrences(run.log, std::string("WARN stubbed XDK call: ") + name + " (returns 0)\n"), 1u) << name;
   }
@@ -106,7 +108,8 @@ TEST(TitleBinding, ASiteWhoseBytesDifferIsSkippedAndTheOthersPatched) {
   setup.reads = {{0x9BF9C, 6}, {0x9C078, 1}};
   TitleRun run = RunTitle("fsmismatch", setup);
   ASSERT_TRUE(run.blockRead) << run.log;
-  EXPECT_EQ(CountOccurrences(run.log, "WARN fs: site 0009bf9c does not match expected bytes; skipped\n"), 1u) << run.log;
+  EXPECT_EQ(CountOccurrences(run.log, "WARN fs: site 0009bf9c does not match expected bytes; skipped\n"), 1u)
+      << run.log;
   EXPECT_EQ(CountOccurrences(run.log, "does not match expected bytes"), 1u);
   EXPECT_NE(run.log.find("INFO patched 23 of 24 Xbox-specific fs: reads\n"), std::string::npos) << run.log;
   EXPECT_EQ(run.memory[0x9BF9C], std::string("\x64\xA1\x2C\x00\x00\x00", 6)) << "the site is left alone";
@@ -152,7 +155,8 @@ TEST(TitleBinding, TheHostsGuestCallsReachTheTitlesMethods) {
   EXPECT_EQ(run.child.exitCode, 0u) << run.log;
   for (const char* bridge :
        {"CallGuestMethod0", "CallGuestMethod1", "CallGuestMethod2", "CallGuestMethod3", "CallGuestMethod6"}) {
-    EXPECT_EQ(LinesMatching(run.log, std::string("INFO probe: ") + bridge + R"( ok \(result [0-9a-f]{8}, stack 0, .*)").size(),
+    EXPECT_EQ(LinesMatching(run.log, std::string("INFO probe: ") + bridge + R"( ok \(result [0-9a-f]{8}, stack 0, .*)")
+                  .size(),
               2u)
         << bridge << "\n"
         << run.log;
@@ -161,13 +165,16 @@ TEST(TitleBinding, TheHostsGuestCallsReachTheTitlesMethods) {
 
 TEST(TitleBinding, TraceFileHooksLogAndTheFunctionsStillWork) {
   char traces[256];
-  snprintf(traces, sizeof(traces),
+  snprintf(traces,
+           sizeof(traces),
            "%x 6 Title::Tick\r\n"
            "0x%08X   5   @Title::Count\n"
            "%x 4 too short to hook\n"
            "0 6 no address\n"
            "not a line at all\n",
-           KW_TITLE_TICK, KW_TITLE_COUNT, KW_TITLE_TICK);
+           KW_TITLE_TICK,
+           KW_TITLE_COUNT,
+           KW_TITLE_TICK);
   TitleRunSetup setup;
   setup.arguments = "--trace-file traces.txt";
   setup.files = {{"traces.txt", traces}};
@@ -178,7 +185,8 @@ TEST(TitleBinding, TraceFileHooksLogAndTheFunctionsStillWork) {
 
   // The first 400 of the 410 calls, each with the call in the game's code that made it.
   std::vector<std::string> ticks = LinesMatching(
-      run.log, R"(INFO trace Title::Tick\(ecx=[0-9a-f]{8}, 00000003, [0-9a-f]{8}, [0-9a-f]{8}, [0-9a-f]{8}, [0-9a-f]{8}\))");
+      run.log,
+      R"(INFO trace Title::Tick\(ecx=[0-9a-f]{8}, 00000003, [0-9a-f]{8}, [0-9a-f]{8}, [0-9a-f]{8}, [0-9a-f]{8}\))");
   EXPECT_EQ(ticks.size(), 400u);
   std::vector<std::string> from = LinesMatching(run.log, R"(INFO     from ([0-9a-f]{8}))");
   EXPECT_EQ(from.size(), 400u);
@@ -200,7 +208,8 @@ TEST(TitleBinding, TraceStatesFollowTheGamesStateAndLoadManager) {
   TitleRun run = RunTitle("tracestates", setup);
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.failedChecks, std::vector<std::string>{});
-  std::vector<std::string> states = LinesMatching(run.log, R"(INFO trace Game::SetState\(ecx=[0-9a-f]{8}, ([0-9a-f]{8}), .*)");
+  std::vector<std::string> states =
+      LinesMatching(run.log, R"(INFO trace Game::SetState\(ecx=[0-9a-f]{8}, ([0-9a-f]{8}), .*)");
   ASSERT_EQ(states.size(), 3u) << run.log;
   EXPECT_NE(states[0].find(", 00000004, "), std::string::npos);
   EXPECT_NE(states[2].find(", 00000020, "), std::string::npos);

@@ -23,15 +23,20 @@ struct Finding {
 };
 
 std::vector<Finding> FindingsIn(const std::string& log) {
-  std::regex line(R"(INFO \[game\] export #(\d+) (\w+): (.*): (ok|FAILED) \(got ([0-9a-f]{8}), expected ([0-9a-f]{8})\))");
+  std::regex line(
+      R"(INFO \[game\] export #(\d+) (\w+): (.*): (ok|FAILED) \(got ([0-9a-f]{8}), expected ([0-9a-f]{8})\))");
   std::vector<Finding> findings;
   std::stringstream stream(log);
   std::string text;
   std::smatch match;
   while (std::getline(stream, text)) {
     if (!std::regex_search(text, match, line)) continue;
-    findings.push_back({(unsigned)std::stoul(match[1]), match[2], match[3], match[4] == "ok",
-                        (uint32_t)std::stoul(match[5], nullptr, 16), (uint32_t)std::stoul(match[6], nullptr, 16)});
+    findings.push_back({(unsigned)std::stoul(match[1]),
+                        match[2],
+                        match[3],
+                        match[4] == "ok",
+                        (uint32_t)std::stoul(match[5], nullptr, 16),
+                        (uint32_t)std::stoul(match[6], nullptr, 16)});
   }
   return findings;
 }
@@ -70,7 +75,8 @@ TEST(TitleExports, EveryExportIsCalledThroughTheThunkTableAndEveryFindingHolds) 
     ASSERT_NE(found, seen.end()) << "the title never called #" << rows[i].ordinal << " " << rows[i].name;
     EXPECT_EQ(found->second, rows[i].name) << "#" << rows[i].ordinal;
   }
-  EXPECT_EQ(seen.size() + kEndingOrdinals.size(), (size_t)count) << "the title calls an ordinal the host has no row for";
+  EXPECT_EQ(seen.size() + kEndingOrdinals.size(), (size_t)count)
+      << "the title calls an ordinal the host has no row for";
   char summary[64];
   snprintf(summary, sizeof(summary), "INFO [game] exports: %zu checks, 0 failed\n", findings.size());
   EXPECT_NE(run.log.find(summary), std::string::npos) << run.log;
@@ -94,10 +100,12 @@ TEST(TitleExports, TheExportsLogWhatTheyAreAskedToLog) {
   EXPECT_EQ(CountOccurrences(log, warning), 1u) << log;
   EXPECT_EQ(CountOccurrences(log, "free of unknown block"), 1u);
 
-  EXPECT_EQ(CountOccurrences(log, "INFO IoCreateDevice(\\Device\\Kerbwick0, type 7) - hardware drivers are not emulated\n"),
-            1u);
-  EXPECT_EQ(CountOccurrences(log, "INFO IoCreateDevice(\\Device\\0123456789012345678901234567890123456789012345678901234"
-                                  ", type 8) - hardware drivers are not emulated\n"),
+  EXPECT_EQ(
+      CountOccurrences(log, "INFO IoCreateDevice(\\Device\\Kerbwick0, type 7) - hardware drivers are not emulated\n"),
+      1u);
+  EXPECT_EQ(CountOccurrences(log,
+                             "INFO IoCreateDevice(\\Device\\0123456789012345678901234567890123456789012345678901234"
+                             ", type 8) - hardware drivers are not emulated\n"),
             1u)
       << "the name is cut at 63 characters";
   EXPECT_EQ(CountOccurrences(log, "WARN IoStartPacket ignored\n"), 1u);
@@ -105,18 +113,22 @@ TEST(TitleExports, TheExportsLogWhatTheyAreAskedToLog) {
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(INFO thread \d+ terminated \(status 0e0e0e0e\)\n)"))) << log;
 
   // With --trace, the trace lines of the memory, settings and hardware calls.
-  for (const char* line : {"TRC  MmAllocateContiguousMemory(5000) = ", "TRC  MmAllocateContiguousMemoryEx(12288, align 4096) = ",
+  for (const char* line : {"TRC  MmAllocateContiguousMemory(5000) = ",
+                           "TRC  MmAllocateContiguousMemoryEx(12288, align 4096) = ",
                            "TRC  NtAllocateVirtualMemory reserve 41230000 size 10000\n",
                            "TRC  NtAllocateVirtualMemory commit 41234000 size 1000\n",
-                           "TRC  NtAllocateVirtualMemory reserve+commit ", "TRC  ExQueryNonVolatileSetting(7) -> 4 bytes\n",
+                           "TRC  NtAllocateVirtualMemory reserve+commit ",
+                           "TRC  ExQueryNonVolatileSetting(7) -> 4 bytes\n",
                            "TRC  ExQueryNonVolatileSetting(ff) -> 256 bytes\n",
                            "TRC  HalReadWritePCISpace(bus 0 slot 0 reg 10 len 8 read)\n",
                            "TRC  HalReadWritePCISpace(bus 0 slot 0 reg 10 len 8 write)\n",
-                           "TRC  AvSendTVEncoderOption(opt 6, param 0)\n", "TRC  AvSetDisplayMode(mode 88070701 fmt 1e)\n"}) {
+                           "TRC  AvSendTVEncoderOption(opt 6, param 0)\n",
+                           "TRC  AvSetDisplayMode(mode 88070701 fmt 1e)\n"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
   }
   std::smatch aligned;
-  ASSERT_TRUE(std::regex_search(log, aligned, std::regex(R"(TRC  MmAllocateContiguousMemoryEx\(12288, align 65536\) = ([0-9a-f]{8})\n)")));
+  ASSERT_TRUE(std::regex_search(
+      log, aligned, std::regex(R"(TRC  MmAllocateContiguousMemoryEx\(12288, align 65536\) = ([0-9a-f]{8})\n)")));
   EXPECT_EQ(std::stoul(aligned[1], nullptr, 16) % 0x10000, 0u);
 }
 
@@ -126,7 +138,9 @@ TEST(TitleExports, TheGamesRequestsToLeaveEndTheRunNormally) {
     std::vector<std::string> lines;  // in this order
   } cases[] = {
       {"kerbwick-title-return-to-firmware.xbe",
-       {"INFO HalReturnToFirmware(2)\n", "INFO game requested return to dashboard - exiting\n", "INFO closed normally\n"}},
+       {"INFO HalReturnToFirmware(2)\n",
+        "INFO game requested return to dashboard - exiting\n",
+        "INFO closed normally\n"}},
       {"kerbwick-title-shutdown.xbe", {"INFO game requested shutdown - exiting\n", "INFO closed normally\n"}},
   };
   for (const Case& item : cases) {

@@ -31,11 +31,17 @@ TEST(TitleFiles, FilesFoldersAndLinksAsTheGameUsesThem) {
   size_t fileChecks = 0;
   for (const std::string& name : run.checkNames) fileChecks += name.rfind("files: ", 0) == 0;
   EXPECT_GE(fileChecks, 60u);
-  for (const char* name : {"files: the DVD refuses write access", "files: a read past the end",
-                           "files: a read reaching past the end reads up to it", "files: reads back what was written",
-                           "files: the renamed file reads the same", "files: *.SAV lists a.SAV and c.sav",
-                           "files: then no more files", "files: a delete-on-close file is gone after its close",
-                           "files: is FATX", "files: 973 cylinders", "files: D: is the DVD",
+  for (const char* name : {"files: the DVD refuses write access",
+                           "files: a read past the end",
+                           "files: a read reaching past the end reads up to it",
+                           "files: reads back what was written",
+                           "files: the renamed file reads the same",
+                           "files: *.SAV lists a.SAV and c.sav",
+                           "files: then no more files",
+                           "files: a delete-on-close file is gone after its close",
+                           "files: is FATX",
+                           "files: 973 cylinders",
+                           "files: D: is the DVD",
                            "files: a name leaving the DVD is refused"}) {
     EXPECT_NE(std::find(run.checkNames.begin(), run.checkNames.end(), name), run.checkNames.end()) << name;
   }
@@ -65,11 +71,13 @@ TEST(TitleFiles, FilesFoldersAndLinksAsTheGameUsesThem) {
        }) {
     EXPECT_EQ(CountOccurrences(run.log, line), 1u) << line << run.log;
   }
-  EXPECT_EQ(CountOccurrences(run.log, "WARN file name \\Device\\CdRom0\\..\\Kerbwick.ini refused: it would reach "
-                                      "outside its folder\n"),
+  EXPECT_EQ(CountOccurrences(run.log,
+                             "WARN file name \\Device\\CdRom0\\..\\Kerbwick.ini refused: it would reach "
+                             "outside its folder\n"),
             1u);
   EXPECT_EQ(CountOccurrences(run.log, "INFO open \\Device\\CdRom0\\dvd.bin (r) -> handle "), 2u) << run.log;
-  EXPECT_EQ(CountOccurrences(run.log, "INFO open \\Device\\Harddisk0\\Partition1\\files\\note.txt (rw) -> handle "), 1u);
+  EXPECT_EQ(CountOccurrences(run.log, "INFO open \\Device\\Harddisk0\\Partition1\\files\\note.txt (rw) -> handle "),
+            1u);
   EXPECT_NE(run.log.find("INFO open raw volume \\Device\\Harddisk0\\Partition1 -> "), std::string::npos);
   EXPECT_NE(run.log.find("INFO saved games: "), std::string::npos);
 }

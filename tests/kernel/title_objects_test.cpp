@@ -37,14 +37,18 @@ TEST(TitleObjects, ThreadsEventsAndWaitsAsTheGameUsesThem) {
   }
 
   // The title's threads, as the log tells them: the main thread is 1, every later one counts up.
-  EXPECT_EQ(CountMatches(run.log, R"(INFO PsCreateSystemThreadEx: thread \d+, start 00[0-9a-f]{6}\([0-9a-f]{8}\), stack 16384, tls (0|32)(, suspended)?\n)"),
-            12u)
+  EXPECT_EQ(
+      CountMatches(
+          run.log,
+          R"(INFO PsCreateSystemThreadEx: thread \d+, start 00[0-9a-f]{6}\([0-9a-f]{8}\), stack 16384, tls (0|32)(, suspended)?\n)"),
+      12u)
       << run.log;
   EXPECT_EQ(CountMatches(run.log, R"(INFO PsCreateSystemThreadEx: thread 2, start [^\n]*, tls 0\n)"), 1u);
   EXPECT_EQ(CountMatches(run.log, R"(INFO PsCreateSystemThreadEx: thread 3, start [^\n]*, tls 32\n)"), 1u);
   EXPECT_EQ(CountMatches(run.log, R"(INFO PsCreateSystemThreadEx: thread \d+, [^\n]*, suspended\n)"), 1u);
-  EXPECT_EQ(CountMatches(run.log, R"(INFO thread \d+ starting: routine=00[0-9a-f]{6} ctx1=00[0-9a-f]{6} ctx2=[0-9a-f]{8}\n)"),
-            12u);
+  EXPECT_EQ(
+      CountMatches(run.log, R"(INFO thread \d+ starting: routine=00[0-9a-f]{6} ctx1=00[0-9a-f]{6} ctx2=[0-9a-f]{8}\n)"),
+      12u);
   EXPECT_EQ(CountMatches(run.log, R"(INFO thread \d+ returned from its system routine\n)"), 11u);
   EXPECT_EQ(CountMatches(run.log, R"(INFO thread \d+ terminated \(status 1234abcd\)\n)"), 1u);
   EXPECT_EQ(CountMatches(run.log, R"(WARN multi-wait on bad handle 00003ffc\n)"), 1u);

@@ -15,19 +15,19 @@ struct TitleRun {
   std::string log;
   bool blockRead = false;
   TitleBlock block{};
-  std::vector<std::string> checkNames;        // of block.checks, in order
-  std::vector<std::string> failedChecks;      // "name (got x, expected y)"
-  std::string controlBlock;                   // the 1024 bytes at block.controlBlock
-  std::map<unsigned, std::string> memory;     // the extra ranges asked for, by address
+  std::vector<std::string> checkNames;     // of block.checks, in order
+  std::vector<std::string> failedChecks;   // "name (got x, expected y)"
+  std::string controlBlock;                // the 1024 bytes at block.controlBlock
+  std::map<unsigned, std::string> memory;  // the extra ranges asked for, by address
 };
 
 struct TitleRunSetup {
-  std::string program = "Kerbwick.exe";   // copied from the tests' folder into a fresh one
-  std::string arguments;                  // before the XBE's name
+  std::string program = "Kerbwick.exe";    // copied from the tests' folder into a fresh one
+  std::string arguments;                   // before the XBE's name
   std::string xbe = "kerbwick-title.xbe";  // copied from bin/title, or written by the test when xbeBytes is set
   std::string xbeBytes;
-  bool provideXbe = true;                 // false: the XBE named is not there
-  bool endWhenParked = true;              // false: the host is left to end by itself
+  bool provideXbe = true;                            // false: the XBE named is not there
+  bool endWhenParked = true;                         // false: the host is left to end by itself
   std::vector<std::pair<unsigned, unsigned>> reads;  // more ranges of the host's memory to read (address, size)
   std::map<std::string, std::string> files;          // more files for the folder
 };

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "runtime/platform.h"
 #include "kernel/virtual_regions.h"
+#include "runtime/platform.h"
 
 TEST(VirtualRegions, PlansReservationsInWhole64KbUnitsAndCommitsInPages) {
   struct Case {
@@ -16,7 +16,7 @@ TEST(VirtualRegions, PlansReservationsInWhole64KbUnitsAndCommitsInPages) {
       {0x123FFFF, 0x2, kMemReserve, {1, 0, 0x1230000, 0x20000, 1}},  // the size counts from the rounded base
       {0x1230000, 0x10000, kMemReserve, {1, 0, 0x1230000, 0x10000, 1}},
       {0, 0x12345, kMemReserve | kMemCommit, {1, 1, 0, 0x20000, 1}},
-      {0, 0x1000, kMemCommit, {1, 1, 0, 0x10000, 1}},           // no base: reserved anywhere
+      {0, 0x1000, kMemCommit, {1, 1, 0, 0x10000, 1}},                // no base: reserved anywhere
       {0x1234567, 0x100, kMemCommit, {0, 1, 0x1234000, 0x1000, 1}},  // a base and no reserve flag
       {0x1234FFF, 0x2, kMemCommit, {0, 1, 0x1234000, 0x2000, 1}},
       {0xFFFF0000, 0x20000, kMemReserve, {1, 0, 0xFFFF0000, 0, 0}},  // past 4 GB
@@ -40,10 +40,17 @@ TEST(VirtualRegions, MapsProtectionsToThePlatformsKinds) {
   struct Case {
     uint32_t protect, kind;
   } cases[] = {
-      {0x01, kVmNoAccess},         {0x02, kVmReadOnly},         {0x04, kVmReadWrite},
-      {0x08, kVmReadWrite},        {0x10, kVmExecuteReadWrite}, {0x20, kVmExecuteReadWrite},
-      {0x40, kVmExecuteReadWrite}, {0x80, kVmExecuteReadWrite}, {0x404, kVmReadWrite},  // write-combined
-      {0x204, kVmReadWrite},       {0, kVmNoAccess},
+      {0x01, kVmNoAccess},
+      {0x02, kVmReadOnly},
+      {0x04, kVmReadWrite},
+      {0x08, kVmReadWrite},
+      {0x10, kVmExecuteReadWrite},
+      {0x20, kVmExecuteReadWrite},
+      {0x40, kVmExecuteReadWrite},
+      {0x80, kVmExecuteReadWrite},
+      {0x404, kVmReadWrite},  // write-combined
+      {0x204, kVmReadWrite},
+      {0, kVmNoAccess},
   };
   for (const Case& item : cases) EXPECT_EQ(VirtualProtectionKind(item.protect), item.kind) << std::hex << item.protect;
 }

@@ -1,8 +1,8 @@
 #include "vpf_archive_fuzz_entry.h"
 
+#include "kernel/files/vpf_archive.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
-#include "kernel/files/vpf_archive.h"
 
 namespace {
 

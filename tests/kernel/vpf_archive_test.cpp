@@ -225,7 +225,7 @@ TEST(VpfArchive, InnerFilesOutsideTheArchiveAreServedAsTheyAre) {
   EXPECT_EQ(patched, 1u);  // frontend.vqz only
   EXPECT_EQ(VpfEntry(copy, built.directoryOffset, 2), VpfEntry(broken, built.directoryOffset, 2));
   EXPECT_NE(fs_test::LogSince(mark).find("WARN archive \\Device\\CdRom0\\test.vpf: gui\\menu.vqz lies outside the "
-                                          "archive; served as it is\n"),
+                                         "archive; served as it is\n"),
             std::string::npos);
 }
 

@@ -7,8 +7,17 @@ TEST(HandleSlot, OnlyNonZeroMultiplesOfFourWithinTheTable) {
   struct Case {
     uint32_t handle, slot;
   };
-  const Case cases[] = {{0, 0},     {4, 1},          {8, 2},          {16380, 4095}, {16384, 0}, {2, 0},
-                        {6, 0},     {16383, 0},      {0xFFFFFFFE, 0}, {0xFFFFFFFC, 0}, {0x80000004, 0}};
+  const Case cases[] = {{0, 0},
+                        {4, 1},
+                        {8, 2},
+                        {16380, 4095},
+                        {16384, 0},
+                        {2, 0},
+                        {6, 0},
+                        {16383, 0},
+                        {0xFFFFFFFE, 0},
+                        {0xFFFFFFFC, 0},
+                        {0x80000004, 0}};
   for (const Case& c : cases) EXPECT_EQ(HandleSlot(c.handle), c.slot) << "handle " << c.handle;
 }
 
@@ -30,13 +39,13 @@ TEST(Signalling, EachTypeOfObject) {
       {kNotificationEventObject, 0, false, false, 0},
       {kSynchronizationEventObject, 1, false, true, 0},
       {kSynchronizationEventObject, 0, false, false, 0},
-      {kMutantObject, 1, false, true, 0},      // free
-      {kMutantObject, 0, false, false, -1},    // owned by another thread
-      {kMutantObject, 0, true, true, -1},      // owned by the caller: taken again
+      {kMutantObject, 1, false, true, 0},    // free
+      {kMutantObject, 0, false, false, -1},  // owned by another thread
+      {kMutantObject, 0, true, true, -1},    // owned by the caller: taken again
       {kMutantObject, -3, true, true, -4},
       {kSemaphoreObject, 3, false, true, 2},
       {kSemaphoreObject, 0, false, false, -1},
-      {kThreadObject, 1, false, true, 1},      // ended threads stay signalled
+      {kThreadObject, 1, false, true, 1},  // ended threads stay signalled
       {kThreadObject, 0, false, false, 0},
       {kNotificationTimerObject, 1, false, true, 1},
       {kSynchronizationTimerObject, 1, false, true, 0},
@@ -44,7 +53,8 @@ TEST(Signalling, EachTypeOfObject) {
       {kSynchronizationEventObject, 0, true, false, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsSignalled(c.type, c.state, c.callerOwns), c.signalled) << "type " << int(c.type) << " state " << c.state;
+    EXPECT_EQ(IsSignalled(c.type, c.state, c.callerOwns), c.signalled)
+        << "type " << int(c.type) << " state " << c.state;
     if (c.signalled) EXPECT_EQ(SignalStateAfterSatisfying(c.type, c.state), c.after) << "type " << int(c.type);
   }
 }
@@ -57,14 +67,14 @@ TEST(TimeoutRemaining, RelativeAbsoluteAndNone) {
     uint64_t remaining;
   };
   const Case cases[] = {
-      {-10000, 10000},                          // 1 ms from now
+      {-10000, 10000},  // 1 ms from now
       {-1, 1},
-      {0, 0},                                   // a test without waiting
-      {INT64_MIN, 0x8000000000000000ull},       // the longest relative wait does not overflow
-      {(int64_t)now + 250000, 250000},          // 25 ms ahead on the wall clock
+      {0, 0},                              // a test without waiting
+      {INT64_MIN, 0x8000000000000000ull},  // the longest relative wait does not overflow
+      {(int64_t)now + 250000, 250000},     // 25 ms ahead on the wall clock
       {(int64_t)now, 0},
-      {(int64_t)now - 1, 0},                    // already past
-      {1, 0},                                   // early in 1601
+      {(int64_t)now - 1, 0},  // already past
+      {1, 0},                 // early in 1601
   };
   for (const Case& c : cases) EXPECT_EQ(TimeoutRemainingAt(&c.timeout, now), c.remaining) << c.timeout;
 }
@@ -82,8 +92,12 @@ TEST(WaitLength, ClassBoundaries) {
     uint64_t remaining;
     WaitLength length;
   };
-  const Case cases[] = {{kNoTimeLimit, kWaitWithoutLimit}, {0, kWaitUnderOneMs},    {9999, kWaitUnderOneMs},
-                        {10000, kWaitOneToTenMs},          {99999, kWaitOneToTenMs}, {100000, kWaitTenMsOrMore},
+  const Case cases[] = {{kNoTimeLimit, kWaitWithoutLimit},
+                        {0, kWaitUnderOneMs},
+                        {9999, kWaitUnderOneMs},
+                        {10000, kWaitOneToTenMs},
+                        {99999, kWaitOneToTenMs},
+                        {100000, kWaitTenMsOrMore},
                         {0x8000000000000000ull, kWaitTenMsOrMore}};
   for (const Case& c : cases) EXPECT_EQ(WaitLengthOf(c.remaining), c.length) << c.remaining;
 }

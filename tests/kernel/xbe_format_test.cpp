@@ -19,12 +19,12 @@ struct XbeFile {
   XbeFile(bool debugKeys = false) {
     memcpy(bytes.data(), "XBEH", 4);
     Put32(0x104, 0x10000);
-    Put32(0x108, 0x1000);    // header size
-    Put32(0x10C, 0x20800);   // image size
-    Put32(0x118, 0x10200);   // certificate
+    Put32(0x108, 0x1000);   // header size
+    Put32(0x10C, 0x20800);  // image size
+    Put32(0x118, 0x10200);  // certificate
     Put32(0x11C, 1);
-    Put32(0x120, 0x10400);   // section headers
-    Put32(0x12C, 0x10600);   // TLS directory
+    Put32(0x120, 0x10400);  // section headers
+    Put32(0x12C, 0x10600);  // TLS directory
     Put32(0x128, 0x11234 ^ (debugKeys ? 0x94859D4Bu : 0xA8FC57ABu));
     Put32(0x158, 0x12000 ^ (debugKeys ? 0xEFB1F152u : 0x5B6D40B6u));
     Put32(0x208, 0x4B570021);
@@ -78,7 +78,9 @@ TEST(XbeFormat, TitleNameIsTheLowBytesUpToFortyCharacters) {
   EXPECT_STREQ(header.titleName, "A title that runs on for more than forty");
   file.SetTitle(u"Caf\u00e9\u0141");  // é keeps its low byte; Ł has 0x41
   ASSERT_EQ(file.Read(&header), kXbeHeaderOk);
-  EXPECT_STREQ(header.titleName, "Caf\xe9" "A");
+  EXPECT_STREQ(header.titleName,
+               "Caf\xe9"
+               "A");
 }
 
 TEST(XbeFormat, RefusesWhatCannotBeMapped) {
@@ -100,7 +102,9 @@ TEST(XbeFormat, RefusesWhatCannotBeMapped) {
          f->Put32(0x128, 0x10010 ^ 0xA8FC57ABu);
        },
        kXbeNotAnXbe},
-      {"thunk table outside the image under both keys", [](XbeFile* f) { f->Put32(0x158, 0x40000 ^ 0x5B6D40B6u); }, kXbeNotAnXbe},
+      {"thunk table outside the image under both keys",
+       [](XbeFile* f) { f->Put32(0x158, 0x40000 ^ 0x5B6D40B6u); },
+       kXbeNotAnXbe},
       {"entry point outside the image", [](XbeFile* f) { f->Put32(0x128, 0x40000 ^ 0xA8FC57ABu); }, kXbeNotAnXbe},
       {"certificate outside the headers", [](XbeFile* f) { f->Put32(0x118, 0x10FC0); }, kXbeNotAnXbe},
       {"section table outside the headers", [](XbeFile* f) { f->Put32(0x11C, 0x100); }, kXbeNotAnXbe},

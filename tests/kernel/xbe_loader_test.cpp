@@ -44,17 +44,23 @@ TEST(XbeLoader, RefusesBrokenFilesWithTheirReason) {
   const std::string good = ReadWholeFile(TitleXbePath("kerbwick-title.xbe"));
   ASSERT_GT(good.size(), 0x2000u);
   const BrokenCase cases[] = {
-      {"base 0x20000", [](std::string* x) { Write32(x, 0x104, 0x20000); },
+      {"base 0x20000",
+       [](std::string* x) { Write32(x, 0x104, 0x20000); },
        [](const std::string&) { return std::string("ERR  unexpected XBE base 00020000\n"); }},
-      {"image over 0x301000", [](std::string* x) { Write32(x, 0x10C, 0x301001); },
+      {"image over 0x301000",
+       [](std::string* x) { Write32(x, 0x10C, 0x301001); },
        [](const std::string&) { return std::string("ERR  could not map 3153920 bytes at 00010000\n"); }},
-      {"section past the end", [](std::string* x) { x->resize(LastRawSection(*x).second - 1); },
+      {"section past the end",
+       [](std::string* x) { x->resize(LastRawSection(*x).second - 1); },
        [](const std::string& x) { return "ERR  bad section " + LastRawSection(x).first + "\n"; }},
-      {"under 512 bytes", [](std::string* x) { x->resize(511); },
+      {"under 512 bytes",
+       [](std::string* x) { x->resize(511); },
        [](const std::string&) { return std::string("ERR  broken.xbe is not an XBE file\n"); }},
-      {"wrong magic", [](std::string* x) { (*x)[3] = 'X'; },
+      {"wrong magic",
+       [](std::string* x) { (*x)[3] = 'X'; },
        [](const std::string&) { return std::string("ERR  broken.xbe is not an XBE file\n"); }},
-      {"section table outside the headers", [](std::string* x) { Write32(x, 0x11C, 0x1000); },
+      {"section table outside the headers",
+       [](std::string* x) { Write32(x, 0x11C, 0x1000); },
        [](const std::string&) { return std::string("ERR  broken.xbe is not an XBE file\n"); }},
   };
   for (const BrokenCase& c : cases) {
@@ -85,7 +91,9 @@ TEST(XbeLoader, DebugKeyedAndForeignTitlesLoadWithTheirWarnings) {
     const char* warning;
     const char* loaded;
   } cases[] = {
-      {"kerbwick-title-debug.xbe", "WARN debug-keyed XBE\n", "INFO loaded XBE 'The Quimbles Kerbwick' (title 4b570021): "},
+      {"kerbwick-title-debug.xbe",
+       "WARN debug-keyed XBE\n",
+       "INFO loaded XBE 'The Quimbles Kerbwick' (title 4b570021): "},
       {"kerbwick-title-foreign.xbe",
        "WARN this host is built for The Quimbles Kerbwick (4B570021); this XBE is 4d530049\n",
        "INFO loaded XBE 'Another Title' (title 4d530049): "},

@@ -17,10 +17,18 @@ TEST(HostFolders, NewAndFlatLayouts) {
     const char* save;
   };
   const Case cases[] = {
-      {1, "", "C:/Games/Kerbwick/Game data/PC", "C:/Games/Kerbwick/Game data/PC/cache", "C:/Games/Kerbwick/Screenshots",
+      {1,
+       "",
+       "C:/Games/Kerbwick/Game data/PC",
+       "C:/Games/Kerbwick/Game data/PC/cache",
+       "C:/Games/Kerbwick/Screenshots",
        "C:/Games/Kerbwick/Save Data"},
-      {1, "d:\\saves", "C:/Games/Kerbwick/Game data/PC", "C:/Games/Kerbwick/Game data/PC/cache",
-       "C:/Games/Kerbwick/Screenshots", "d:\\saves"},
+      {1,
+       "d:\\saves",
+       "C:/Games/Kerbwick/Game data/PC",
+       "C:/Games/Kerbwick/Game data/PC/cache",
+       "C:/Games/Kerbwick/Screenshots",
+       "d:\\saves"},
       {0, "", "C:/Games/Kerbwick", "C:/Games/Kerbwick/data", "C:/Games/Kerbwick/screenshots", ""},
       {0, "d:\\saves", "C:/Games/Kerbwick", "C:/Games/Kerbwick/data", "C:/Games/Kerbwick/screenshots", "d:\\saves"},
   };

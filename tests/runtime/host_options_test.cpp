@@ -41,68 +41,89 @@ TEST(HostOptions, EachOptionReachesItsVariable) {
       {"--seconds abc", nullptr, [] { return gOptionTestRunSeconds == 0; }},
       {"--render-every 0", nullptr, [] { return gOptionRenderEvery == 1; }},
       {"--render-every 3 --no-render", nullptr, [] { return gOptionRenderEvery == 3 && gOptionNoRender == 1; }},
-      {"--debug-frame 700 --dump 30 --debug-at 12", nullptr,
+      {"--debug-frame 700 --dump 30 --debug-at 12",
+       nullptr,
        [] { return gOptionDebugFrame == 700 && gOptionDumpEvery == 30 && gOptionDebugAtSeconds == 12; }},
-      {"--press START@85 --press A@90", nullptr,
+      {"--press START@85 --press A@90",
+       nullptr,
        [] {
          return gOptionPressCount == 2 && std::string(gOptionPresses[0]) == "START@85" &&
                 std::string(gOptionPresses[1]) == "A@90";
        }},
-      {"--vertex-threads 2 --render-threads 4 --test-stall 300", nullptr,
+      {"--vertex-threads 2 --render-threads 4 --test-stall 300",
+       nullptr,
        [] { return gOptionVertexThreads == 2 && gOptionRenderThreads == 4 && gOptionTestStallFrame == 300; }},
       {"--test-gpu-vs", nullptr, [] { return gOptionTestGpuVs == 1 && gOptionGpuPlacement == 1; }},
-      {"--prompts PlayStation", nullptr, [] { return gOptionPromptsGiven == 1 && gOptionPrompts == kPromptsPlayStation; }},
+      {"--prompts PlayStation",
+       nullptr,
+       [] { return gOptionPromptsGiven == 1 && gOptionPrompts == kPromptsPlayStation; }},
       {"--prompts gamecube", nullptr, [] { return gOptionPromptsGiven == 1 && gOptionPrompts == kPromptsAuto; }},
-      {"--memdump 12.5 --memdump 3", nullptr,
+      {"--memdump 12.5 --memdump 3",
+       nullptr,
        [] { return gOptionMemdumpCount == 2 && gOptionMemdumpTenths[0] == 125 && gOptionMemdumpTenths[1] == 30; }},
-      {"--set32 1E0000:5@r30 --set32 207a08:7@4.5", nullptr,
+      {"--set32 1E0000:5@r30 --set32 207a08:7@4.5",
+       nullptr,
        [] {
          const Set32Option& a = gOptionSet32[0];
          const Set32Option& b = gOptionSet32[1];
          return gOptionSet32Count == 2 && a.address == 0x1E0000 && a.value == 5 && a.tenths == 300 && a.relative == 1 &&
                 b.address == 0x207A08 && b.value == 7 && b.tenths == 45 && b.relative == 0 && a.done == 0;
        }},
-      {"--poke 2fbb3a:7", nullptr, [] { return gOptionPoke == 1 && gOptionPokeAddress == 0x2FBB3A && gOptionPokeValue == 7; }},
-      {"--find 12 Game::Update", nullptr,
+      {"--poke 2fbb3a:7",
+       nullptr,
+       [] { return gOptionPoke == 1 && gOptionPokeAddress == 0x2FBB3A && gOptionPokeValue == 7; }},
+      {"--find 12 Game::Update",
+       nullptr,
        [] {
-         return gOptionFindTenths == 120 && gOptionFindNameCount == 1 && std::string(gOptionFindNames[0]) == "Game::Update";
+         return gOptionFindTenths == 120 && gOptionFindNameCount == 1 &&
+                std::string(gOptionFindNames[0]) == "Game::Update";
        }},
       // A --find with one word after it is no --find: both words are stray, and the last counts.
-      {"--find 12 Name --find 3", "3",
-       [] { return gOptionFindNameCount == 1 && gOptionFindTenths == 120; }},
-      {"--goto-screen 12@s5", nullptr,
+      {"--find 12 Name --find 3", "3", [] { return gOptionFindNameCount == 1 && gOptionFindTenths == 120; }},
+      {"--goto-screen 12@s5",
+       nullptr,
        [] { return gOptionGotoScreen == 1 && gOptionGotoScreenNumber == 12 && gOptionGotoScreenSeconds == 5; }},
-      {"--goto-screen 3", nullptr,
+      {"--goto-screen 3",
+       nullptr,
        [] { return gOptionGotoScreen == 1 && gOptionGotoScreenNumber == 3 && gOptionGotoScreenSeconds == 0; }},
-      {"--dump-frames 10-20", nullptr,
+      {"--dump-frames 10-20",
+       nullptr,
        [] {
          return gOptionDumpFrames == 1 && gOptionDumpFramesFirst == 10 && gOptionDumpFramesLast == 20 &&
                 gOptionDumpFramesRelative == 0;
        }},
-      {"--dump-frames r5", nullptr,
-       [] {
-         return gOptionDumpFramesFirst == 5 && gOptionDumpFramesLast == 100004 && gOptionDumpFramesRelative == 1;
-       }},
-      {"--test-aspect 21:9", nullptr,
+      {"--dump-frames r5",
+       nullptr,
+       [] { return gOptionDumpFramesFirst == 5 && gOptionDumpFramesLast == 100004 && gOptionDumpFramesRelative == 1; }},
+      {"--test-aspect 21:9",
+       nullptr,
        [] { return gOptionTestWide == 1 && gOptionTestAspect == 21.0f / 9.0f && gOptionBadTestAspect == nullptr; }},
-      {"--test-aspect 4:3", nullptr,
-       [] { return gOptionTestWide == 0 && gOptionBadTestAspect != nullptr && std::string(gOptionBadTestAspect) == "4:3"; }},
-      {"--test-wide --test-hd --null-raster --profile --normal-load --cpu-placement --layout-test", nullptr,
+      {"--test-aspect 4:3",
+       nullptr,
+       [] {
+         return gOptionTestWide == 0 && gOptionBadTestAspect != nullptr && std::string(gOptionBadTestAspect) == "4:3";
+       }},
+      {"--test-wide --test-hd --null-raster --profile --normal-load --cpu-placement --layout-test",
+       nullptr,
        [] {
          return gOptionTestWide && gOptionTestHd && gOptionNullRaster && gOptionProfile && gOptionNormalLoad &&
                 gOptionCpuPlacement && gOptionLayoutTest && gOptionTestAspect == 0.0f;
        }},
-      {"--test-placement --trace-cam --trace-wide --test-cam-floor -1.5", nullptr,
+      {"--test-placement --trace-cam --trace-wide --test-cam-floor -1.5",
+       nullptr,
        [] {
          return gOptionTestPlacement && gOptionTraceCam && gOptionTraceWide && gOptionTestCamFloor &&
                 gOptionTestCamFloorValue == -1.5f;
        }},
-      {"--trace-file t.txt --audio-dump a.wav --profile-dir P --speech-dump s.wav --dump-textures tex", nullptr,
+      {"--trace-file t.txt --audio-dump a.wav --profile-dir P --speech-dump s.wav --dump-textures tex",
+       nullptr,
        [] {
-         return Text(gOptionTraceFile) == "t.txt" && Text(gOptionAudioDump) == "a.wav" && Text(gOptionProfileDir) == "P" &&
-                Text(gOptionSpeechDump) == "s.wav" && Text(gOptionDumpTexturesFolder) == "tex";
+         return Text(gOptionTraceFile) == "t.txt" && Text(gOptionAudioDump) == "a.wav" &&
+                Text(gOptionProfileDir) == "P" && Text(gOptionSpeechDump) == "s.wav" &&
+                Text(gOptionDumpTexturesFolder) == "tex";
        }},
-      {"--software --fullscreen --resolution 1440", nullptr,
+      {"--software --fullscreen --resolution 1440",
+       nullptr,
        [] { return gOptionSoftware && gOptionFullscreen && gOptionResolution == 1440; }},
       {"--console", nullptr, [] { return true; }},
       {"--Trace", "--Trace", [] { return gOptionTrace == 0; }},

@@ -68,7 +68,7 @@ std::string SettingsFolder(const std::string& name) {
 }
 
 ChildResult RunIn(const std::string& folder, const std::string& arguments, const char* program = "Kerbwick.exe",
-                std::string currentFolder = "") {
+                  std::string currentFolder = "") {
   ChildResult result =
       RunChild(folder + "\\" + program, arguments, currentFolder.empty() ? folder : currentFolder, 60000);
   EXPECT_TRUE(result.started);
@@ -151,11 +151,13 @@ TEST(HostSettingsFile, EachUpgradeStepRewritesTheFileAndLogsItsLine) {
   std::string oldControllers =
       "; controllers: shared = every pad (and the keyboard) controls player 1\r\ncontrollers = separate\r\n";
   std::string withSeparate = Replaced(text, "controllers = auto\r\n", "controllers = separate\r\n");
-  std::string fixedValues =
-      Replaced(Replaced(Replaced(Replaced(text, "vr_ui_shift = 60\r\n", "vr_ui_shift = 30\r\n"), "near_clip = 0.1\r\n",
-                                 "near_clip = 0.5\r\n"),
-                        "driver_view_back = 2.8\r\n", "driver_view_back = 2.5\r\n"),
-               "driver_view_side = -0.6\r\n", "driver_view_side = -0.42\r\n");
+  std::string fixedValues = Replaced(Replaced(Replaced(Replaced(text, "vr_ui_shift = 60\r\n", "vr_ui_shift = 30\r\n"),
+                                                       "near_clip = 0.1\r\n",
+                                                       "near_clip = 0.5\r\n"),
+                                              "driver_view_back = 2.8\r\n",
+                                              "driver_view_back = 2.5\r\n"),
+                                     "driver_view_side = -0.6\r\n",
+                                     "driver_view_side = -0.42\r\n");
   std::string withSixty = Replaced(text, "driver_view_side = -0.6\r\n", "driver_view_side = -0.60\r\n");
   std::string gpuShare = Piece(text, "; vr_gpu_share:", "vr_gpu_share = 0");
   std::string withoutGpuShare = Replaced(text, gpuShare, "");
@@ -167,23 +169,34 @@ TEST(HostSettingsFile, EachUpgradeStepRewritesTheFileAndLogsItsLine) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"frame-rate note", Replaced(text, frameRate, oldFrameRate), text,
+      {"frame-rate note",
+       Replaced(text, frameRate, oldFrameRate),
+       text,
        {"Kerbwick.ini: fps_limit is now auto (120 on a 120 Hz display)"}},
       {"notes",
-       Replaced(Replaced(Replaced(text, frameRateNote,
+       Replaced(Replaced(Replaced(text,
+                                  frameRateNote,
                                   "; fps_limit: auto = 120 on a display of 120 Hz or more, otherwise 60; or 60 (the "
                                   "Xbox's rate) or 120.\r\n; F3 switches between 60 and 120 while playing.\r\n"),
-                         "e.g. 720, 1080, 1440, 2160 (4K), 4320 (8K; graphics card only).\r\n", "e.g. 720, 1080, 1440, 2160.\r\n"),
+                         "e.g. 720, 1080, 1440, 2160 (4K), 4320 (8K; graphics card only).\r\n",
+                         "e.g. 720, 1080, 1440, 2160.\r\n"),
                 "copy everything in Save Data (a folder for each save, and High Scores) first.\r\n",
                 "copy the UDATA and TDATA folders from Save Data to the new folder first.\r\n"),
-       text, {"Kerbwick.ini: notes brought up to date"}},
-      {"controllers", Replaced(text, controllers, oldControllers), withSeparate,
+       text,
+       {"Kerbwick.ini: notes brought up to date"}},
+      {"controllers",
+       Replaced(text, controllers, oldControllers),
+       withSeparate,
        {"Kerbwick.ini: controllers is now separate (kept)"}},
       {"hud style",
-       Replaced(text, Piece(text, "; hud_style:", "hud_style = modern"),
+       Replaced(text,
+                Piece(text, "; hud_style:", "hud_style = modern"),
                 "; hud_style: kerbwick or xbox\r\nhud_style = xbox\r\n"),
-       text, {"Kerbwick.ini: hud_style is now modern / classic (set to modern)"}},
-      {"fixed values", fixedValues, withSixty,
+       text,
+       {"Kerbwick.ini: hud_style is now modern / classic (set to modern)"}},
+      {"fixed values",
+       fixedValues,
+       withSixty,
        {"Kerbwick.ini: vr_ui_shift is now 60 (the new default; it was 30)",
         "Kerbwick.ini: near_clip is now 0.1 (the new default; it was 0.5)",
         "Kerbwick.ini: driver_view_back is now 2.8 (the new default; it was 2.5)",
@@ -192,11 +205,14 @@ TEST(HostSettingsFile, EachUpgradeStepRewritesTheFileAndLogsItsLine) {
       {"appended once", gpuShareAppended, gpuShareAppended, {}},
       // Several at once go in the order of the steps.
       {"in order",
-       Replaced(Replaced(Replaced(withoutGpuShare, "near_clip = 0.1\r\n", "near_clip = 0.5\r\n"), controllers,
-                         oldControllers),
-                frameRate, oldFrameRate),
+       Replaced(
+           Replaced(
+               Replaced(withoutGpuShare, "near_clip = 0.1\r\n", "near_clip = 0.5\r\n"), controllers, oldControllers),
+           frameRate,
+           oldFrameRate),
        Replaced(gpuShareAppended, "controllers = auto\r\n", "controllers = separate\r\n"),
-       {"Kerbwick.ini: fps_limit is now auto (120 on a 120 Hz display)", "Kerbwick.ini: controllers is now separate (kept)",
+       {"Kerbwick.ini: fps_limit is now auto (120 on a 120 Hz display)",
+        "Kerbwick.ini: controllers is now separate (kept)",
         "Kerbwick.ini: near_clip is now 0.1 (the new default; it was 0.5)",
         "Kerbwick.ini: added new settings (vr_gpu_share ...)"}},
   };
@@ -222,12 +238,17 @@ TEST(HostSettingsFile, OneKeyReadOrWrittenByTheHost) {
     const char* after;
   };
   const Case cases[] = {
-      {"volume = 100\r\nrumble = 1\r\nvolume = 50\r\n", "write-key volume 80", "result 0\n",
+      {"volume = 100\r\nrumble = 1\r\nvolume = 50\r\n",
+       "write-key volume 80",
+       "result 0\n",
        "volume = 80\r\nrumble = 1\r\nvolume = 50\r\n"},
       {"rumble = 1\r\n", "write-key volume 80", "result 0\n", "rumble = 1\r\nvolume = 80\r\n"},
       {nullptr, "write-key volume 80", "result 0\n", "volume = 80\r\n"},
       {"Fullscreen = 1\r\n", "read-key fullscreen", "result 0 value []\n", "Fullscreen = 1\r\n"},
-      {"Fullscreen = 1 ; mine \r\n", "read-key Fullscreen", "result 0 value [1 ; mine]\n", "Fullscreen = 1 ; mine \r\n"},
+      {"Fullscreen = 1 ; mine \r\n",
+       "read-key Fullscreen",
+       "result 0 value [1 ; mine]\n",
+       "Fullscreen = 1 ; mine \r\n"},
       {nullptr, "read-key fullscreen", "result 1 value []\n", nullptr},
   };
   for (const Case& c : cases) {
@@ -265,7 +286,8 @@ TEST(HostStart, TestRunTimerEndsTheRunNormally) {
   EXPECT_EQ(LogLines(log, "INFO", ""),
             (std::vector<std::string>{"test mode: the run stops by itself after 1 seconds",
                                       "test run finished after 1 seconds: the game presented 0 frames.",
-                                      "Please send Kerbwick.log (next to Kerbwick.exe) to Orvik.", "closed normally"}))
+                                      "Please send Kerbwick.log (next to Kerbwick.exe) to Orvik.",
+                                      "closed normally"}))
       << log;
   std::smatch finished;
   ASSERT_TRUE(std::regex_search(log, finished, std::regex(R"(\[ *(\d+)\.(\d{3})\] INFO test run finished)")));
@@ -279,7 +301,8 @@ TEST(HostStart, TheLastStrayWordIsTheExecutable) {
   ExpectCouldNotLoad(RunIn(folder, "--trace --seconds"), folder, "--seconds");
   // A path on the command line means the flat layout, Game data or not.
   EXPECT_FALSE(IsFolder(folder + "\\Game data\\PC"));
-  ExpectCouldNotLoad(RunIn(folder, "first.xbe --unknown \"Game data\\default.xbe\" --test-aspect 4:3"), folder,
+  ExpectCouldNotLoad(RunIn(folder, "first.xbe --unknown \"Game data\\default.xbe\" --test-aspect 4:3"),
+                     folder,
                      "Game data/default.xbe");
   EXPECT_EQ(LogLines(Log(folder), "WARN", "bad"), std::vector<std::string>{"bad --test-aspect 4:3 (use e.g. 21:9)"});
   EXPECT_FALSE(IsFolder(folder + "\\Game data\\PC"));

@@ -84,8 +84,8 @@ TEST(KerbwickExe, ImportsSystemLibrariesOnly) {
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     names.push_back(lower);
   }
-  const std::vector<std::string> allowed = {"kernel32.dll", "user32.dll",   "gdi32.dll", "shell32.dll",
-                                            "winmm.dll",    "advapi32.dll", "ntdll.dll"};
+  const std::vector<std::string> allowed = {
+      "kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "winmm.dll", "advapi32.dll", "ntdll.dll"};
   EXPECT_NE(std::find(names.begin(), names.end(), "kernel32.dll"), names.end());
   for (const std::string& name : names) {
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << "imports " << name;

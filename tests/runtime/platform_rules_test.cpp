@@ -27,8 +27,8 @@ TEST(CounterTo100ns, ExactForEveryFrequency) {
   };
   const Case cases[] = {
       {123456789, kTen, 123456789},
-      {3579545, 3579545, kTen},                       // the ACPI timer: one second
-      {1, 3, 3333333},                                // rounds down, as integer division does
+      {3579545, 3579545, kTen},                            // the ACPI timer: one second
+      {1, 3, 3333333},                                     // rounds down, as integer division does
       {2999999999ull * 1000, 2999999999ull, 1000 * kTen},  // a 3 GHz counter after 1000 s
       {~0ull, 1000000000ull, (~0ull / 1000000000ull) * kTen + ((~0ull % 1000000000ull) * kTen) / 1000000000ull},
   };
@@ -69,9 +69,9 @@ static int ReadFakeByte(uint32_t address, uint8_t* out) {
 
 TEST(FindGameCallers, ReturnAddressesAfterNearCallsInTheGamesCode) {
   memset(gFakeCode, 0x90, sizeof(gFakeCode));
-  gFakeCode[0x20000 - 5 - 0x10000] = 0xE8;     // a call ending at 0x20000
-  gFakeCode[0x1B76A0 - 5 - 0x10000] = 0xE8;    // past the last code byte
-  gFakeCode[0x11005 - 5 - 0x10000] = 0xE8;     // at the first code byte
+  gFakeCode[0x20000 - 5 - 0x10000] = 0xE8;   // a call ending at 0x20000
+  gFakeCode[0x1B76A0 - 5 - 0x10000] = 0xE8;  // past the last code byte
+  gFakeCode[0x11005 - 5 - 0x10000] = 0xE8;   // at the first code byte
   const uint32_t stack[] = {0x12345678, 0x20000, 0x20001, 0x1B76A0, 0x11005, 0x10FFF, 0x20000};
   CrashCaller callers[kCrashCallersMax];
   uint32_t found = FindGameCallers(stack, sizeof(stack) / 4, ReadFakeByte, callers);

@@ -84,8 +84,8 @@ TEST(VirtualMemory, KindsBecomeTheSystemsProtections) {
   ASSERT_NE(region, nullptr);
   EXPECT_EQ(VmCommit(region, 8192, kVmReadWrite), 1);
   region[8191] = 1;
-  const Case protectCases[] = {{1, PAGE_READONLY}, {3, PAGE_READWRITE}, {2, PAGE_EXECUTE_READWRITE},
-                               {9, PAGE_EXECUTE_READWRITE}};
+  const Case protectCases[] = {
+      {1, PAGE_READONLY}, {3, PAGE_READWRITE}, {2, PAGE_EXECUTE_READWRITE}, {9, PAGE_EXECUTE_READWRITE}};
   for (const Case& c : protectCases) {
     EXPECT_EQ(VmProtect(region, 8192, c.kind), 1);
     EXPECT_EQ(ProtectionOf(region), c.protection) << "protect kind " << c.kind;
@@ -365,7 +365,10 @@ TEST(ThreadLocalSlot, TheEmittedLoadReadsTheSlotThroughFs) {
   SetThreadControlBlock((ThreadControlBlock*)(uintptr_t)0x5A5A1234);
   EXPECT_EQ(load(), 0x5A5A1234u);
   EXPECT_EQ((uintptr_t)GetThreadControlBlock(), 0x5A5A1234u);
-  std::thread other([&] { EXPECT_EQ(GetThreadControlBlock(), nullptr); EXPECT_EQ(load(), 0u); });
+  std::thread other([&] {
+    EXPECT_EQ(GetThreadControlBlock(), nullptr);
+    EXPECT_EQ(load(), 0u);
+  });
   other.join();
   SetThreadControlBlock(nullptr);
   VirtualFree(code, 0, MEM_RELEASE);

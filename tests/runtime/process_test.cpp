@@ -38,10 +38,11 @@ TEST(HostProcess, HelpPrintsUsageAndWritesNoLog) {
   for (const char* option : {"--help", "-h", "--trace --help"}) {
     ChildResult result = RunIn(folder, "Kerbwick.exe", option);
     EXPECT_EQ(result.exitCode, 0u) << option;
-    EXPECT_EQ(result.output.rfind("usage: Kerbwick [path\\to\\default.xbe] [--trace] [--seconds N (0 = run until "
-                                  "closed)]\n  Runs The Quimbles Kerbwick (Xbox) from your own copy of the game files.\n",
-                                  0),
-              0u)
+    EXPECT_EQ(
+        result.output.rfind("usage: Kerbwick [path\\to\\default.xbe] [--trace] [--seconds N (0 = run until "
+                            "closed)]\n  Runs The Quimbles Kerbwick (Xbox) from your own copy of the game files.\n",
+                            0),
+        0u)
         << result.output;
     EXPECT_TRUE(result.boxTexts.empty());
   }
@@ -76,9 +77,13 @@ TEST(ProcessFrame, CrashIsReportedAndEndsWithThree) {
   ChildResult result = RunIn(folder, "runtime_probe.exe", "crash");
   EXPECT_EQ(result.exitCode, 3u);
   std::string log = ReadWholeFile(folder + "\\Kerbwick.log");
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"(ERR  CRASH: exception c0000005 at eip=[0-9a-f]{8} \(access address 00000000\)\n)")))
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex(R"(ERR  CRASH: exception c0000005 at eip=[0-9a-f]{8} \(access address 00000000\)\n)")))
       << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"(ERR    eax=[0-9a-f]{8} ebx=[0-9a-f]{8} ecx=[0-9a-f]{8} edx=[0-9a-f]{8} esi=[0-9a-f]{8} edi=[0-9a-f]{8} ebp=[0-9a-f]{8} esp=[0-9a-f]{8}\n)")))
+  EXPECT_TRUE(std::regex_search(
+      log,
+      std::regex(
+          R"(ERR    eax=[0-9a-f]{8} ebx=[0-9a-f]{8} ecx=[0-9a-f]{8} edx=[0-9a-f]{8} esi=[0-9a-f]{8} edi=[0-9a-f]{8} ebp=[0-9a-f]{8} esp=[0-9a-f]{8}\n)")))
       << log;
   EXPECT_NE(log.find("INFO memory (at the crash): "), std::string::npos) << log;
   EXPECT_NE(log.find("ERR  Please send Kerbwick.log to Orvik.\n"), std::string::npos);
@@ -101,7 +106,8 @@ TEST(ProcessFrame, FatalErrorEndsWithOne) {
   ChildResult result = RunIn(folder, "runtime_probe.exe", "fatal \"the reason given\"");
   EXPECT_EQ(result.exitCode, 1u);
   std::string log = ReadWholeFile(folder + "\\Kerbwick.log");
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\] ERR  probe stopped: the reason given\nFATAL - stopping\.\n$)"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\] ERR  probe stopped: the reason given\nFATAL - stopping\.\n$)")))
+      << log;
   ASSERT_EQ(result.boxTexts.size(), 1u);
   EXPECT_EQ(result.boxTexts[0], "probe stopped: the reason given\n\nDetails are in Kerbwick.log next to Kerbwick.exe.");
 }
@@ -129,7 +135,8 @@ TEST(ProcessFrame, ManyThreadsLoggingGiveWholeLines) {
   ChildResult result = RunIn(folder, "runtime_probe.exe", "log-threads 8 200");
   EXPECT_EQ(result.exitCode, 0u);
   std::string log = ReadWholeFile(folder + "\\Kerbwick.log");
-  std::regex whole(R"(\[ +\d+\.\d{3}\] INFO probe: thread \d line \d+ of a line long enough to be written in more than one piece if the log did not hold its lock around the whole of it \.+)");
+  std::regex whole(
+      R"(\[ +\d+\.\d{3}\] INFO probe: thread \d line \d+ of a line long enough to be written in more than one piece if the log did not hold its lock around the whole of it \.+)");
   EXPECT_EQ(CountLines(log, whole), 1600u);
   EXPECT_EQ(CountLines(log, std::regex(".*")), 1601u);  // and the closing line
   EXPECT_EQ(CountLines(result.output, whole), 1600u);

@@ -117,13 +117,13 @@ TEST_F(WindowInput, WheelStepsAndTheirRemainder) {
   const Case cases[] = {
       {{120}, 1},
       {{-120}, -1},
-      {{60, 60}, 1},            // a fine wheel adds up to whole steps
+      {{60, 60}, 1},  // a fine wheel adds up to whole steps
       {{60, 59}, 0},
-      {{90, -30, 60}, 0},       // the direction changed: 90 is dropped, -30 then is dropped too
-      {{90, -150}, -1},         // -150 alone gives one step down
-      {{240, 240}, 3},          // at most three waiting
+      {{90, -30, 60}, 0},  // the direction changed: 90 is dropped, -30 then is dropped too
+      {{90, -150}, -1},    // -150 alone gives one step down
+      {{240, 240}, 3},     // at most three waiting
       {{-720}, -3},
-      {{480, -120}, 2},         // 3 after the first, one down
+      {{480, -120}, 2},  // 3 after the first, one down
   };
   for (const Case& c : cases) {
     gWindowInput.wheelSteps = 0;

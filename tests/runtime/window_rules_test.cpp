@@ -13,16 +13,16 @@ TEST(WindowRules, ClientSizeIsTheLargestWholeMultipleWithinNinetyPercent) {
     int32_t expectWidth, expectHeight;
   };
   const Case cases[] = {
-      {0.0f, 1920, 1080, 1280, 960},           // 4:3, k = 2
+      {0.0f, 1920, 1080, 1280, 960},               // 4:3, k = 2
       {kAspectWidescreen, 1920, 1080, 1706, 960},  // base 853
-      {0.0f, 1920, 1040, 640, 480},            // 936 high is not enough for 960
+      {0.0f, 1920, 1040, 640, 480},                // 936 high is not enough for 960
       {kAspectWidescreen, 1920, 1040, 853, 480},
-      {0.0f, 3840, 2160, 2560, 1920},          // k = 4: 1944 allows 1920
-      {0.0f, 2560, 1400, 1280, 960},           // 90 % of 1400 is 1260: k = 2
-      {0.0f, 800, 600, 640, 480},              // at least once, even when it does not fit
+      {0.0f, 3840, 2160, 2560, 1920},  // k = 4: 1944 allows 1920
+      {0.0f, 2560, 1400, 1280, 960},   // 90 % of 1400 is 1260: k = 2
+      {0.0f, 800, 600, 640, 480},      // at least once, even when it does not fit
       {0.0f, 300, 200, 640, 480},
       {kAspectWidescreen, 1711, 1200, 853, 480},  // 1706 > 1539.9: the width limits
-      {0.0f, 1422, 1067, 640, 480},            // 90 % of 1422 is 1279.8: 1280 does not fit
+      {0.0f, 1422, 1067, 640, 480},               // 90 % of 1422 is 1279.8: 1280 does not fit
   };
   for (const Case& c : cases) {
     float aspect = WindowPictureAspect(c.aspectSetting, c.workWidth, c.workHeight);
@@ -44,12 +44,12 @@ TEST(WindowRules, PictureAspectFromTheSettingOrTheMonitor) {
     float expect;
   };
   const Case cases[] = {
-      {0.0f, 1920, 1080, kAspectFourByThree},         // 4:3 chosen
+      {0.0f, 1920, 1080, kAspectFourByThree},             // 4:3 chosen
       {kAspectWidescreen, 1024, 768, kAspectWidescreen},  // a wide setting wins over the monitor
       {2.3333333f, 1920, 1080, 2.3333333f},
-      {-1.0f, 1920, 1080, 1920.0f / 1080.0f},         // auto: the monitor's own ratio
-      {-1.0f, 1280, 1024, kAspectFourByThree},        // auto on a 5:4 monitor
-      {-1.0f, 1024, 768, kAspectFourByThree},         // 1.3333 is not above 1.34
+      {-1.0f, 1920, 1080, 1920.0f / 1080.0f},   // auto: the monitor's own ratio
+      {-1.0f, 1280, 1024, kAspectFourByThree},  // auto on a 5:4 monitor
+      {-1.0f, 1024, 768, kAspectFourByThree},   // 1.3333 is not above 1.34
       {-1.0f, 0, 0, kAspectFourByThree},
   };
   for (const Case& c : cases) {
@@ -69,10 +69,10 @@ TEST(WindowRules, PictureFitsTheLargestFourByThreeRectangle) {
       {640, 480, {0, 0, 640, 480, 0, 0}},
       {1280, 1024, {0, 32, 1280, 960, 0, 1}},  // taller than 4:3: bars above and below
       {1706, 960, {213, 0, 1280, 960, 1, 0}},
-      {641, 480, {0, 0, 641, 480, 0, 0}},       // 641 x 3 / 4 rounds down to 480: the width stays
-      {642, 480, {1, 0, 640, 480, 1, 0}},       // 481.5 is too high: 640 wide, 2 pixels of bars
-      {641, 479, {1, 0, 638, 479, 1, 0}},       // 638.67 rounds down
-      {640, 481, {0, 0, 640, 480, 0, 0}},       // one pixel in all is not a bar
+      {641, 480, {0, 0, 641, 480, 0, 0}},  // 641 x 3 / 4 rounds down to 480: the width stays
+      {642, 480, {1, 0, 640, 480, 1, 0}},  // 481.5 is too high: 640 wide, 2 pixels of bars
+      {641, 479, {1, 0, 638, 479, 1, 0}},  // 638.67 rounds down
+      {640, 481, {0, 0, 640, 480, 0, 0}},  // one pixel in all is not a bar
       {1, 1, {0, 0, 1, 0, 0, 0}},
       {0, 0, {0, 0, 0, 0, 0, 0}},
   };
@@ -102,7 +102,7 @@ TEST(WindowRules, CursorInTheMenuSpace) {
       {0, 0, 1280, 960, kAspectFourByThree, 0, 0, 1},
       {640, 480, 1280, 960, kAspectFourByThree, 320, 240, 1},
       {1279, 959, 1280, 960, kAspectFourByThree, 639.5f, 479.5f, 1},
-      {240, 0, 1920, 1080, kAspectFourByThree, 0, 0, 1},      // the bars lie outside
+      {240, 0, 1920, 1080, kAspectFourByThree, 0, 0, 1},  // the bars lie outside
       {239, 540, 1920, 1080, kAspectFourByThree, -0.444444f, 240, 0},
       {1680, 540, 1920, 1080, kAspectFourByThree, 640, 240, 0},
       {960, 540, 1920, 1080, kAspectWidescreen, 320, 240, 1},
@@ -111,7 +111,7 @@ TEST(WindowRules, CursorInTheMenuSpace) {
       {1120, 840, 1280, 960, kAspectWidescreen, 640, 480, 0},
       {640, 60, 1280, 960, kAspectWidescreen, 320, -40, 0},
       {-1, 100, 1280, 960, kAspectFourByThree, -1, -1, 0},  // no cursor seen yet
-      {10, 10, 0, 960, kAspectFourByThree, -1, -1, 0},       // no client area
+      {10, 10, 0, 960, kAspectFourByThree, -1, -1, 0},      // no client area
   };
   for (const Case& c : cases) {
     MenuPoint got = MenuSpacePoint(c.x, c.y, c.clientWidth, c.clientHeight, c.aspect);
@@ -141,9 +141,9 @@ TEST(WindowRules, FrameRateLimitSteps) {
       EXPECT_EQ(limit, expect) << c.refresh << " Hz";
     }
   }
-  EXPECT_EQ(NextFrameRateLimit(0, 144), 120u);    // unlimited counts as below 120
+  EXPECT_EQ(NextFrameRateLimit(0, 144), 120u);  // unlimited counts as below 120
   EXPECT_EQ(NextFrameRateLimit(30, 144), 120u);
-  EXPECT_EQ(NextFrameRateLimit(200, 144), 60u);   // the display is not above the limit
+  EXPECT_EQ(NextFrameRateLimit(200, 144), 60u);  // the display is not above the limit
 }
 
 TEST(WindowRules, AspectSwitchSavesAndRestores) {

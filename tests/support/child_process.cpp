@@ -85,8 +85,8 @@ ChildResult RunChild(const std::string& program, const std::string& arguments, c
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                           nullptr);
+  HANDLE nul =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -97,8 +97,16 @@ ChildResult RunChild(const std::string& program, const std::string& arguments, c
   PROCESS_INFORMATION process{};
   std::wstring line = Wide("\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments));
   std::wstring workFolder = Wide(folder);
-  BOOL started = CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                workFolder.empty() ? nullptr : workFolder.c_str(), &startup, &process);
+  BOOL started = CreateProcessW(Wide(program).c_str(),
+                                line.data(),
+                                nullptr,
+                                nullptr,
+                                TRUE,
+                                0,
+                                nullptr,
+                                workFolder.empty() ? nullptr : workFolder.c_str(),
+                                &startup,
+                                &process);
   CloseHandle(writeEnd);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) {
@@ -190,8 +198,13 @@ bool CopyInto(const std::string& file, const std::string& folder) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileW(Wide(path).c_str(),
+                            GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr,
+                            OPEN_EXISTING,
+                            0,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string content;
   char buffer[65536];

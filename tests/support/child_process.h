@@ -11,8 +11,8 @@ struct ChildResult {
   bool timedOut = false;
   bool stoppedByWatcher = false;
   unsigned exitCode = 0;
-  std::string output;                  // standard output and standard error
-  std::vector<std::string> boxTexts;   // the text of each message box, in order
+  std::string output;                 // standard output and standard error
+  std::vector<std::string> boxTexts;  // the text of each message box, in order
 };
 
 // Called about every 50 ms while the program runs, with its process handle, and always once more

@@ -27,9 +27,11 @@ static void LogLines(void* argument) {
   uint32_t thread = (uint32_t)(uintptr_t)argument;
   uint32_t lines = gLinesPerThread.load();
   for (uint32_t i = 0; i < lines; i++) {
-    LogMessage(kLogInfo, "probe: thread %u line %u of a line long enough to be written in more than one piece "
-                         "if the log did not hold its lock around the whole of it ................................",
-               thread, i);
+    LogMessage(kLogInfo,
+               "probe: thread %u line %u of a line long enough to be written in more than one piece "
+               "if the log did not hold its lock around the whole of it ................................",
+               thread,
+               i);
   }
   GlobalLockEnter();
   gThreadsDone.fetch_add(1);

@@ -5,13 +5,13 @@
 //   write-threads N T     N threads each write their own key T times at once, then "done"
 //   test-run N            the --seconds timer of N seconds on an otherwise idle host
 #include "probe_number.h"
-#include "start/game_start.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
+#include "start/game_start.h"
 
 static void Print(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 static void Print(const char* format, ...) {

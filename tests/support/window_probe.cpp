@@ -53,10 +53,18 @@ static void LogState() {
   LogMessage(kLogInfo,
              "probe: client %ux%u monitor %ux%u fullscreen %u active %u show_fps %d fps_limit %u auto %d "
              "aspect %.4f screenshot %u kind %u",
-             clientWidth, clientHeight, monitorWidth, monitorHeight, IsFullscreen(),
-             GetForegroundWindow() == (HWND)GetWindowHandle() ? 1u : 0u, gHostSettings.showFps,
-             gHostSettings.fpsLimit, gHostSettings.fpsLimitAuto, (double)gHostSettings.aspect,
-             TakeScreenshotRequest(), gWindowInput.inputKind.load());
+             clientWidth,
+             clientHeight,
+             monitorWidth,
+             monitorHeight,
+             IsFullscreen(),
+             GetForegroundWindow() == (HWND)GetWindowHandle() ? 1u : 0u,
+             gHostSettings.showFps,
+             gHostSettings.fpsLimit,
+             gHostSettings.fpsLimitAuto,
+             (double)gHostSettings.aspect,
+             TakeScreenshotRequest(),
+             gWindowInput.inputKind.load());
 }
 
 static void LogKeys() {

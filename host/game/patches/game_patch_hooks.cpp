@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "game/game_addresses.h"
-#include "kernel/image/guest_calls.h"
 #include "kernel/guest_clock.h"
+#include "kernel/image/guest_calls.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 

@@ -5,9 +5,9 @@
 #include "game_patch_tables.h"
 #include "kernel/image/guest_patching.h"
 #include "kernel/image/library_traps.h"
+#include "kernel/image/xbe_loader.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
-#include "kernel/image/xbe_loader.h"
 
 static uint32_t StubAddress(PatchStub stub) {
   switch (stub) {
@@ -64,16 +64,18 @@ static void ScaleDrawDistances(const GuestImage& image) {
   } else {
     LogMessage(kLogWarning, "draw distance: unexpected constant at %08x, left alone", kCameraFarPlane);
   }
-  LogMessage(kLogInfo, "draw distance: %.2f times the game's (%d distances, and the race cameras' far plane)",
-             (double)factor, count);
+  LogMessage(kLogInfo,
+             "draw distance: %.2f times the game's (%d distances, and the race cameras' far plane)",
+             (double)factor,
+             count);
 }
 
 typedef uint32_t(KW_THISCALL* CameraSlot1Thunk)(uint32_t camera, float first, float second);
 typedef uint32_t(KW_THISCALL* CameraSlot21Thunk)(uint32_t camera);
-static constexpr CameraSlot1Thunk kCameraSlot1Thunks[kCameraKindCount] = {CameraSlot1Thunk0, CameraSlot1Thunk1,
-                                                                         CameraSlot1Thunk2};
-static constexpr CameraSlot21Thunk kCameraSlot21Thunks[kCameraKindCount] = {CameraSlot21Thunk0, CameraSlot21Thunk1,
-                                                                           CameraSlot21Thunk2};
+static constexpr CameraSlot1Thunk kCameraSlot1Thunks[kCameraKindCount] = {
+    CameraSlot1Thunk0, CameraSlot1Thunk1, CameraSlot1Thunk2};
+static constexpr CameraSlot21Thunk kCameraSlot21Thunks[kCameraKindCount] = {
+    CameraSlot21Thunk0, CameraSlot21Thunk1, CameraSlot21Thunk2};
 
 static void ReplaceCameraSlots(const GuestImage& image) {
   for (uint32_t kind = 0; kind < kCameraKindCount; kind++) {
@@ -83,7 +85,10 @@ static void ReplaceCameraSlots(const GuestImage& image) {
       LogMessage(kLogWarning,
                  "vr: camera %d's vtable at %08x is not as expected (%08x %08x); the head's view is turned by the "
                  "renderer only",
-                 (int)kind, row.vtable, found[0], found[1]);
+                 (int)kind,
+                 row.vtable,
+                 found[0],
+                 found[1]);
       continue;
     }
     gCameraGameSlot1[kind] = found[0];
@@ -111,11 +116,14 @@ void InstallGamePatches() {
   RedirectCall(image, kSaveQuestionRedirect);
   uint32_t stores = 0;
   if (!PatchHighScoreDefaults(image, &stores)) {
-    LogMessage(kLogWarning, "high scores patch: unexpected code at %08x (%u stores), the made-up entries stay",
-               kHighScoreFunction, stores);
+    LogMessage(kLogWarning,
+               "high scores patch: unexpected code at %08x (%u stores), the made-up entries stay",
+               kHighScoreFunction,
+               stores);
   }
   for (const CallRedirectRow& row : kRecordRedirects) RedirectCall(image, row);
-  if (!ReplacePushedFloat(image, kNightFarPlane, kNightFarPlaneValue)) WarnLeftAlone("night far plane", kNightFarPlane.site);
+  if (!ReplacePushedFloat(image, kNightFarPlane, kNightFarPlaneValue))
+    WarnLeftAlone("night far plane", kNightFarPlane.site);
   for (const CallRedirectRow& row : kEventRedirects) RedirectCall(image, row);
   InsertCall(image, kRoundEndInsert);
   ScaleDrawDistances(image);

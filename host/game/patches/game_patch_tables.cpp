@@ -29,7 +29,8 @@ constexpr TextPointerRow kTextPointerRows[kTextPointerRowCount] = {
 // mov ecx, [ebp + 0x110]
 constexpr CallInsertRow kGreyBarInsert = {"grey bar", 0x8a509, 6, {0x8B, 0x8D, 0x10, 0x01, 0x00, 0x00}, kStubGreyBar};
 // sub esp, 0x104
-constexpr CallInsertRow kSavePageInsert = {"save page", 0x8a390, 6, {0x81, 0xEC, 0x04, 0x01, 0x00, 0x00}, kStubSavePage};
+constexpr CallInsertRow kSavePageInsert = {
+    "save page", 0x8a390, 6, {0x81, 0xEC, 0x04, 0x01, 0x00, 0x00}, kStubSavePage};
 // cmp dword [0x20791c], 2: the game's mode word against a round of the main mode
 constexpr CallInsertRow kRoundEndInsert = {
     "round end", 0x827d0, 7, {0x83, 0x3D, 0x1C, 0x79, 0x20, 0x00, 0x02}, kStubRoundEnd};
@@ -60,7 +61,12 @@ constexpr CallRedirectRow kEventRedirects[kEventRedirectCount] = {
 constexpr CallRedirectRow kTrafficWeightRedirect = {"traffic weight", 0x9c729, 0x9e560, kStubTownCar};
 
 constexpr PushFloatRow kDrawDistancePushes[kDrawDistancePushCount] = {
-    {0x61ba3, 200.0f}, {0x61cb0, 60.0f}, {0x1e2a3, 400.0f}, {0x1e083, 250.0f}, {0x6ec51, 500.0f}, {0x6ebcf, 400.0f},
+    {0x61ba3, 200.0f},
+    {0x61cb0, 60.0f},
+    {0x1e2a3, 400.0f},
+    {0x1e083, 250.0f},
+    {0x6ec51, 500.0f},
+    {0x6ebcf, 400.0f},
 };
 
 constexpr CameraVtableRow kCameraVtables[kCameraKindCount] = {

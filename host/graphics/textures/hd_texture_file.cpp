@@ -50,8 +50,8 @@ int ReadHdTexture(HdTextureEntry* entry) {
     }
     StrFormat(path, sizeof(path), "%s/%s", gHdFolder, name);
   } else {
-    StrFormat(path, sizeof(path), "%s/%ux%u_%08x.kwt", gHdFolder, entry->gameWidth, entry->gameHeight,
-              entry->contentHash);
+    StrFormat(
+        path, sizeof(path), "%s/%ux%u_%08x.kwt", gHdFolder, entry->gameWidth, entry->gameHeight, entry->contentHash);
   }
   HostFile* file = nullptr;
   if (FileOpen(path, kFileAccessRead, kFileOpenExisting, &file) != kFileOk) {
@@ -69,8 +69,7 @@ int ReadHdTexture(HdTextureEntry* entry) {
     void* data = PageAlloc(dataSize);
     if (data == nullptr) {
       if (++gHdAllocationWarnings <= 3) {
-        LogMessage(kLogWarning, "render: no memory for HD texture %s (%u KB): drawn without it", path,
-                   dataSize / 1024);
+        LogMessage(kLogWarning, "render: no memory for HD texture %s (%u KB): drawn without it", path, dataSize / 1024);
       }
     } else if (FileReadAt(file, data, dataSize, offset + sizeof(KwtHeader), &bytesRead) == kFileOk &&
                bytesRead == dataSize) {
@@ -85,8 +84,14 @@ int ReadHdTexture(HdTextureEntry* entry) {
       entry->readFailed = 0;
       loaded = 1;
       if (gHdTextureIndex.readCount <= kHdTextureLogLimit) {
-        LogMessage(kLogInfo, "render: HD texture %ux%u_%08x in use (%ux%u, %u levels)", entry->gameWidth,
-                   entry->gameHeight, entry->contentHash, header.width, header.height, header.levels);
+        LogMessage(kLogInfo,
+                   "render: HD texture %ux%u_%08x in use (%ux%u, %u levels)",
+                   entry->gameWidth,
+                   entry->gameHeight,
+                   entry->contentHash,
+                   header.width,
+                   header.height,
+                   header.levels);
       }
     } else {
       PageFree(data, dataSize);

@@ -1,8 +1,8 @@
 #include "device_paths.h"
 
 #include "file_system_text.h"
-#include "runtime/log.h"
 #include "kernel/nt_status.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
@@ -98,8 +98,8 @@ static bool PartStaysInside(const char* part, uint32_t length) {
   }
   // ".." and what Windows trims to it (blanks and dots at the end of a name go).
   if (onlyDotsAndBlanks && dots >= 2) return false;
-  bool devicePrefix = (length == 6 && StrCompareNoCaseN(part, "Device", 6) == 0) ||
-                      (length == 2 && part[0] == '?' && part[1] == '?');
+  bool devicePrefix =
+      (length == 6 && StrCompareNoCaseN(part, "Device", 6) == 0) || (length == 2 && part[0] == '?' && part[1] == '?');
   return !devicePrefix && !IsWindowsDeviceName(part, length);
 }
 

@@ -8,7 +8,7 @@ enum : uint32_t { kHostPathChars = 1024 };
 
 // Kept by SetUpStorageLayout; the save folder may be empty (the saves then live in the cache's E).
 struct StorageFolders {
-  char game[kHostPathChars];   // where default.xbe lies
+  char game[kHostPathChars];  // where default.xbe lies
   char cache[kHostPathChars];
   char save[kHostPathChars];
 };

@@ -14,8 +14,8 @@ typedef void(KW_STDCALL* IoCompletionRoutine)(void* context, IoStatusBlock* io, 
 uint32_t KW_STDCALL NtCreateFile(uint32_t* handle, uint32_t access, const ObjectAttributes* attributes,
                                  IoStatusBlock* io, const int64_t* allocationSize, uint32_t fileAttributes,
                                  uint32_t share, uint32_t disposition, uint32_t options);
-uint32_t KW_STDCALL NtOpenFile(uint32_t* handle, uint32_t access, const ObjectAttributes* attributes,
-                               IoStatusBlock* io, uint32_t share, uint32_t options);
+uint32_t KW_STDCALL NtOpenFile(uint32_t* handle, uint32_t access, const ObjectAttributes* attributes, IoStatusBlock* io,
+                               uint32_t share, uint32_t options);
 uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRoutine apc, void* apcContext,
                                IoStatusBlock* io, void* buffer, uint32_t length, const int64_t* offset);
 uint32_t KW_STDCALL NtWriteFile(uint32_t handle, uint32_t event, IoCompletionRoutine apc, void* apcContext,

@@ -4,8 +4,8 @@
 #include "file_objects.h"
 #include "kernel/guest_thread.h"
 #include "kernel/kernel_object_exports.h"
-#include "runtime/log.h"
 #include "kernel/nt_status.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
@@ -14,8 +14,8 @@ void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
   io->information = information;
 }
 
-void CompleteFileCall(uint32_t event, IoCompletionRoutine apc, void* apcContext, IoStatusBlock* io,
-                      uint32_t status, uint32_t information) {
+void CompleteFileCall(uint32_t event, IoCompletionRoutine apc, void* apcContext, IoStatusBlock* io, uint32_t status,
+                      uint32_t information) {
   SetIoStatus(io, status, information);
   if (event != 0) NtSetEvent(event, nullptr);
   if (apc != nullptr) {
@@ -64,9 +64,16 @@ uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRout
   uint32_t status = length > 0 && bytes == 0 ? kStatusEndOfFile : kStatusSuccess;
   if (Verbosity() > 2) {
     GuestThread* thread = CurrentGuestThread();
-    LogMessage(kLogTrace, "read %p off %u len %u -> %u (thread %u, event %p, apc %p, offset %s)",
-               (void*)(uintptr_t)handle, (uint32_t)at, length, bytes, thread != nullptr ? thread->threadNumber : 0,
-               (void*)(uintptr_t)event, (void*)apc, given ? "given" : "current");
+    LogMessage(kLogTrace,
+               "read %p off %u len %u -> %u (thread %u, event %p, apc %p, offset %s)",
+               (void*)(uintptr_t)handle,
+               (uint32_t)at,
+               length,
+               bytes,
+               thread != nullptr ? thread->threadNumber : 0,
+               (void*)(uintptr_t)event,
+               (void*)apc,
+               given ? "given" : "current");
   }
   CompleteFileCall(event, apc, apcContext, io, status, bytes);
   return status;

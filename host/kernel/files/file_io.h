@@ -8,5 +8,5 @@
 
 // io may be null.
 void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information);
-void CompleteFileCall(uint32_t event, IoCompletionRoutine apc, void* apcContext, IoStatusBlock* io,
-                      uint32_t status, uint32_t information);
+void CompleteFileCall(uint32_t event, IoCompletionRoutine apc, void* apcContext, IoStatusBlock* io, uint32_t status,
+                      uint32_t information);

@@ -5,8 +5,8 @@
 #include "file_exports.h"
 #include "file_io.h"
 #include "kernel/kernel_objects.h"
-#include "runtime/log.h"
 #include "kernel/nt_status.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 std::atomic<uint32_t> gSavedGameOpened;
@@ -40,8 +40,8 @@ uint32_t ResolveObjectName(const ObjectAttributes* attributes, char out[kNtPathC
     const FileObject* folder = LookupFileObject(root);
     if (folder != nullptr) rootPath = folder->ntPath;
   }
-  return ResolveObjectPath(name != nullptr ? name->buffer : nullptr, name != nullptr ? name->length : 0, root,
-                           rootPath, out);
+  return ResolveObjectPath(
+      name != nullptr ? name->buffer : nullptr, name != nullptr ? name->length : 0, root, rootPath, out);
 }
 
 void CopyCountedString(const AnsiString* text, char* out, uint32_t size) {
@@ -207,14 +207,14 @@ uint32_t KW_STDCALL NtCreateFile(uint32_t* handle, uint32_t access, const Object
     // the sound and movie parts answer.
   }
   if (!raw) {
-    LogMessage(kLogInfo, "open %s (%s) -> handle %p", ntPath, object->readOnly ? "r" : "rw",
-               (void*)(uintptr_t)newHandle);
+    LogMessage(
+        kLogInfo, "open %s (%s) -> handle %p", ntPath, object->readOnly ? "r" : "rw", (void*)(uintptr_t)newHandle);
   }
   NoteSaveOpened(object);
   return kStatusSuccess;
 }
 
-uint32_t KW_STDCALL NtOpenFile(uint32_t* handle, uint32_t access, const ObjectAttributes* attributes,
-                               IoStatusBlock* io, uint32_t share, uint32_t options) {
+uint32_t KW_STDCALL NtOpenFile(uint32_t* handle, uint32_t access, const ObjectAttributes* attributes, IoStatusBlock* io,
+                               uint32_t share, uint32_t options) {
   return NtCreateFile(handle, access, attributes, io, nullptr, 0, share, kDispositionOpen, options);
 }

@@ -2,8 +2,8 @@
 // and the names that open them.
 #pragma once
 
-#include <atomic>
 #include <stdint.h>
+#include <atomic>
 
 #include "device_paths.h"
 #include "file_system_text.h"

@@ -3,8 +3,8 @@
 #include "file_io.h"
 #include "file_objects.h"
 #include "file_records.h"
-#include "runtime/log.h"
 #include "kernel/nt_status.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 static uint64_t SizeOf(const FileObject* object) {
@@ -62,8 +62,8 @@ static uint32_t SetInformation(FileObject* object, const void* buffer, uint32_t 
       return kStatusInvalidParameter;
   }
   if (length < needed) return kStatusBufferTooSmall;
-  bool changesFile = infoClass == kFileDispositionClass || infoClass == kFileAllocationClass ||
-                     infoClass == kFileEndOfFileClass;
+  bool changesFile =
+      infoClass == kFileDispositionClass || infoClass == kFileAllocationClass || infoClass == kFileEndOfFileClass;
   if (changesFile && object->readOnly) return kStatusAccessDenied;
   uint64_t value = 0;
   if (needed == 8) MemCopy(&value, buffer, 8);
@@ -160,8 +160,8 @@ uint32_t KW_STDCALL NtDeviceIoControlFile(uint32_t handle, uint32_t event, IoCom
   if (object == nullptr) return kStatusInvalidHandle;
   LogMessage(kLogInfo, "disk ioctl %08x on %s", code, object->ntPath);
   uint32_t written = 0;
-  uint32_t status = AnswerDiskIoctl(code, PartitionOfPath(object->ntPath), object->ntPath, output, outputLength,
-                                    &written);
+  uint32_t status =
+      AnswerDiskIoctl(code, PartitionOfPath(object->ntPath), object->ntPath, output, outputLength, &written);
   CompleteFileCall(event, apc, apcContext, io, status, written);
   return status;
 }

@@ -1,7 +1,7 @@
 #include "file_records.h"
 
-#include "runtime/log.h"
 #include "kernel/nt_status.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 uint64_t AllocationSizeOf(uint64_t size) { return (size + 16383) & ~(uint64_t)16383; }
@@ -19,8 +19,7 @@ static bool Prepare(void* buffer, uint32_t length, uint32_t needed, uint32_t* wr
   return true;
 }
 
-void FillNetworkOpenRecord(FileNetworkOpenRecord* out, uint64_t size, uint64_t lastWriteTime,
-                                uint32_t attributes) {
+void FillNetworkOpenRecord(FileNetworkOpenRecord* out, uint64_t size, uint64_t lastWriteTime, uint32_t attributes) {
   MemFill(out, 0, sizeof(*out));
   out->creationTime = out->lastAccessTime = out->lastWriteTime = out->changeTime = lastWriteTime;
   out->allocationSize = AllocationSizeOf(size);
@@ -139,8 +138,12 @@ struct PartitionRow {
   uint64_t length;
 };
 constexpr PartitionRow kPartitionRows[] = {
-    {0, 0x1DD156000},         {0xABE80000, 0x1312D6000}, {0x8CA80000, 0x1F400000},
-    {0x80000, 0x2EE00000},    {0x2EE80000, 0x2EE00000},  {0x5DC80000, 0x2EE00000},
+    {0, 0x1DD156000},
+    {0xABE80000, 0x1312D6000},
+    {0x8CA80000, 0x1F400000},
+    {0x80000, 0x2EE00000},
+    {0x2EE80000, 0x2EE00000},
+    {0x5DC80000, 0x2EE00000},
 };
 
 enum : uint32_t {

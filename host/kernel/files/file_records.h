@@ -197,8 +197,7 @@ uint32_t AnswerFileQuery(uint32_t infoClass, const FileFacts& facts, void* buffe
 uint32_t AnswerVolumeQuery(uint32_t infoClass, void* buffer, uint32_t length, uint32_t* written);
 uint32_t AnswerDiskIoctl(uint32_t code, uint32_t partition, const char* ntPath, void* buffer, uint32_t length,
                          uint32_t* written);
-void FillNetworkOpenRecord(FileNetworkOpenRecord* out, uint64_t size, uint64_t lastWriteTime,
-                                uint32_t attributes);
+void FillNetworkOpenRecord(FileNetworkOpenRecord* out, uint64_t size, uint64_t lastWriteTime, uint32_t attributes);
 // One listing record for the entry, its name cut to the buffer; 0xC0000023 under 64 bytes.
 uint32_t FillDirectoryRecord(const FolderEntry& entry, uint32_t attributes, void* buffer, uint32_t length,
                              uint32_t* written);

@@ -18,7 +18,7 @@ enum ReadClass : uint8_t {
   kReadClassUnknown = 0,  // not worked out yet
   kReadClassPlain = 1,    // not a sound file
   kReadClassSound = 2,
-  kReadClassStream = 3,   // a dialogue or front-end stream
+  kReadClassStream = 3,  // a dialogue or front-end stream
   kReadClassMusic = 4,
 };
 ReadClass ReadClassOfPath(const char* ntPath);

@@ -1,7 +1,7 @@
 #include "object_names.h"
 
-#include "runtime/log.h"
 #include "kernel/nt_status.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 // Set by the game's threads at start-up (its drive links) and read by every open; no lock.

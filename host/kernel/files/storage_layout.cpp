@@ -2,8 +2,8 @@
 
 #include "device_paths.h"
 #include "file_system_text.h"
-#include "runtime/log.h"
 #include "object_names.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
@@ -80,7 +80,8 @@ void SetUpStorageLayout(const char* gameFolder, const char* cacheFolder) {
       LogMessage(kLogInfo,
                  "saved games: %u files and folders moved to the new layout (each save directly in %s, high scores "
                  "in High Scores)",
-                 moved, folders.save);
+                 moved,
+                 folders.save);
     }
   }
 

@@ -2,9 +2,9 @@
 #include "file_exports.h"
 #include "file_objects.h"
 #include "kernel/kernel_objects.h"
-#include "runtime/log.h"
 #include "kernel/nt_status.h"
 #include "object_names.h"
+#include "runtime/log.h"
 #include "runtime/string_routines.h"
 
 uint32_t KW_STDCALL IoCreateSymbolicLink(const AnsiString* linkName, const AnsiString* deviceName) {

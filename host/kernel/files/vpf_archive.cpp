@@ -117,8 +117,8 @@ uint32_t PatchArchiveCopy(uint8_t** copy, uint32_t* size, uint32_t* capacity, co
     uint32_t offset = Read32(*copy, entry + 4);
     uint32_t dataSize = Read32(*copy, entry + 8);
     if ((uint64_t)offset + dataSize > archiveSize || dataSize > 0x7FFF0000u - 4096) {
-      LogMessage(kLogWarning, "archive %s: %s lies outside the archive; served as it is", ntPath,
-                 (const char*)*copy + nameAt);
+      LogMessage(
+          kLogWarning, "archive %s: %s lies outside the archive; served as it is", ntPath, (const char*)*copy + nameAt);
       continue;
     }
     uint32_t capacityOfImage = dataSize + 4096;

@@ -15,9 +15,9 @@ enum : uint32_t {
   kVpfMinimumBytes = 64,
   kVpfDirectoryOffsetAt = 44,
   kVpfMaxEntries = 4096,
-  kVpfEntriesAt = 16,      // from D
+  kVpfEntriesAt = 16,  // from D
   kVpfEntryBytes = 12,
-  kVpfNamesAt = 8,         // from T
+  kVpfNamesAt = 8,  // from T
   kVpfAppendAlignment = 2048,
 };
 

@@ -2,6 +2,8 @@
 // its own arguments, and ebp (kept by the method) brings the stack back whatever it removed.
 #include "guest_calls.h"
 
+// Assembly, one instruction a line.
+// clang-format off
 #define KW_GUEST_METHOD(name, count)     \
   "\t.globl _" #name "\n"                \
   "_" #name ":\n"                        \
@@ -26,3 +28,4 @@ asm(".text\n"
     KW_GUEST_METHOD(CallGuestMethod2, 2)
     KW_GUEST_METHOD(CallGuestMethod3, 3)
     KW_GUEST_METHOD(CallGuestMethod6, 6));
+// clang-format on

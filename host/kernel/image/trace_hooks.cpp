@@ -1,8 +1,8 @@
 #include "trace_hooks.h"
 
-#include "runtime/crash_walk.h"
 #include "guest_code.h"
 #include "guest_patching.h"
+#include "runtime/crash_walk.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
@@ -16,7 +16,8 @@ enum : uint32_t {
   kTraceStackWords = 400,
   kTraceCallersLogged = 8,
 };
-static_assert((uint32_t)kTraceTrampolineFixedBytes + kTraceMaxMovedBytes <= kTraceRecordOffset, "trampoline and record");
+static_assert((uint32_t)kTraceTrampolineFixedBytes + kTraceMaxMovedBytes <= kTraceRecordOffset,
+              "trampoline and record");
 static_assert(kTraceRecordOffset + sizeof(TraceRecord) <= kTraceNameOffset, "record and name");
 
 int InstallTraceHook(uint32_t address, uint32_t count, const char* name) {
@@ -32,8 +33,13 @@ int InstallTraceHook(uint32_t address, uint32_t count, const char* name) {
   StrCopyBounded(nameCopy, name, 4096 - kTraceNameOffset);
   TraceRecord* record = (TraceRecord*)(page + kTraceRecordOffset);
   record->name = nameCopy;
-  EncodeTraceTrampoline(page, (uint32_t)(uintptr_t)page, (uint32_t)(uintptr_t)record,
-                        (uint32_t)(uintptr_t)&TraceHandler, (const uint8_t*)(uintptr_t)address, count, address + count);
+  EncodeTraceTrampoline(page,
+                        (uint32_t)(uintptr_t)page,
+                        (uint32_t)(uintptr_t)record,
+                        (uint32_t)(uintptr_t)&TraceHandler,
+                        (const uint8_t*)(uintptr_t)address,
+                        count,
+                        address + count);
   WriteJump(address, (uint32_t)(uintptr_t)page);
   return 1;
 }
@@ -64,17 +70,35 @@ extern "C" void TraceHandler(TraceRecord* record, uint32_t ecx, const uint32_t* 
       uint32_t mode;
       MemCopy(&timer, manager + 0x14, 4);
       MemCopy(&mode, manager + 0x1C, 4);
-      LogMessage(kLogInfo, "trace LoadManager::Update #%u timer=%u mode=%u active=%u flag19=%u", call, timer, mode,
-                 active, flag19);
+      LogMessage(kLogInfo,
+                 "trace LoadManager::Update #%u timer=%u mode=%u active=%u flag19=%u",
+                 call,
+                 timer,
+                 mode,
+                 active,
+                 flag19);
     }
   } else if (name[0] == '@') {
     if (call <= 3 || call == 100 || call == 1000) {
-      LogMessage(kLogInfo, "trace %s call #%u (ecx=%08x, %08x, %08x, %08x)", name + 1, call, ecx, arguments[0],
-                 arguments[1], arguments[2]);
+      LogMessage(kLogInfo,
+                 "trace %s call #%u (ecx=%08x, %08x, %08x, %08x)",
+                 name + 1,
+                 call,
+                 ecx,
+                 arguments[0],
+                 arguments[1],
+                 arguments[2]);
     }
   } else if (call <= 400 && (StrCompare(name, "LoadManager::HandleEvent") != 0 || arguments[4] == 0x2000)) {
-    LogMessage(kLogInfo, "trace %s(ecx=%08x, %08x, %08x, %08x, %08x, %08x)", name, ecx, arguments[0], arguments[1],
-               arguments[2], arguments[3], arguments[4]);
+    LogMessage(kLogInfo,
+               "trace %s(ecx=%08x, %08x, %08x, %08x, %08x, %08x)",
+               name,
+               ecx,
+               arguments[0],
+               arguments[1],
+               arguments[2],
+               arguments[3],
+               arguments[4]);
     LogGameCallers(arguments - 1);
   }
 }

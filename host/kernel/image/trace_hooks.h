@@ -2,8 +2,8 @@
 // through TraceHandler and then runs them, and a jump to the trampoline takes their place.
 #pragma once
 
-#include <atomic>
 #include <stdint.h>
+#include <atomic>
 
 struct TraceRecord {
   const char* name;

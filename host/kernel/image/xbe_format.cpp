@@ -45,7 +45,8 @@ XbeHeaderResult ReadXbeHeader(const uint8_t* file, uint32_t fileSize, XbeHeader*
   if (out->kernelThunks - kXbeBase >= out->imageSize || out->entryPoint - kXbeBase >= out->imageSize) {
     return kXbeNotAnXbe;
   }
-  if (!InFile(out->certificate, kCertificateTitleName + 2 * kXbeTitleNameMaxChars, out->headerSize)) return kXbeNotAnXbe;
+  if (!InFile(out->certificate, kCertificateTitleName + 2 * kXbeTitleNameMaxChars, out->headerSize))
+    return kXbeNotAnXbe;
   if (!InFile(out->sectionHeaders, (uint64_t)out->sectionCount * kXbeSectionHeaderSize, out->headerSize)) {
     return kXbeNotAnXbe;
   }

@@ -22,7 +22,7 @@ enum : uint32_t {
 
 enum XbeHeaderResult : uint32_t {
   kXbeHeaderOk = 0,
-  kXbeNotAnXbe = 1,      // too short, wrong magic, or headers that point outside the file
+  kXbeNotAnXbe = 1,  // too short, wrong magic, or headers that point outside the file
   kXbeUnexpectedBase = 2,
 };
 
@@ -33,7 +33,7 @@ struct XbeHeader {
   uint32_t certificate;
   uint32_t sectionCount;
   uint32_t sectionHeaders;
-  uint32_t entryPoint;    // unscrambled
+  uint32_t entryPoint;  // unscrambled
   uint32_t tlsDirectory;
   uint32_t kernelThunks;  // unscrambled
   uint32_t debugKeys;     // 1 when the debug pair unscrambled them

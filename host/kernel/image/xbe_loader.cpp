@@ -61,8 +61,12 @@ static int CopySections(const uint8_t* file, uint32_t fileSize, const XbeHeader&
     MemCopy(ImageAt(section.virtualAddress), file + section.rawOffset, copied);
     MemFill(ImageAt(section.virtualAddress + copied), 0, section.virtualSize - copied);
     if (Verbosity() > 2) {
-      LogMessage(kLogTrace, "  section %-9s %08x-%08x flags %x", name, section.virtualAddress,
-                 section.virtualAddress + section.virtualSize, section.flags);
+      LogMessage(kLogTrace,
+                 "  section %-9s %08x-%08x flags %x",
+                 name,
+                 section.virtualAddress,
+                 section.virtualAddress + section.virtualSize,
+                 section.flags);
     }
   }
   return 1;
@@ -109,8 +113,13 @@ int LoadXbe(const char* path, XbeImageInfo* out) {
         out->certificate = header.certificate;
         out->titleId = header.titleId;
         StrCopyBounded(out->titleName, header.titleName, sizeof(out->titleName));
-        LogMessage(kLogInfo, "loaded XBE '%s' (title %08x): %u sections, entry %08x, kernel thunks %08x",
-                   out->titleName, out->titleId, header.sectionCount, out->entryPoint, out->kernelThunks);
+        LogMessage(kLogInfo,
+                   "loaded XBE '%s' (title %08x): %u sections, entry %08x, kernel thunks %08x",
+                   out->titleName,
+                   out->titleId,
+                   header.sectionCount,
+                   out->entryPoint,
+                   out->kernelThunks);
         loaded = 1;
       }
     }

@@ -5,10 +5,10 @@
 #include <stdint.h>
 
 struct XbeImageInfo {
-  uint32_t imageBase;      // 0x10000
-  uint32_t mappedSize;     // the image size rounded up to 4096
+  uint32_t imageBase;   // 0x10000
+  uint32_t mappedSize;  // the image size rounded up to 4096
   uint32_t entryPoint;
-  uint32_t kernelThunks;   // the kernel thunk table
+  uint32_t kernelThunks;  // the kernel thunk table
   uint32_t tlsDirectory;
   uint32_t certificate;
   uint32_t titleId;

@@ -3,9 +3,9 @@
 // after windows.h
 #include <shellapi.h>
 
+#include "platform_wide.h"
 #include "runtime/platform.h"
 #include "runtime/platform_rules.h"
-#include "platform_wide.h"
 #include "runtime/string_routines.h"
 
 struct HostFile {
@@ -34,8 +34,13 @@ FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, Hos
   DWORD desired = 0;
   if (access & kFileAccessRead) desired |= GENERIC_READ;
   if (access & kFileAccessWrite) desired |= GENERIC_WRITE;
-  HANDLE handle = CreateFileW(wide, desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              kDispositions[disposition], FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(wide,
+                              desired,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr,
+                              kDispositions[disposition],
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FileResultFromWindowsError(GetLastError());
   HostFile* file = (HostFile*)PageAlloc(sizeof(HostFile));
   if (file == nullptr) {

@@ -55,7 +55,9 @@ void* PageAlloc(uint32_t size) {
     DWORD error = GetLastError();
     uint32_t refusals = gRetriedRefusals.fetch_add(1) + 1;
     if (refusals <= 3) {
-      LogMessage(kLogWarning, "memory: Windows refused %u KB for now (error %u): trying again", rounded / 1024,
+      LogMessage(kLogWarning,
+                 "memory: Windows refused %u KB for now (error %u): trying again",
+                 rounded / 1024,
                  (uint32_t)error);
     }
     Sleep(20);

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "runtime/platform.h"
 #include "platform_wide.h"
+#include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
 const char* ProcessCommandLine() {
@@ -20,9 +20,7 @@ void RequestTimerResolution() { timeBeginPeriod(1); }
 
 void DeclareDpiAware() { SetProcessDPIAware(); }
 
-void EndProcess(uint32_t code) {
-  ExitProcess(code);
-}
+void EndProcess(uint32_t code) { ExitProcess(code); }
 
 void WriteStandardOutput(const char* text, uint32_t length) {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -40,8 +38,7 @@ void WaitForStandardInputLine() {
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
   char byte = 0;
   DWORD read = 0;
-  while (ReadFile(input, &byte, 1, &read, nullptr) && read == 1 && byte != '\n') {
-  }
+  while (ReadFile(input, &byte, 1, &read, nullptr) && read == 1 && byte != '\n') {}
 }
 
 static std::atomic<HWND> gErrorBoxOwner;

@@ -1,8 +1,8 @@
 // Starting other programs (the setup program, companions) without waiting for them.
 #include <windows.h>
 
-#include "runtime/platform.h"
 #include "platform_wide.h"
+#include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
 int StartProgram(const char* program, const char* commandLine, uint32_t flags, const char* folder) {
@@ -24,8 +24,16 @@ int StartProgram(const char* program, const char* commandLine, uint32_t flags, c
   MemFill(&startup, 0, sizeof(startup));
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process;
-  if (!CreateProcessW(wideProgram, line, nullptr, nullptr, FALSE, creation, nullptr,
-                      folder != nullptr ? wideFolder : nullptr, &startup, &process)) {
+  if (!CreateProcessW(wideProgram,
+                      line,
+                      nullptr,
+                      nullptr,
+                      FALSE,
+                      creation,
+                      nullptr,
+                      folder != nullptr ? wideFolder : nullptr,
+                      &startup,
+                      &process)) {
     return 0;
   }
   CloseHandle(process.hThread);

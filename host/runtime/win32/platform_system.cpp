@@ -6,9 +6,9 @@
 
 #include <atomic>
 
+#include "platform_wide.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
-#include "platform_wide.h"
 #include "runtime/string_routines.h"
 
 int32_t TimeZoneBiasMinutes() {
@@ -107,10 +107,14 @@ uint32_t MemoryNote(char* buffer, uint32_t size, uint32_t* pageFaults) {
   if (pageFaults != nullptr) *pageFaults = sinceLast;
   uint32_t freeMegabytes = Megabytes(status.ullAvailPhys);
   gLowMemory.store(freeMegabytes < 1200 || status.dwMemoryLoad > 89, std::memory_order_relaxed);
-  return StrFormat(buffer, size,
+  return StrFormat(buffer,
+                   size,
                    "the PC has %u MB free (%u%% in use); this program has %u MB in memory, %u page faults since "
                    "the last note",
-                   freeMegabytes, (uint32_t)status.dwMemoryLoad, Megabytes(counters.WorkingSetSize), sinceLast);
+                   freeMegabytes,
+                   (uint32_t)status.dwMemoryLoad,
+                   Megabytes(counters.WorkingSetSize),
+                   sinceLast);
 }
 
 void LogMemoryReport(const char* tag) {
@@ -120,13 +124,22 @@ void LogMemoryReport(const char* tag) {
   LogMessage(kLogInfo,
              "memory (%s): %u MB of the game's %u MB address space free; the PC has %u MB of %u MB free (%u%% in "
              "use), %u MB of Windows' %u MB commit limit left",
-             tag, Megabytes(status.ullAvailVirtual), Megabytes(status.ullTotalVirtual), Megabytes(status.ullAvailPhys),
-             Megabytes(status.ullTotalPhys), (uint32_t)status.dwMemoryLoad, Megabytes(status.ullAvailPageFile),
+             tag,
+             Megabytes(status.ullAvailVirtual),
+             Megabytes(status.ullTotalVirtual),
+             Megabytes(status.ullAvailPhys),
+             Megabytes(status.ullTotalPhys),
+             (uint32_t)status.dwMemoryLoad,
+             Megabytes(status.ullAvailPageFile),
              Megabytes(status.ullTotalPageFile));
   LogMessage(kLogInfo,
              "    held by this program: %u MB in its own allocations (the Xbox game's %u MB, %u draw slots %u MB); "
              "textures %u MB (the graphics card keeps a copy of each in this program's memory too), pictures drawn "
              "into %u MB",
-             PageAllocatedKilobytes() / 1024, Figure(kFigureGameMegabytes), Figure(kFigureDrawSlots),
-             Figure(kFigureDrawSlotMegabytes), Figure(kFigureTextureMegabytes), Figure(kFigureRenderTargetMegabytes));
+             PageAllocatedKilobytes() / 1024,
+             Figure(kFigureGameMegabytes),
+             Figure(kFigureDrawSlots),
+             Figure(kFigureDrawSlotMegabytes),
+             Figure(kFigureTextureMegabytes),
+             Figure(kFigureRenderTargetMegabytes));
 }

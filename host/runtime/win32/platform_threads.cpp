@@ -42,9 +42,7 @@ uint32_t KW_STDCALL ThreadTrampoline(void* startBlock) {
 }
 
 // The system's signature for a thread routine; the host code itself never assumes more than 4-byte stack alignment.
-static DWORD WINAPI ThreadStart(void* startBlock) {
-  return ThreadTrampoline(startBlock);
-}
+static DWORD WINAPI ThreadStart(void* startBlock) { return ThreadTrampoline(startBlock); }
 
 int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
   ThreadStartBlock* block = (ThreadStartBlock*)PageAlloc(sizeof(ThreadStartBlock));

@@ -4,8 +4,8 @@
 
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
-#include "window_internal.h"
 #include "runtime/window_rules.h"
+#include "window_internal.h"
 
 static CRITICAL_SECTION gPresentLock;
 
@@ -95,6 +95,17 @@ void PaintFrame(void* deviceContext) {
   } else {
     SetStretchBltMode(dc, COLORONCOLOR);
   }
-  StretchDIBits(dc, layout.x, layout.y, layout.width, layout.height, 0, 0, (int)gPictureWidth, (int)gPictureHeight,
-                gPicture, &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc,
+                layout.x,
+                layout.y,
+                layout.width,
+                layout.height,
+                0,
+                0,
+                (int)gPictureWidth,
+                (int)gPictureHeight,
+                gPicture,
+                &info,
+                DIB_RGB_COLORS,
+                SRCCOPY);
 }

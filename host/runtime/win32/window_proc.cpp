@@ -7,8 +7,8 @@
 #include "runtime/platform.h"
 #include "runtime/settings.h"
 #include "runtime/window_input.h"
-#include "window_internal.h"
 #include "runtime/window_rules.h"
+#include "window_internal.h"
 
 // Window thread only: the wide aspect F4 brings back.
 static float gSavedAspect = kAspectWidescreen;
@@ -27,9 +27,7 @@ static uint32_t DisplayRefreshRate(HWND window) {
 
 static void HandleFunctionKey(HWND window, uint32_t key) {
   switch (key) {
-    case kKeyF2:
-      gHostSettings.showFps = !gHostSettings.showFps;
-      break;
+    case kKeyF2: gHostSettings.showFps = !gHostSettings.showFps; break;
     case kKeyF3:
       gHostSettings.fpsLimit = NextFrameRateLimit(gHostSettings.fpsLimit, DisplayRefreshRate(window));
       // A limit chosen with the key is a number, no longer the automatic one.
@@ -39,14 +37,9 @@ static void HandleFunctionKey(HWND window, uint32_t key) {
     case kKeyF4:
       LogMessage(kLogInfo, "aspect: %s", SwitchAspect(&gHostSettings.aspect, &gSavedAspect) ? "widescreen" : "4:3");
       break;
-    case kKeyF11:
-      ToggleFullscreen();
-      break;
-    case kKeyF12:
-      RequestScreenshot();
-      break;
-    default:
-      break;
+    case kKeyF11: ToggleFullscreen(); break;
+    case kKeyF12: RequestScreenshot(); break;
+    default: break;
   }
 }
 
@@ -57,9 +50,7 @@ static bool AltHeld(LPARAM lParam) { return (lParam & (1 << 29)) != 0; }
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
-    case WM_DESTROY:
-      LogMessage(kLogInfo, "window closed by the user: exiting (closed normally)");
-      EndProcess(0);
+    case WM_DESTROY: LogMessage(kLogInfo, "window closed by the user: exiting (closed normally)"); EndProcess(0);
 
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) NoteWindowActivation(HostClockNow());
@@ -72,8 +63,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       EndPaint(window, &paint);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
 
     case WM_INPUT: {
       RAWINPUT input;
@@ -85,18 +75,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       break;
     }
-    case WM_MOUSEMOVE:
-      NoteCursor(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-      NoteClick(0, HostClockNow());
-      return 0;
-    case WM_RBUTTONDOWN:
-      NoteClick(1, HostClockNow());
-      return 0;
-    case WM_MOUSEWHEEL:
-      AddWheelDelta(GET_WHEEL_DELTA_WPARAM(wParam));
-      return 0;
+    case WM_MOUSEMOVE: NoteCursor(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONDOWN: NoteClick(0, HostClockNow()); return 0;
+    case WM_RBUTTONDOWN: NoteClick(1, HostClockNow()); return 0;
+    case WM_MOUSEWHEEL: AddWheelDelta(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
 
     case WM_KEYDOWN: {
       uint32_t key = (uint32_t)wParam;
@@ -127,8 +109,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if ((wParam != 0) != (IsFullscreen() != 0)) ToggleFullscreen();
       return 0;
 
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

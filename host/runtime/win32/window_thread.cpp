@@ -10,8 +10,8 @@
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
 #include "runtime/window_input.h"
-#include "window_internal.h"
 #include "runtime/window_rules.h"
+#include "window_internal.h"
 
 static const wchar_t kWindowClass[] = L"KerbwickHost";
 enum : uint32_t { kWindowThreadStack = 0x40000, kWindowWaitMilliseconds = 5000 };
@@ -80,14 +80,24 @@ void ToggleFullscreen() {
     GetWindowRect(window, &gWindowedRect);
     if (!MonitorRect(&monitor)) return;
     SetWindowLongW(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-    SetWindowPos(window, HWND_TOP, monitor.left, monitor.top, monitor.right - monitor.left,
-                 monitor.bottom - monitor.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    SetWindowPos(window,
+                 HWND_TOP,
+                 monitor.left,
+                 monitor.top,
+                 monitor.right - monitor.left,
+                 monitor.bottom - monitor.top,
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     gFullscreen.store(1);
     LogMessage(kLogInfo, "window: fullscreen");
   } else {
     SetWindowLongW(window, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    SetWindowPos(window, HWND_TOP, gWindowedRect.left, gWindowedRect.top, gWindowedRect.right - gWindowedRect.left,
-                 gWindowedRect.bottom - gWindowedRect.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    SetWindowPos(window,
+                 HWND_TOP,
+                 gWindowedRect.left,
+                 gWindowedRect.top,
+                 gWindowedRect.right - gWindowedRect.left,
+                 gWindowedRect.bottom - gWindowedRect.top,
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     gFullscreen.store(0);
     LogMessage(kLogInfo, "window: windowed");
   }
@@ -103,8 +113,10 @@ uint32_t MenuMousePosition(float* x, float* y, uint32_t* moves) {
   // The graphics card renderer draws the picture at the chosen aspect; the software one at 4:3.
   float aspect = GpuPresenting() && gHostSettings.aspect > kAspectWideAbove ? gHostSettings.aspect : kAspectFourByThree;
   MenuPoint point = MenuSpacePoint(gWindowInput.cursorX.load(std::memory_order_relaxed),
-                                   gWindowInput.cursorY.load(std::memory_order_relaxed), (int32_t)width,
-                                   (int32_t)height, aspect);
+                                   gWindowInput.cursorY.load(std::memory_order_relaxed),
+                                   (int32_t)width,
+                                   (int32_t)height,
+                                   aspect);
   *x = point.x;
   *y = point.y;
   return point.inside;
@@ -119,10 +131,18 @@ static HWND CreateGameWindow() {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-  windowClass.hIcon = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                        GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
-  windowClass.hIconSm = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                          GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
+  windowClass.hIcon = (HICON)LoadImageW(instance,
+                                        MAKEINTRESOURCEW(1),
+                                        IMAGE_ICON,
+                                        GetSystemMetrics(SM_CXICON),
+                                        GetSystemMetrics(SM_CYICON),
+                                        LR_DEFAULTCOLOR);
+  windowClass.hIconSm = (HICON)LoadImageW(instance,
+                                          MAKEINTRESOURCEW(1),
+                                          IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON),
+                                          GetSystemMetrics(SM_CYSMICON),
+                                          LR_DEFAULTCOLOR);
   windowClass.lpszClassName = kWindowClass;
   RegisterClassExW(&windowClass);
 
@@ -151,8 +171,18 @@ static HWND CreateGameWindow() {
 
   wchar_t title[256];
   Utf8ToWide(gTitle, title, 256);
-  HWND window = CreateWindowExW(0, kWindowClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, frameWidth,
-                                frameHeight, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0,
+                                kWindowClass,
+                                title,
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                x,
+                                y,
+                                frameWidth,
+                                frameHeight,
+                                nullptr,
+                                nullptr,
+                                instance,
+                                nullptr);
   if (window == nullptr) {
     LogMessage(kLogError, "could not create the game window (Windows error %u)", (uint32_t)GetLastError());
     return nullptr;
