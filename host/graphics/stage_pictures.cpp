@@ -89,7 +89,7 @@ static void UseHdEntry(TextureStage* stage, HdTextureEntry* entry) {
 static void SubstituteHighDetail(TextureStage* stage, const HostResource* texture) {
   uint32_t key = texture->highDetailKey;
   HdTextureIndex& index = gHdTextureIndex;
-  bool hdAllowed = gGpuRendererActive != 0 || gOptionTestHd != 0;
+  bool hdAllowed = gGpuRendererActive != 0 || gHostOptions.testHd != 0;
   if (key >= kHdKeyBase && key - kHdKeyBase < index.count && stage->highDetail == 0 && hdAllowed) {
     HdTextureEntry* entry = &index.entries[key - kHdKeyBase];
     if (entry->data != 0) {

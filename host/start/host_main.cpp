@@ -46,7 +46,7 @@ int HostMain(int count, char** words) {
     PrintUsage();
     return 0;
   }
-  if (gOptionTrace) gVerbosity.store(kLogTrace);
+  if (gHostOptions.trace) gVerbosity.store(kLogTrace);
 
   const char* program = ProgramFolder();
   char settingsPath[1100];
@@ -60,8 +60,8 @@ int HostMain(int count, char** words) {
   StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", program);
   OpenLog(logPath);
   LogMessage(kLogInfo, "Kerbwick PC host %s", kHostVersion);
-  if (gOptionBadTestAspect != nullptr) {
-    LogMessage(kLogWarning, "bad --test-aspect %s (use e.g. 21:9)", gOptionBadTestAspect);
+  if (gHostOptions.badTestAspect != nullptr) {
+    LogMessage(kLogWarning, "bad --test-aspect %s (use e.g. 21:9)", gHostOptions.badTestAspect);
   }
 
   // Options read so far give way to a settings line aimed at the same variable.

@@ -53,7 +53,7 @@ class DrawStateTest : public ::testing::Test {
     gHostSettings.drawDistance = 1.5f;
     gHostSettings.hudWide = 1;
     gHostSettings.buttonPrompts = kPromptsAuto;
-    gOptionTestHd = 0;
+    gHostOptions.testHd = 0;
     // The device's defaults: stage 0 modulates, the others are disabled.
     guest.StageState(0, 12) = 4;
     guest.StageState(0, 16) = 2;
@@ -498,7 +498,7 @@ TEST_F(DrawStateTest, HdTextureInMemoryIsUsedWithTheGraphicsCardOrTestHd) {
   };
   for (const Case& c : cases) {
     gGpuRendererActive = c.gpu;
-    gOptionTestHd = c.testHd;
+    gHostOptions.testHd = c.testHd;
     texture->highDetailKey = c.key;
     SnapshotDrawState();
     const TextureStage& stage = state().stages[0];

@@ -69,7 +69,7 @@ int HostMain(int count, char** words) {
     char path[1100];
     StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
     OpenLog(path);
-    gOptionTestRunSeconds = ParseNumber(words[2]);
+    gHostOptions.testRunSeconds = ParseNumber(words[2]);
     StartTestRunTimerIfAsked();
     // As the game's first thread would, after its entry point: the timer ends the process.
     GlobalLockEnter();
