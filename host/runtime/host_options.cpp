@@ -3,6 +3,7 @@
 #include "settings.h"
 #include "settings_text.h"
 #include "string_routines.h"
+#include "window_rules.h"
 
 constinit HostOptions gHostOptions = {};
 
@@ -80,7 +81,7 @@ static void TakeTestAspect(HostOptions* o, const char* text) {
   uint32_t width = Number(text);
   uint32_t height = colon != nullptr ? Number(colon + 1) : 0;
   float ratio = height != 0 ? (float)width / (float)height : 0.0f;
-  if (ratio <= 1.34f) {
+  if (ratio <= kAspectWideAbove) {
     o->badTestAspect = text;
     return;
   }

@@ -94,6 +94,8 @@ TEST(HostOptions, EachOptionReachesItsVariable) {
       {"--test-aspect 4:3",
        nullptr,
        [] { return o.testWide == 0 && o.badTestAspect != nullptr && std::string(o.badTestAspect) == "4:3"; }},
+      {"--test-aspect 67:50", nullptr, [] { return o.testWide == 0 && Text(o.badTestAspect) == "67:50"; }},
+      {"--test-aspect 27:20", nullptr, [] { return o.testWide == 1 && o.testAspect == 1.35f; }},
       {"--test-wide --test-hd --null-raster --profile --normal-load --cpu-placement --layout-test",
        nullptr,
        [] {
