@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "game/game_addresses.h"
 #include "graphics/d3d9/gpu_device.h"
 #include "graphics/device_state.h"
 #include "graphics/direct3d/frame_pacing.h"
@@ -443,7 +444,7 @@ TEST_F(DrawStateTest, TitlePicturesByKindAndSelector) {
   gSharperPictures[0] = {128, 64, 0, MakePicture(512, 256)};
   gSharperPictureCount = 1;
   gDevice.textureSlots[0] = texture;
-  guest.Word(kGuestModeWord) = 4;  // Head to Head: kind 2 counts as 10
+  guest.Word(GAME_MODE_WORD) = 4;  // Head to Head: kind 2 counts as 10
   SnapshotDrawState();
   SnapshotDrawState();
   EXPECT_EQ(state().stages[0].picture, AddressOf(plain.pixels));
@@ -460,7 +461,7 @@ TEST_F(DrawStateTest, TitlePicturesByKindAndSelector) {
 
   // Without a title picture of its size, the sharper picture applies.
   gTitleMenuSelector = 0;
-  guest.Word(kGuestModeWord) = 0;
+  guest.Word(GAME_MODE_WORD) = 0;
   texture->titleKind = 2;
   SnapshotDrawState();
   EXPECT_EQ(state().stages[0].picture, texture->decodedPicture);
