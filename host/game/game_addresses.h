@@ -1,5 +1,6 @@
-// The game's functions and words that the patch stubs continue at and the host's hooks read (guest
-// addresses). Plain defines only: the stubs' assembly includes this file as well.
+// The game's functions and words that the host reads, calls or hooks and that the patch stubs
+// continue at (guest addresses): the one map of them. Plain defines only: the stubs' assembly
+// includes this file as well.
 #pragma once
 
 // Functions the stubs and hooks pass on to.
@@ -14,11 +15,17 @@
 #define GAME_DRIVER_POSE 0xb1c60          // method with one stack argument
 #define GAME_TRAFFIC_BELOW_LIMIT 0x344ba  // the town-car test's path for a count below the limit
 
+// Functions traced with --trace-states.
+#define GAME_SET_STATE 0x13810  // Game::SetState
+#define GAME_LOAD_MANAGER_HANDLE_EVENT 0x91f10
+#define GAME_LOAD_MANAGER_UPDATE 0x91f70
+
 // Words.
 #define GAME_TRAFFIC_LIMIT 0x1f1d08
+#define GAME_STATE_WORD 0x206944  // 0x20 while racing
 #define GAME_TOWN_CAR_COUNT 0x2074e0
 #define GAME_CHEATS_OBJECT 0x207918
-#define GAME_MODE_WORD 0x20791c
+#define GAME_MODE_WORD 0x20791c  // 4 during Head to Head
 #define GAME_CHEAT_WORD 0x207b8c
 #define GAME_PAUSE_OBJECT 0x20a160
 #define GAME_PAUSE_KIND 0x20a17c
@@ -26,3 +33,7 @@
 #define GAME_TRIP_CARS_HIT 0x20a1ac
 #define GAME_PLAYER_CAR 0x207368
 #define GAME_PLAYER_CAR_OWNER 0x207364
+
+// The device state the game's Direct3D keeps in its own memory, read by the draw-state snapshot.
+#define GAME_D3D_RENDER_STATES 0x178ac0  // 160 words; render state n at + 4n
+#define GAME_D3D_STAGE_STATES 0x1788c0   // 4 stages of 32 words; stage s, state t at + 128s + 4t

@@ -1,11 +1,12 @@
 #include "setup_first_run.h"
 
+#include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
 int StartSetupFirstRun() {
-  char program[1100];
+  char program[kHostPathBufferChars];
   StrFormat(program, sizeof(program), "%s\\KerbwickSetup.exe", ProgramFolder());
   for (char* c = program; *c != 0; c++) {
     if (*c == '/') *c = '\\';

@@ -6,13 +6,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "game/game_addresses.h"
 #include "guest_memory.h"
 
 struct HostResource;
 
 enum : uint32_t {
-  kGuestRenderStates = 0x178AC0,  // 160 u32; render state n at + 4n
-  kGuestStageStates = 0x1788C0,   // 4 stages of 32 u32; stage s, state t at + 128s + 4t
   kRegisterShadowWords = 2048,
 };
 
@@ -36,8 +35,8 @@ struct DeviceState {
 extern DeviceState gDevice;
 
 inline uint32_t GpuRegister(uint32_t methodOffset) { return gDevice.registers[(methodOffset & 0x1FFC) / 4]; }
-inline uint32_t RenderState(uint32_t n) { return GuestWord(kGuestRenderStates + 4 * n); }
-inline const uint32_t* StageStates(uint32_t stage) { return GuestWordPointer(kGuestStageStates + 128 * stage); }
+inline uint32_t RenderState(uint32_t n) { return GuestWord(GAME_D3D_RENDER_STATES + 4 * n); }
+inline const uint32_t* StageStates(uint32_t stage) { return GuestWordPointer(GAME_D3D_STAGE_STATES + 128 * stage); }
 
 // The render-target slot, or the back buffer while that slot is empty.
 inline HostResource* CurrentRenderTarget() {

@@ -1,6 +1,7 @@
 // The game's Clear, pixel blocks copied onto a target, and read-backs, written as render commands.
 #include "device_state.h"
 #include "frame_recording.h"
+#include "game/game_addresses.h"
 #include "graphics/overlay/overlay_drawing.h"
 #include "graphics/vr/vr_bridge.h"
 #include "guest_memory.h"
@@ -14,7 +15,7 @@ enum : uint32_t { kGameStateRacing = 0x20 };
 
 // The wide HUD of a race splits the screen: a clear of only its left or right part says so.
 static uint8_t ClearLayout(const int32_t area[4], uint32_t targetWidth) {
-  if (GuestWord(kGuestGameStateWord) != kGameStateRacing || gHostSettings.hudWide != 1 || gVrHeadPoseInUse != 0) {
+  if (GuestWord(GAME_STATE_WORD) != kGameStateRacing || gHostSettings.hudWide != 1 || gVrHeadPoseInUse != 0) {
     return kClearLayoutWhole;
   }
   float width = (float)targetWidth;

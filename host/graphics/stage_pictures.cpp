@@ -1,5 +1,6 @@
 #include "stage_pictures.h"
 
+#include "game/game_addresses.h"
 #include "graphics/d3d9/gpu_device.h"
 #include "graphics/direct3d/frame_pacing.h"
 #include "graphics/overlay/host_pictures.h"
@@ -57,7 +58,7 @@ static int SubstituteTitle(TextureStage* stage, const HostResource* texture) {
     gLastKind3TitleFrame = CurrentFrameNumber();
     kind3 = true;
   }
-  if (kind == 2 && GuestWord(kGuestModeWord) == 4) kind = 10;
+  if (kind == 2 && GuestWord(GAME_MODE_WORD) == 4) kind = 10;
   if (kind >= 1 && kind <= 31 && (gTitleKindsLogged & (1u << kind)) == 0) {
     gTitleKindsLogged |= 1u << kind;
     LogMessage(kLogInfo, "render: title picture %u seen", kind);
@@ -89,7 +90,7 @@ static void UseHdEntry(TextureStage* stage, HdTextureEntry* entry) {
 static void SubstituteHighDetail(TextureStage* stage, const HostResource* texture) {
   uint32_t key = texture->highDetailKey;
   HdTextureIndex& index = gHdTextureIndex;
-  bool hdAllowed = gGpuRendererActive != 0 || gOptionTestHd != 0;
+  bool hdAllowed = gGpuRendererActive != 0 || gHostOptions.testHd != 0;
   if (key >= kHdKeyBase && key - kHdKeyBase < index.count && stage->highDetail == 0 && hdAllowed) {
     HdTextureEntry* entry = &index.entries[key - kHdKeyBase];
     if (entry->data != 0) {

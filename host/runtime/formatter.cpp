@@ -13,7 +13,15 @@ struct Output {
   uint32_t position;
 };
 
-void Put(Output& out, char c) {
+struct Spec {
+  bool leftJustify;
+  bool zeroPad;
+  uint32_t width;
+};
+
+}  // namespace
+
+static void Put(Output& out, char c) {
   if (out.size != 0 && out.position < out.size - 1) {
     out.buffer[out.position] = c;
   }
@@ -23,21 +31,15 @@ void Put(Output& out, char c) {
   }
 }
 
-void PutRepeated(Output& out, char c, uint32_t count) {
+static void PutRepeated(Output& out, char c, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     Put(out, c);
   }
 }
 
-struct Spec {
-  bool leftJustify;
-  bool zeroPad;
-  uint32_t width;
-};
-
 // Pads the converted text to the width; the padding goes before the whole text (sign included),
 // or after it with '-', where only blanks make sense.
-void PutPadded(Output& out, const Spec& spec, const char* text, uint32_t length, bool allowZero) {
+static void PutPadded(Output& out, const Spec& spec, const char* text, uint32_t length, bool allowZero) {
   uint32_t padding = spec.width > length ? spec.width - length : 0;
   if (!spec.leftJustify) {
     PutRepeated(out, (allowZero && spec.zeroPad) ? '0' : ' ', padding);
@@ -51,17 +53,17 @@ void PutPadded(Output& out, const Spec& spec, const char* text, uint32_t length,
 }
 
 // Room for the longest number (20 digits and a sign) and for %f: 10 integer digits, '.', 6 digits.
-constexpr uint32_t kNumberRoom = 24;
+static constexpr uint32_t kNumberRoom = 24;
 
 // Writes the digits of value right-aligned ending at end; returns the first digit.
 // 64-bit values are divided in 16-bit pieces so no 64-bit division helper is needed on x86-32.
-char* DecimalDigits(char* end, uint64_t value) {
+static char* DecimalDigits(char* end, uint64_t value) {
   char* p = end;
   while ((value >> 32) != 0) {
-    uint32_t pieces[4] = {static_cast<uint32_t>(value >> 48) & 0xFFFF,
-                          static_cast<uint32_t>(value >> 32) & 0xFFFF,
-                          static_cast<uint32_t>(value >> 16) & 0xFFFF,
-                          static_cast<uint32_t>(value) & 0xFFFF};
+    uint32_t pieces[4] = {(uint32_t)(value >> 48) & 0xFFFF,
+                          (uint32_t)(value >> 32) & 0xFFFF,
+                          (uint32_t)(value >> 16) & 0xFFFF,
+                          (uint32_t)value & 0xFFFF};
     uint32_t remainder = 0;
     uint64_t quotient = 0;
     for (uint32_t piece : pieces) {
@@ -69,18 +71,18 @@ char* DecimalDigits(char* end, uint64_t value) {
       quotient = (quotient << 16) | (current / 10);
       remainder = current % 10;
     }
-    *--p = static_cast<char>('0' + remainder);
+    *--p = (char)('0' + remainder);
     value = quotient;
   }
-  uint32_t low = static_cast<uint32_t>(value);
+  uint32_t low = (uint32_t)value;
   do {
-    *--p = static_cast<char>('0' + low % 10);
+    *--p = (char)('0' + low % 10);
     low /= 10;
   } while (low != 0);
   return p;
 }
 
-char* HexDigits(char* end, uint64_t value, bool upper) {
+static char* HexDigits(char* end, uint64_t value, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char* p = end;
   do {
@@ -90,9 +92,9 @@ char* HexDigits(char* end, uint64_t value, bool upper) {
   return p;
 }
 
-constexpr uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+static constexpr uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
-void PutFloat(Output& out, const Spec& spec, double value, bool precisionSet, uint32_t precision) {
+static void PutFloat(Output& out, const Spec& spec, double value, bool precisionSet, uint32_t precision) {
   if (value != value) {
     PutPadded(out, spec, "nan", 3, false);
     return;
@@ -104,13 +106,13 @@ void PutFloat(Output& out, const Spec& spec, double value, bool precisionSet, ui
   } else if (precision > 6) {
     precision = 6;
   }
-  double scaled = magnitude * static_cast<double>(kPowersOfTen[precision]);
+  double scaled = magnitude * (double)kPowersOfTen[precision];
   if (scaled > 2000000000.0) {
     PutPadded(out, spec, "big", 3, false);
     return;
   }
   // At most 2,000,000,000.5 here, inside int32: a single truncating SSE conversion.
-  uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(scaled + 0.5));
+  uint32_t n = (uint32_t)(int32_t)(scaled + 0.5);
   uint32_t scale = kPowersOfTen[precision];
 
   char text[kNumberRoom];
@@ -119,7 +121,7 @@ void PutFloat(Output& out, const Spec& spec, double value, bool precisionSet, ui
   if (precision > 0) {
     uint32_t fraction = n % scale;
     for (uint32_t i = 0; i < precision; ++i) {
-      *--p = static_cast<char>('0' + fraction % 10);
+      *--p = (char)('0' + fraction % 10);
       fraction /= 10;
     }
     *--p = '.';
@@ -128,10 +130,8 @@ void PutFloat(Output& out, const Spec& spec, double value, bool precisionSet, ui
   if (negative) {
     *--p = '-';
   }
-  PutPadded(out, spec, p, static_cast<uint32_t>(end - p), true);
+  PutPadded(out, spec, p, (uint32_t)(end - p), true);
 }
-
-}  // namespace
 
 uint32_t StrFormatV(char* buffer, uint32_t size, const char* format, va_list args) {
   Output out = {buffer, size, 0};
@@ -160,13 +160,13 @@ uint32_t StrFormatV(char* buffer, uint32_t size, const char* format, va_list arg
       // As in C: a negative width from the arguments means left-justified.
       if (width < 0) {
         spec.leftJustify = true;
-        spec.width = 0u - static_cast<uint32_t>(width);
+        spec.width = 0u - (uint32_t)width;
       } else {
-        spec.width = static_cast<uint32_t>(width);
+        spec.width = (uint32_t)width;
       }
     } else {
       while (*f >= '0' && *f <= '9') {
-        uint32_t digit = static_cast<uint32_t>(*f++ - '0');
+        uint32_t digit = (uint32_t)(*f++ - '0');
         spec.width = spec.width > 100000000u ? spec.width : spec.width * 10 + digit;
       }
     }
@@ -183,11 +183,11 @@ uint32_t StrFormatV(char* buffer, uint32_t size, const char* format, va_list arg
         if (taken < 0) {
           precisionSet = false;
         } else {
-          precision = static_cast<uint32_t>(taken);
+          precision = (uint32_t)taken;
         }
       } else {
         while (*f >= '0' && *f <= '9') {
-          uint32_t digit = static_cast<uint32_t>(*f++ - '0');
+          uint32_t digit = (uint32_t)(*f++ - '0');
           precision = precision > 100000000u ? precision : precision * 10 + digit;
         }
       }
@@ -213,28 +213,28 @@ uint32_t StrFormatV(char* buffer, uint32_t size, const char* format, va_list arg
     switch (conversion) {
       case 'd':
       case 'i': {
-        int64_t value = wide ? static_cast<int64_t>(va_arg(args, long long)) : va_arg(args, int);
-        uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+        int64_t value = wide ? (int64_t)va_arg(args, long long) : va_arg(args, int);
+        uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
         char* p = DecimalDigits(end, magnitude);
         if (value < 0) {
           *--p = '-';
         }
-        PutPadded(out, spec, p, static_cast<uint32_t>(end - p), true);
+        PutPadded(out, spec, p, (uint32_t)(end - p), true);
         break;
       }
       case 'u':
       case 'x':
       case 'X': {
-        uint64_t value = wide ? static_cast<uint64_t>(va_arg(args, unsigned long long)) : va_arg(args, unsigned int);
+        uint64_t value = wide ? (uint64_t)va_arg(args, unsigned long long) : va_arg(args, unsigned int);
         char* p = conversion == 'u' ? DecimalDigits(end, value) : HexDigits(end, value, conversion == 'X');
-        PutPadded(out, spec, p, static_cast<uint32_t>(end - p), true);
+        PutPadded(out, spec, p, (uint32_t)(end - p), true);
         break;
       }
       case 'p': {
         // Host pointers are 32-bit; a native 64-bit test build shows the low half.
-        uint32_t value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(va_arg(args, void*)));
+        uint32_t value = (uint32_t)(uintptr_t)va_arg(args, void*);
         char* p = HexDigits(end, value, false);
-        uint32_t length = static_cast<uint32_t>(end - p);
+        uint32_t length = (uint32_t)(end - p);
         uint32_t width = spec.width != 0 ? spec.width : 8;
         PutRepeated(out, '0', width > length ? width - length : 0);
         for (; p != end; ++p) {
@@ -243,7 +243,7 @@ uint32_t StrFormatV(char* buffer, uint32_t size, const char* format, va_list arg
         break;
       }
       case 'c': {
-        text[0] = static_cast<char>(va_arg(args, int));
+        text[0] = (char)va_arg(args, int);
         PutPadded(out, spec, text, 1, false);
         break;
       }

@@ -3,11 +3,11 @@
 #include "string_routines.h"
 
 uint32_t gNewFolderLayout;
-char gPcDataFolder[kHostFolderChars];
-char gCacheFolder[kHostFolderChars];
-char gScreenshotFolder[kHostFolderChars];
-char gGameExecutable[kHostFolderChars];
-char gGameFolder[kHostFolderChars];
+char gPcDataFolder[kHostPathChars];
+char gCacheFolder[kHostPathChars];
+char gScreenshotFolder[kHostPathChars];
+char gGameExecutable[kHostPathChars];
+char gGameFolder[kHostPathChars];
 
 void ChooseFolderLayout(const char* programFolder, uint32_t newLayout, char* saveFolder, uint32_t saveFolderSize) {
   gNewFolderLayout = newLayout;

@@ -4,14 +4,14 @@
 
 #include <stdint.h>
 
-enum : uint32_t { kHostFolderChars = 1024 };
+#include "host_paths.h"
 
 extern uint32_t gNewFolderLayout;
-extern char gPcDataFolder[kHostFolderChars];  // the host's own files
-extern char gCacheFolder[kHostFolderChars];   // handed to the storage layout
-extern char gScreenshotFolder[kHostFolderChars];
-extern char gGameExecutable[kHostFolderChars];  // default.xbe, '/' separated
-extern char gGameFolder[kHostFolderChars];      // the folder of default.xbe, "." when it has none
+extern char gPcDataFolder[kHostPathChars];  // the host's own files
+extern char gCacheFolder[kHostPathChars];   // handed to the storage layout
+extern char gScreenshotFolder[kHostPathChars];
+extern char gGameExecutable[kHostPathChars];  // default.xbe, '/' separated
+extern char gGameFolder[kHostPathChars];      // the folder of default.xbe, "." when it has none
 
 // Sets the folders of one layout under the program folder. In the new layout an empty save folder
 // becomes "Save Data" beside the program; in the flat one it stays empty for the storage layout.

@@ -2,6 +2,7 @@
 // lock, which is never the global lock: callers that hold that one log too.
 #include "log.h"
 
+#include "host_paths.h"
 #include "log_text.h"
 #include "platform.h"
 #include "string_routines.h"
@@ -28,7 +29,7 @@ static void KeepPreviousLog(const char* path) {
   FileClose(previous);
   PreviousLogVerdict verdict = ClassifyPreviousLog(tail, read);
   if (verdict == kPreviousLogEmpty) return;
-  char kept[1100];
+  char kept[kHostPathBufferChars];
   PreviousLogPath(kept, sizeof(kept), path, verdict);
   MovePath(path, kept);
 }

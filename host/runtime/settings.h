@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "host_paths.h"
 #include "platform.h"
 
 enum RendererChoice : int32_t { kRendererGraphicsCard = 0, kRendererSoftware = 1 };
@@ -36,7 +37,7 @@ enum AntialiasingChoice : int32_t { kAntialiasingOff = 0, kAntialiasingFxaa = 1,
 enum ColourChoice : int32_t { kColourNormal = 0, kColourVivid = 1, kColourExtra = 2 };
 enum VrMode : int32_t { kVrOff = 0, kVrScreen = 1, kVrLook = 2 };
 
-enum : uint32_t { kSaveFolderMaxChars = 1023 };
+enum : uint32_t { kSaveFolderMaxChars = kHostPathChars - 1 };
 
 struct HostSettings {
   RendererChoice renderer;

@@ -1,6 +1,7 @@
 // Kerbwick.ini beside the program: read once at start-up, later one key at a time. Every rewrite
 // goes to a file beside it that then replaces it, so that a crash or a full disk halfway through
 // leaves the old settings whole.
+#include "host_paths.h"
 #include "log.h"
 #include "platform.h"
 #include "settings.h"
@@ -15,7 +16,7 @@ static void SettingsPath(char* path, uint32_t size) { StrFormat(path, size, "%s/
 // Reads at most kSettingsFileMaxBytes of the file into text; the text ends at the first NUL.
 static FileResult ReadSettingsFile(char* text) {
   text[0] = 0;
-  char path[1100];
+  char path[kHostPathBufferChars];
   SettingsPath(path, sizeof(path));
   HostFile* file = nullptr;
   FileResult result = FileOpen(path, kFileAccessRead, kFileOpenExisting, &file);
@@ -39,8 +40,8 @@ static FileResult WriteWhole(const char* path, uint32_t disposition, const char*
 }
 
 static FileResult ReplaceSettingsFile(const char* text) {
-  char path[1100];
-  char temporary[1100];
+  char path[kHostPathBufferChars];
+  char temporary[kHostPathBufferChars];
   SettingsPath(path, sizeof(path));
   StrFormat(temporary, sizeof(temporary), "%s.new", path);
   FileResult result = WriteWhole(temporary, kFileCreateAlways, text, StrLength(text));
@@ -58,7 +59,7 @@ FileResult LoadSettings() {
   HostLockEnter(&gSettingsLock);
   FileResult result = ReadSettingsFile(text);
   if (result == kFileNotFound) {
-    char path[1100];
+    char path[kHostPathBufferChars];
     SettingsPath(path, sizeof(path));
     result = WriteWhole(path, kFileCreateNew, kDefaultSettingsText, DefaultSettingsTextLength());
     // This run keeps the start values: a window, and controllers shared.

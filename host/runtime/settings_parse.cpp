@@ -1,6 +1,7 @@
 // The lines of Kerbwick.ini turned into HostSettings: one row per known key, each with its rule.
 #include "settings_text.h"
 #include "string_routines.h"
+#include "window_rules.h"
 
 constinit HostSettings gHostSettings = kSettingsStart;
 
@@ -80,7 +81,7 @@ static void ParseAspect(HostSettings* s, const char* value) {
   int32_t height = SettingInteger(colon + 1);
   if (width == 0 || height == 0) return;
   float ratio = (float)width / (float)height;
-  if (ratio > 1.34f) s->aspect = ratio;
+  if (ratio > kAspectWideAbove) s->aspect = ratio;
 }
 
 ButtonPrompts ButtonPromptsFromName(const char* name) {

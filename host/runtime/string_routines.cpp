@@ -19,29 +19,29 @@ KW_NO_LIBCALLS uint32_t StrLength(const char* text) {
 }
 
 int StrCompare(const char* a, const char* b) {
-  const uint8_t* x = reinterpret_cast<const uint8_t*>(a);
-  const uint8_t* y = reinterpret_cast<const uint8_t*>(b);
+  const uint8_t* x = (const uint8_t*)a;
+  const uint8_t* y = (const uint8_t*)b;
   while (*x != 0 && *x == *y) {
     ++x;
     ++y;
   }
-  return static_cast<int>(*x) - static_cast<int>(*y);
+  return (int)*x - (int)*y;
 }
 
 int StrCompareN(const char* a, const char* b, uint32_t n) {
-  const uint8_t* x = reinterpret_cast<const uint8_t*>(a);
-  const uint8_t* y = reinterpret_cast<const uint8_t*>(b);
+  const uint8_t* x = (const uint8_t*)a;
+  const uint8_t* y = (const uint8_t*)b;
   for (uint32_t i = 0; i < n; ++i) {
     if (x[i] != y[i] || x[i] == 0) {
-      return static_cast<int>(x[i]) - static_cast<int>(y[i]);
+      return (int)x[i] - (int)y[i];
     }
   }
   return 0;
 }
 
-char CharToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char CharToLower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
-static int FoldedByte(const char* p) { return static_cast<uint8_t>(CharToLower(*p)); }
+static int FoldedByte(const char* p) { return (uint8_t)CharToLower(*p); }
 
 int StrCompareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -138,8 +138,8 @@ static inline void MoveChunk(uint8_t* to, const uint8_t* from) {
 }
 
 KW_NO_LIBCALLS void MemCopy(void* destination, const void* source, uint32_t count) {
-  uint8_t* to = static_cast<uint8_t*>(destination);
-  const uint8_t* from = static_cast<const uint8_t*>(source);
+  uint8_t* to = (uint8_t*)destination;
+  const uint8_t* from = (const uint8_t*)source;
   uint32_t i = 0;
   for (; count - i >= 16; i += 16) {
     MoveChunk(to + i, from + i);
@@ -150,11 +150,11 @@ KW_NO_LIBCALLS void MemCopy(void* destination, const void* source, uint32_t coun
 }
 
 KW_NO_LIBCALLS void MemMove(void* destination, const void* source, uint32_t count) {
-  uint8_t* to = static_cast<uint8_t*>(destination);
-  const uint8_t* from = static_cast<const uint8_t*>(source);
+  uint8_t* to = (uint8_t*)destination;
+  const uint8_t* from = (const uint8_t*)source;
   // Compare as integers: relational operators on unrelated pointers are not defined.
-  uintptr_t toAddress = reinterpret_cast<uintptr_t>(to);
-  uintptr_t fromAddress = reinterpret_cast<uintptr_t>(from);
+  uintptr_t toAddress = (uintptr_t)to;
+  uintptr_t fromAddress = (uintptr_t)from;
   if (toAddress <= fromAddress || toAddress - fromAddress >= count) {
     // Forward is safe: every chunk is read before anything at or past it is written.
     MemCopy(to, from, count);
@@ -171,7 +171,7 @@ KW_NO_LIBCALLS void MemMove(void* destination, const void* source, uint32_t coun
 }
 
 KW_NO_LIBCALLS void MemFill(void* destination, uint8_t value, uint32_t count) {
-  uint8_t* to = static_cast<uint8_t*>(destination);
+  uint8_t* to = (uint8_t*)destination;
   uint8_t chunk[16];
   for (uint32_t k = 0; k < 16; ++k) {
     chunk[k] = value;
@@ -186,11 +186,11 @@ KW_NO_LIBCALLS void MemFill(void* destination, uint8_t value, uint32_t count) {
 }
 
 int MemCompare(const void* a, const void* b, uint32_t count) {
-  const uint8_t* x = static_cast<const uint8_t*>(a);
-  const uint8_t* y = static_cast<const uint8_t*>(b);
+  const uint8_t* x = (const uint8_t*)a;
+  const uint8_t* y = (const uint8_t*)b;
   for (uint32_t i = 0; i < count; ++i) {
     if (x[i] != y[i]) {
-      return static_cast<int>(x[i]) - static_cast<int>(y[i]);
+      return (int)x[i] - (int)y[i];
     }
   }
   return 0;

@@ -34,8 +34,8 @@ void RunGame(const char* xbePath) {
 
   StartWindowThread("The Quimbles Kerbwick");
 
-  if (gOptionTraceFile != nullptr) InstallTraceHooksFromFile(gOptionTraceFile);
-  if (gOptionTraceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();
+  if (gHostOptions.traceFile != nullptr) InstallTraceHooksFromFile(gHostOptions.traceFile);
+  if (gHostOptions.traceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();
   StartTestRunTimerIfAsked();
 
   LogMessage(kLogInfo, "starting game at entry point %08x", gXbeImage.entryPoint);

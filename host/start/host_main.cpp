@@ -4,6 +4,7 @@
 #include "game_start.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
+#include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
@@ -46,28 +47,28 @@ int HostMain(int count, char** words) {
     PrintUsage();
     return 0;
   }
-  if (gOptionTrace) gVerbosity.store(kLogTrace);
+  if (gHostOptions.trace) gVerbosity.store(kLogTrace);
 
   const char* program = ProgramFolder();
-  char settingsPath[1100];
-  char oldSettingsPath[1100];
+  char settingsPath[kHostPathBufferChars];
+  char oldSettingsPath[kHostPathBufferChars];
   StrFormat(settingsPath, sizeof(settingsPath), "%s/Kerbwick.ini", program);
   StrFormat(oldSettingsPath, sizeof(oldSettingsPath), "%s/kwhost.ini", program);
   FileStatInfo info;
   if (!FileStat(settingsPath, &info) && FileStat(oldSettingsPath, &info)) MovePath(oldSettingsPath, settingsPath);
 
-  char logPath[1100];
+  char logPath[kHostPathBufferChars];
   StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", program);
   OpenLog(logPath);
   LogMessage(kLogInfo, "Kerbwick PC host %s", kHostVersion);
-  if (gOptionBadTestAspect != nullptr) {
-    LogMessage(kLogWarning, "bad --test-aspect %s (use e.g. 21:9)", gOptionBadTestAspect);
+  if (gHostOptions.badTestAspect != nullptr) {
+    LogMessage(kLogWarning, "bad --test-aspect %s (use e.g. 21:9)", gHostOptions.badTestAspect);
   }
 
   // Options read so far give way to a settings line aimed at the same variable.
   LoadSettings();
 
-  char gameData[1100];
+  char gameData[kHostPathBufferChars];
   StrFormat(gameData, sizeof(gameData), "%s/Game data/default.xbe", program);
   uint32_t newLayout = xbePath == nullptr && IsFile(gameData);
   ChooseFolderLayout(program, newLayout, gHostSettings.saveFolder, sizeof(gHostSettings.saveFolder));
@@ -75,7 +76,7 @@ int HostMain(int count, char** words) {
 
   ApplyOptionsAfterSettings();
 
-  static char foundPath[1100];
+  static char foundPath[kHostPathBufferChars];
   if (xbePath == nullptr) xbePath = FindGameExecutable(foundPath, sizeof(foundPath));
   if (xbePath == nullptr) {
     if (StartSetupFirstRun()) ExitHost(0);

@@ -7,7 +7,7 @@
 enum : uint32_t { kTestRunTimerStackBytes = 64 * 1024 };
 
 static void TestRunTimer(void* argument) {
-  uint32_t seconds = gOptionTestRunSeconds;
+  uint32_t seconds = gHostOptions.testRunSeconds;
   HostSleep((uint64_t)seconds * 10000000);
   // Frames are counted by the graphics once they present any; until then there are none.
   uint32_t presented = 0;
@@ -17,7 +17,7 @@ static void TestRunTimer(void* argument) {
 }
 
 void StartTestRunTimerIfAsked() {
-  if (gOptionTestRunSeconds == 0) return;
-  LogMessage(kLogInfo, "test mode: the run stops by itself after %u seconds", gOptionTestRunSeconds);
+  if (gHostOptions.testRunSeconds == 0) return;
+  LogMessage(kLogInfo, "test mode: the run stops by itself after %u seconds", gHostOptions.testRunSeconds);
   StartThread(TestRunTimer, nullptr, kTestRunTimerStackBytes);
 }

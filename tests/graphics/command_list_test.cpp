@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "game/game_addresses.h"
 #include "graphics/device_state.h"
 #include "graphics/draw_state.h"
 #include "graphics/frame_recording.h"
@@ -199,7 +200,7 @@ TEST_F(RecorderTest, ClearLayoutOfTheWideRaceHud) {
       {0x20, 1, 1, 0, 100, kClearLayoutWhole},  // a head pose steers the view
   };
   for (const Case& c : cases) {
-    guest.Word(kGuestGameStateWord) = c.state;
+    guest.Word(GAME_STATE_WORD) = c.state;
     gHostSettings.hudWide = c.hudWide;
     gVrHeadPoseInUse = c.vrPose;
     gDevice.viewport = {c.x, 0, c.width, 480, 0.0f, 1.0f};

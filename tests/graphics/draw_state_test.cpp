@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "game/game_addresses.h"
 #include "graphics/d3d9/gpu_device.h"
 #include "graphics/device_state.h"
 #include "graphics/direct3d/frame_pacing.h"
@@ -53,7 +54,7 @@ class DrawStateTest : public ::testing::Test {
     gHostSettings.drawDistance = 1.5f;
     gHostSettings.hudWide = 1;
     gHostSettings.buttonPrompts = kPromptsAuto;
-    gOptionTestHd = 0;
+    gHostOptions.testHd = 0;
     // The device's defaults: stage 0 modulates, the others are disabled.
     guest.StageState(0, 12) = 4;
     guest.StageState(0, 16) = 2;
@@ -443,7 +444,7 @@ TEST_F(DrawStateTest, TitlePicturesByKindAndSelector) {
   gSharperPictures[0] = {128, 64, 0, MakePicture(512, 256)};
   gSharperPictureCount = 1;
   gDevice.textureSlots[0] = texture;
-  guest.Word(kGuestModeWord) = 4;  // Head to Head: kind 2 counts as 10
+  guest.Word(GAME_MODE_WORD) = 4;  // Head to Head: kind 2 counts as 10
   SnapshotDrawState();
   SnapshotDrawState();
   EXPECT_EQ(state().stages[0].picture, AddressOf(plain.pixels));
@@ -460,7 +461,7 @@ TEST_F(DrawStateTest, TitlePicturesByKindAndSelector) {
 
   // Without a title picture of its size, the sharper picture applies.
   gTitleMenuSelector = 0;
-  guest.Word(kGuestModeWord) = 0;
+  guest.Word(GAME_MODE_WORD) = 0;
   texture->titleKind = 2;
   SnapshotDrawState();
   EXPECT_EQ(state().stages[0].picture, texture->decodedPicture);
@@ -498,7 +499,7 @@ TEST_F(DrawStateTest, HdTextureInMemoryIsUsedWithTheGraphicsCardOrTestHd) {
   };
   for (const Case& c : cases) {
     gGpuRendererActive = c.gpu;
-    gOptionTestHd = c.testHd;
+    gHostOptions.testHd = c.testHd;
     texture->highDetailKey = c.key;
     SnapshotDrawState();
     const TextureStage& stage = state().stages[0];

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/game_addresses.h"
 #include "graphics/device_state.h"
 #include "graphics/guest_memory.h"
 #include "graphics/host_address.h"
@@ -60,9 +61,9 @@ FakeGuestMemory::~FakeGuestMemory() {
 }
 
 uint32_t& FakeGuestMemory::Word(uint32_t guestAddress) { return *GuestWordPointer(guestAddress); }
-uint32_t& FakeGuestMemory::RenderState(uint32_t n) { return Word(kGuestRenderStates + 4 * n); }
+uint32_t& FakeGuestMemory::RenderState(uint32_t n) { return Word(GAME_D3D_RENDER_STATES + 4 * n); }
 uint32_t& FakeGuestMemory::StageState(uint32_t stage, uint32_t state) {
-  return Word(kGuestStageStates + 128 * stage + 4 * state);
+  return Word(GAME_D3D_STAGE_STATES + 128 * stage + 4 * state);
 }
 
 std::vector<uint32_t> CommandKinds(const RecordedFrame* frame) {

@@ -56,7 +56,7 @@ class HdTextureFileTest : public ::testing::Test {
     texture = MakeTestResource(kResourceTexture, 64, 64, 12);
     gDevice.textureSlots[0] = texture;
     guest.StageState(0, 12) = 4;
-    gOptionTestHd = 1;
+    gHostOptions.testHd = 1;
     entries.assign(64, HdTextureEntry{});
     gHdTextureIndex = {entries.data(), 64, 0, 0, 0, 0, 1};
     gHdPackCount = 0;
@@ -68,7 +68,7 @@ class HdTextureFileTest : public ::testing::Test {
     gHdTextureIndex = {};
     gDevice = {};
     gTestSwitches = {};
-    gOptionTestHd = 0;
+    gHostOptions.testHd = 0;
     FreeTestResource(backBuffer);
     FreeTestResource(texture);
     std::filesystem::remove_all(folder);

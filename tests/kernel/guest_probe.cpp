@@ -11,6 +11,7 @@
 #include "game/patches/game_patch_installer.h"
 #include "kernel/image/guest_calls.h"
 #include "kernel/image/xbe_loader.h"
+#include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
@@ -119,7 +120,7 @@ static int PlayTruckSounds() {
 }
 
 int HostMain(int count, char** words) {
-  char logPath[1100];
+  char logPath[kHostPathBufferChars];
   StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", ProgramFolder());
   OpenLog(logPath);
   if (count != 3) return 10;

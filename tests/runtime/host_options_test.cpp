@@ -26,6 +26,8 @@ struct CommandLine {
 
 std::string Text(const char* text) { return text != nullptr ? text : "(none)"; }
 
+const HostOptions& o = gHostOptions;
+
 }  // namespace
 
 TEST(HostOptions, EachOptionReachesItsVariable) {
@@ -35,100 +37,87 @@ TEST(HostOptions, EachOptionReachesItsVariable) {
     std::function<bool()> holds;
   };
   const Case cases[] = {
-      {"", nullptr, [] { return gOptionTrace == 0 && gOptionTestRunSeconds == 0; }},
-      {"--trace --trace-states", nullptr, [] { return gOptionTrace == 1 && gOptionTraceStates == 1; }},
-      {"--seconds 5 D:\\game\\default.xbe", "D:\\game\\default.xbe", [] { return gOptionTestRunSeconds == 5; }},
-      {"--seconds abc", nullptr, [] { return gOptionTestRunSeconds == 0; }},
-      {"--render-every 0", nullptr, [] { return gOptionRenderEvery == 1; }},
-      {"--render-every 3 --no-render", nullptr, [] { return gOptionRenderEvery == 3 && gOptionNoRender == 1; }},
+      {"", nullptr, [] { return o.trace == 0 && o.testRunSeconds == 0; }},
+      {"--trace --trace-states", nullptr, [] { return o.trace == 1 && o.traceStates == 1; }},
+      {"--seconds 5 D:\\game\\default.xbe", "D:\\game\\default.xbe", [] { return o.testRunSeconds == 5; }},
+      {"--seconds abc", nullptr, [] { return o.testRunSeconds == 0; }},
+      {"--render-every 0", nullptr, [] { return o.renderEvery == 1; }},
+      {"--render-every 3 --no-render", nullptr, [] { return o.renderEvery == 3 && o.noRender == 1; }},
       {"--debug-frame 700 --dump 30 --debug-at 12",
        nullptr,
-       [] { return gOptionDebugFrame == 700 && gOptionDumpEvery == 30 && gOptionDebugAtSeconds == 12; }},
+       [] { return o.debugFrame == 700 && o.dumpEvery == 30 && o.debugAtSeconds == 12; }},
       {"--press START@85 --press A@90",
        nullptr,
        [] {
-         return gOptionPressCount == 2 && std::string(gOptionPresses[0]) == "START@85" &&
-                std::string(gOptionPresses[1]) == "A@90";
+         return o.pressCount == 2 && std::string(o.presses[0]) == "START@85" && std::string(o.presses[1]) == "A@90";
        }},
       {"--vertex-threads 2 --render-threads 4 --test-stall 300",
        nullptr,
-       [] { return gOptionVertexThreads == 2 && gOptionRenderThreads == 4 && gOptionTestStallFrame == 300; }},
-      {"--test-gpu-vs", nullptr, [] { return gOptionTestGpuVs == 1 && gOptionGpuPlacement == 1; }},
-      {"--prompts PlayStation",
-       nullptr,
-       [] { return gOptionPromptsGiven == 1 && gOptionPrompts == kPromptsPlayStation; }},
-      {"--prompts gamecube", nullptr, [] { return gOptionPromptsGiven == 1 && gOptionPrompts == kPromptsAuto; }},
+       [] { return o.vertexThreads == 2 && o.renderThreads == 4 && o.testStallFrame == 300; }},
+      {"--test-gpu-vs", nullptr, [] { return o.testGpuVs == 1 && o.gpuPlacement == 1; }},
+      {"--prompts PlayStation", nullptr, [] { return o.promptsGiven == 1 && o.prompts == kPromptsPlayStation; }},
+      {"--prompts gamecube", nullptr, [] { return o.promptsGiven == 1 && o.prompts == kPromptsAuto; }},
       {"--memdump 12.5 --memdump 3",
        nullptr,
-       [] { return gOptionMemdumpCount == 2 && gOptionMemdumpTenths[0] == 125 && gOptionMemdumpTenths[1] == 30; }},
+       [] { return o.memdumpCount == 2 && o.memdumpTenths[0] == 125 && o.memdumpTenths[1] == 30; }},
       {"--set32 1E0000:5@r30 --set32 207a08:7@4.5",
        nullptr,
        [] {
-         const Set32Option& a = gOptionSet32[0];
-         const Set32Option& b = gOptionSet32[1];
-         return gOptionSet32Count == 2 && a.address == 0x1E0000 && a.value == 5 && a.tenths == 300 && a.relative == 1 &&
+         const Set32Option& a = o.set32[0];
+         const Set32Option& b = o.set32[1];
+         return o.set32Count == 2 && a.address == 0x1E0000 && a.value == 5 && a.tenths == 300 && a.relative == 1 &&
                 b.address == 0x207A08 && b.value == 7 && b.tenths == 45 && b.relative == 0 && a.done == 0;
        }},
-      {"--poke 2fbb3a:7",
-       nullptr,
-       [] { return gOptionPoke == 1 && gOptionPokeAddress == 0x2FBB3A && gOptionPokeValue == 7; }},
+      {"--poke 2fbb3a:7", nullptr, [] { return o.poke == 1 && o.pokeAddress == 0x2FBB3A && o.pokeValue == 7; }},
       {"--find 12 Game::Update",
        nullptr,
-       [] {
-         return gOptionFindTenths == 120 && gOptionFindNameCount == 1 &&
-                std::string(gOptionFindNames[0]) == "Game::Update";
-       }},
+       [] { return o.findTenths == 120 && o.findNameCount == 1 && std::string(o.findNames[0]) == "Game::Update"; }},
       // A --find with one word after it is no --find: both words are stray, and the last counts.
-      {"--find 12 Name --find 3", "3", [] { return gOptionFindNameCount == 1 && gOptionFindTenths == 120; }},
+      {"--find 12 Name --find 3", "3", [] { return o.findNameCount == 1 && o.findTenths == 120; }},
       {"--goto-screen 12@s5",
        nullptr,
-       [] { return gOptionGotoScreen == 1 && gOptionGotoScreenNumber == 12 && gOptionGotoScreenSeconds == 5; }},
+       [] { return o.gotoScreen == 1 && o.gotoScreenNumber == 12 && o.gotoScreenSeconds == 5; }},
       {"--goto-screen 3",
        nullptr,
-       [] { return gOptionGotoScreen == 1 && gOptionGotoScreenNumber == 3 && gOptionGotoScreenSeconds == 0; }},
+       [] { return o.gotoScreen == 1 && o.gotoScreenNumber == 3 && o.gotoScreenSeconds == 0; }},
       {"--dump-frames 10-20",
        nullptr,
        [] {
-         return gOptionDumpFrames == 1 && gOptionDumpFramesFirst == 10 && gOptionDumpFramesLast == 20 &&
-                gOptionDumpFramesRelative == 0;
+         return o.dumpFrames == 1 && o.dumpFramesFirst == 10 && o.dumpFramesLast == 20 && o.dumpFramesRelative == 0;
        }},
       {"--dump-frames r5",
        nullptr,
-       [] { return gOptionDumpFramesFirst == 5 && gOptionDumpFramesLast == 100004 && gOptionDumpFramesRelative == 1; }},
+       [] { return o.dumpFramesFirst == 5 && o.dumpFramesLast == 100004 && o.dumpFramesRelative == 1; }},
       {"--test-aspect 21:9",
        nullptr,
-       [] { return gOptionTestWide == 1 && gOptionTestAspect == 21.0f / 9.0f && gOptionBadTestAspect == nullptr; }},
+       [] { return o.testWide == 1 && o.testAspect == 21.0f / 9.0f && o.badTestAspect == nullptr; }},
       {"--test-aspect 4:3",
        nullptr,
-       [] {
-         return gOptionTestWide == 0 && gOptionBadTestAspect != nullptr && std::string(gOptionBadTestAspect) == "4:3";
-       }},
+       [] { return o.testWide == 0 && o.badTestAspect != nullptr && std::string(o.badTestAspect) == "4:3"; }},
+      {"--test-aspect 67:50", nullptr, [] { return o.testWide == 0 && Text(o.badTestAspect) == "67:50"; }},
+      {"--test-aspect 27:20", nullptr, [] { return o.testWide == 1 && o.testAspect == 1.35f; }},
       {"--test-wide --test-hd --null-raster --profile --normal-load --cpu-placement --layout-test",
        nullptr,
        [] {
-         return gOptionTestWide && gOptionTestHd && gOptionNullRaster && gOptionProfile && gOptionNormalLoad &&
-                gOptionCpuPlacement && gOptionLayoutTest && gOptionTestAspect == 0.0f;
+         return o.testWide && o.testHd && o.nullRaster && o.profile && o.normalLoad && o.cpuPlacement && o.layoutTest &&
+                o.testAspect == 0.0f;
        }},
       {"--test-placement --trace-cam --trace-wide --test-cam-floor -1.5",
        nullptr,
-       [] {
-         return gOptionTestPlacement && gOptionTraceCam && gOptionTraceWide && gOptionTestCamFloor &&
-                gOptionTestCamFloorValue == -1.5f;
-       }},
+       [] { return o.testPlacement && o.traceCam && o.traceWide && o.testCamFloor && o.testCamFloorValue == -1.5f; }},
       {"--trace-file t.txt --audio-dump a.wav --profile-dir P --speech-dump s.wav --dump-textures tex",
        nullptr,
        [] {
-         return Text(gOptionTraceFile) == "t.txt" && Text(gOptionAudioDump) == "a.wav" &&
-                Text(gOptionProfileDir) == "P" && Text(gOptionSpeechDump) == "s.wav" &&
-                Text(gOptionDumpTexturesFolder) == "tex";
+         return Text(o.traceFile) == "t.txt" && Text(o.audioDump) == "a.wav" && Text(o.profileDir) == "P" &&
+                Text(o.speechDump) == "s.wav" && Text(o.dumpTexturesFolder) == "tex";
        }},
       {"--software --fullscreen --resolution 1440",
        nullptr,
-       [] { return gOptionSoftware && gOptionFullscreen && gOptionResolution == 1440; }},
+       [] { return o.software && o.fullscreen && o.resolution == 1440; }},
       {"--console", nullptr, [] { return true; }},
-      {"--Trace", "--Trace", [] { return gOptionTrace == 0; }},
+      {"--Trace", "--Trace", [] { return o.trace == 0; }},
       {"first.xbe --unknown second.xbe", "second.xbe", [] { return true; }},
-      {"--trace --seconds", "--seconds", [] { return gOptionTrace == 1 && gOptionTestRunSeconds == 0; }},
+      {"--trace --seconds", "--seconds", [] { return o.trace == 1 && o.testRunSeconds == 0; }},
   };
   for (const Case& c : cases) {
     // Each parse starts from the defaults, whatever the one before it set.
@@ -150,7 +139,7 @@ TEST(HostOptions, HelpStopsTheReadingWhereverItStands) {
   CommandLine line("--dump-textures --help");
   const char* xbePath = nullptr;
   EXPECT_EQ(ParseHostOptions((int)line.pointers.size(), line.pointers.data(), &xbePath), kOptionsRun);
-  EXPECT_EQ(Text(gOptionDumpTexturesFolder), "--help");
+  EXPECT_EQ(Text(o.dumpTexturesFolder), "--help");
 }
 
 // What HostMain does with the two: options first, then the settings file, then the options that win.

@@ -369,6 +369,8 @@ TEST(SettingsParse, RulesOfEachKind) {
       {"aspect = 4:3", [](S s) { return s.aspect == 0.0f; }},
       {"aspect = 16:9", [](S s) { return s.aspect == 16.0f / 9.0f; }},
       {"aspect = 21:9", [](S s) { return s.aspect == 21.0f / 9.0f; }},
+      {"aspect = 67:50", [](S s) { return s.aspect == 0.0f; }},  // 1.34 itself still counts as 4:3
+      {"aspect = 27:20", [](S s) { return s.aspect == 1.35f; }},
       {"aspect = 16:0", [](S s) { return s.aspect == 0.0f; }},
       {"aspect = wide", [](S s) { return s.aspect == 0.0f; }},
       {"volume = 80", [](S s) { return s.volume == 0.8f; }},

@@ -7,6 +7,7 @@
 //   long-line N   log one information line of N bytes, then exit 0
 //   trace         log a trace and an information line at the start verbosity, then exit 0
 #include "probe_number.h"
+#include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
@@ -15,7 +16,7 @@
 #include <windows.h>
 
 static void OpenProbeLog() {
-  char path[1100];
+  char path[kHostPathBufferChars];
   StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
   OpenLog(path);
 }

@@ -6,6 +6,7 @@
 //   test-run N            the --seconds timer of N seconds on an otherwise idle host
 #include "probe_number.h"
 #include "runtime/host_options.h"
+#include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
@@ -66,10 +67,10 @@ int HostMain(int count, char** words) {
     return 0;
   }
   if (StrCompare(action, "test-run") == 0) {
-    char path[1100];
+    char path[kHostPathBufferChars];
     StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
     OpenLog(path);
-    gOptionTestRunSeconds = ParseNumber(words[2]);
+    gHostOptions.testRunSeconds = ParseNumber(words[2]);
     StartTestRunTimerIfAsked();
     // As the game's first thread would, after its entry point: the timer ends the process.
     GlobalLockEnter();

@@ -14,6 +14,7 @@
 //   fullscreen 1|0 RequestFullscreen                 power     LogPowerStatus twice
 //   hold MS        the touch pad holds the mouse for MS milliseconds
 #include "probe_number.h"
+#include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/process_frame.h"
@@ -146,7 +147,7 @@ static int ServeRequest(const char* path) {
 }
 
 int HostMain(int count, char** words) {
-  char path[1100];
+  char path[kHostPathBufferChars];
   StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
   OpenLog(path);
   LoadSettings();

@@ -39,7 +39,7 @@ int HdPackNameAcceptable(const char* name) {
 static uint32_t gHdAllocationWarnings;
 
 int ReadHdTexture(HdTextureEntry* entry) {
-  char path[kHdFolderPathSize + 2 * kHdPackNameSize];
+  char path[kHostPathBufferChars + 2 * kHdPackNameSize];
   bool inPack = entry->packIndex != kHdNoPack;
   entry->readFailed = 1;
   if (inPack) {

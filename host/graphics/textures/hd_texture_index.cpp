@@ -1,6 +1,6 @@
 #include "hd_texture_index.h"
 
 HdTextureIndex gHdTextureIndex;
-char gHdFolder[kHdFolderPathSize];
+char gHdFolder[kHostPathBufferChars];
 char gHdPackNames[kHdPackLimit][kHdPackNameSize];
 uint32_t gHdPackCount;

@@ -5,8 +5,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/host_paths.h"
+
 enum : uint32_t {
-  kHdFolderPathSize = 1100,
   kHdPackLimit = 64,
   kHdPackNameSize = 64,
   kHdNoPack = 0xFFFFFFFF,
@@ -34,6 +35,6 @@ struct HdTextureIndex {
 };
 
 extern HdTextureIndex gHdTextureIndex;
-extern char gHdFolder[kHdFolderPathSize];
+extern char gHdFolder[kHostPathBufferChars];
 extern char gHdPackNames[kHdPackLimit][kHdPackNameSize];
 extern uint32_t gHdPackCount;

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-enum : uint32_t { kHostPathChars = 1024 };
+#include "runtime/host_paths.h"
 
 // Kept by SetUpStorageLayout; the save folder may be empty (the saves then live in the cache's E).
 struct StorageFolders {

@@ -1,5 +1,6 @@
 #include "trace_hooks.h"
 
+#include "game/game_addresses.h"
 #include "guest_code.h"
 #include "guest_patching.h"
 #include "runtime/crash_walk.h"
@@ -125,7 +126,7 @@ void InstallTraceHooksFromFile(const char* path) {
 }
 
 void InstallStateTraceHooks() {
-  InstallTraceHook(0x13810, 5, "Game::SetState");
-  InstallTraceHook(0x91F10, 9, "LoadManager::HandleEvent");
-  InstallTraceHook(0x91F70, 6, "LoadManager::Update");
+  InstallTraceHook(GAME_SET_STATE, 5, "Game::SetState");
+  InstallTraceHook(GAME_LOAD_MANAGER_HANDLE_EVENT, 9, "LoadManager::HandleEvent");
+  InstallTraceHook(GAME_LOAD_MANAGER_UPDATE, 6, "LoadManager::Update");
 }

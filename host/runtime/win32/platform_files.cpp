@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform_wide.h"
+#include "runtime/host_paths.h"
 #include "runtime/platform.h"
 #include "runtime/platform_rules.h"
 #include "runtime/string_routines.h"
@@ -11,8 +12,6 @@
 struct HostFile {
   HANDLE handle;
 };
-
-enum : uint32_t { kPathChars = 1024 };
 
 FileResult FileResultFromWindowsError(uint32_t error) {
   switch (error) {
@@ -29,8 +28,8 @@ FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, Hos
   static const DWORD kDispositions[] = {OPEN_EXISTING, CREATE_NEW, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING};
   *out = nullptr;
   if (disposition >= sizeof(kDispositions) / sizeof(kDispositions[0])) return kFileOtherFailure;
-  wchar_t wide[kPathChars];
-  HostPathToWide(path, wide, kPathChars, 1023);
+  wchar_t wide[kHostPathChars];
+  HostPathToWide(path, wide, kHostPathChars, kWindowsPathCut);
   DWORD desired = 0;
   if (access & kFileAccessRead) desired |= GENERIC_READ;
   if (access & kFileAccessWrite) desired |= GENERIC_WRITE;
@@ -104,8 +103,8 @@ static uint64_t JoinTime(FILETIME time) { return ((uint64_t)time.dwHighDateTime 
 
 int FileStat(const char* path, FileStatInfo* out) {
   MemFill(out, 0, sizeof(*out));
-  wchar_t wide[kPathChars];
-  HostPathToWide(path, wide, kPathChars, 1023);
+  wchar_t wide[kHostPathChars];
+  HostPathToWide(path, wide, kHostPathChars, kWindowsPathCut);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(wide, GetFileExInfoStandard, &data)) return 0;
   out->exists = 1;
@@ -116,8 +115,8 @@ int FileStat(const char* path, FileStatInfo* out) {
 }
 
 int MakeFolder(const char* path) {
-  wchar_t wide[kPathChars];
-  HostPathToWide(path, wide, kPathChars, 1023);
+  wchar_t wide[kHostPathChars];
+  HostPathToWide(path, wide, kHostPathChars, kWindowsPathCut);
   if (CreateDirectoryW(wide, nullptr)) return 1;
   if (GetLastError() != ERROR_ALREADY_EXISTS) return 0;
   DWORD attributes = GetFileAttributesW(wide);
@@ -125,16 +124,16 @@ int MakeFolder(const char* path) {
 }
 
 int DeletePath(const char* path) {
-  wchar_t wide[kPathChars];
-  HostPathToWide(path, wide, kPathChars, 1023);
+  wchar_t wide[kHostPathChars];
+  HostPathToWide(path, wide, kHostPathChars, kWindowsPathCut);
   if (DeleteFileW(wide)) return 1;
   return RemoveDirectoryW(wide) != 0;
 }
 
 int DeleteToRecycleBin(const char* path) {
   // One buffer for the whole process: the callers never run two of these at once.
-  static wchar_t from[1100];
-  HostPathToWide(path, from, 1098, 1097);
+  static wchar_t from[kHostPathBufferChars];
+  HostPathToWide(path, from, kWindowsListPathCut + 1, kWindowsListPathCut);
   from[lstrlenW(from) + 1] = 0;  // the list of names ends in a second NUL
   SHFILEOPSTRUCTW operation;
   MemFill(&operation, 0, sizeof(operation));
@@ -146,10 +145,10 @@ int DeleteToRecycleBin(const char* path) {
 }
 
 int MovePath(const char* from, const char* to) {
-  wchar_t wideFrom[kPathChars];
-  wchar_t wideTo[kPathChars];
-  HostPathToWide(from, wideFrom, kPathChars, 1023);
-  HostPathToWide(to, wideTo, kPathChars, 1023);
+  wchar_t wideFrom[kHostPathChars];
+  wchar_t wideTo[kHostPathChars];
+  HostPathToWide(from, wideFrom, kHostPathChars, kWindowsPathCut);
+  HostPathToWide(to, wideTo, kHostPathChars, kWindowsPathCut);
   return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }
 
@@ -180,11 +179,11 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
   *count = 0;
   *entries = NewListing(kListingFirstCapacity);
   if (*entries == nullptr) return 0;
-  char pattern[1200];
-  HostPathToWindows(pattern, sizeof(pattern), path, 1095);
+  char pattern[kWindowsPathBufferChars];
+  HostPathToWindows(pattern, sizeof(pattern), path, kWindowsSearchFolderCut);
   StrAppendBounded(pattern, "\\*", sizeof(pattern));
-  wchar_t wide[1200];
-  if (!Utf8ToWide(pattern, wide, 1200)) return 0;
+  wchar_t wide[kWindowsPathBufferChars];
+  if (!Utf8ToWide(pattern, wide, kWindowsPathBufferChars)) return 0;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(wide, &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
@@ -210,12 +209,12 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
 
 const char* ProgramFolder() {
   // Worked out on the main thread during start-up, before other threads exist.
-  static char folder[1024];
+  static char folder[kHostPathChars];
   static bool known;
   if (known) return folder;
-  wchar_t wide[1024];
-  DWORD length = GetModuleFileNameW(nullptr, wide, 1024);
-  if (length == 0 || length >= 1024) wide[0] = 0;
+  wchar_t wide[kHostPathChars];
+  DWORD length = GetModuleFileNameW(nullptr, wide, kHostPathChars);
+  if (length == 0 || length >= kHostPathChars) wide[0] = 0;
   WideToUtf8(wide, folder, sizeof(folder));
   for (char* c = folder; *c; c++) {
     if (*c == '\\') *c = '/';

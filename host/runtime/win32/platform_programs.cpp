@@ -2,19 +2,20 @@
 #include <windows.h>
 
 #include "platform_wide.h"
+#include "runtime/host_paths.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
 int StartProgram(const char* program, const char* commandLine, uint32_t flags, const char* folder) {
-  wchar_t wideProgram[1200];
-  if (!HostPathToWide(program, wideProgram, 1200, 1099)) return 0;
+  wchar_t wideProgram[kWindowsPathBufferChars];
+  if (!HostPathToWide(program, wideProgram, kWindowsPathBufferChars, kWindowsProgramPathCut)) return 0;
   // The system may write into the command line while it starts the program.
   static const int kLineChars = 4096;
   wchar_t line[kLineChars];
   if (!Utf8ToWide(commandLine, line, kLineChars)) return 0;
-  wchar_t wideFolder[1200];
+  wchar_t wideFolder[kWindowsPathBufferChars];
   if (folder != nullptr) {
-    if (!HostPathToWide(folder, wideFolder, 1200, 1099)) return 0;
+    if (!HostPathToWide(folder, wideFolder, kWindowsPathBufferChars, kWindowsProgramPathCut)) return 0;
   }
   DWORD creation = 0;
   if (flags & kProgramNoWindow) creation |= CREATE_NO_WINDOW;

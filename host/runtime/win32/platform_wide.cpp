@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "runtime/host_paths.h"
 #include "runtime/platform_rules.h"
 
 int Utf8ToWide(const char* text, wchar_t* out, uint32_t outChars) {
@@ -12,7 +13,7 @@ int Utf8ToWide(const char* text, wchar_t* out, uint32_t outChars) {
 }
 
 int HostPathToWide(const char* path, wchar_t* out, uint32_t outChars, uint32_t maxBytes) {
-  char narrow[1200];
+  char narrow[kWindowsPathBufferChars];
   HostPathToWindows(narrow, sizeof(narrow), path, maxBytes);
   return Utf8ToWide(narrow, out, outChars);
 }
