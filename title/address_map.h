@@ -60,7 +60,7 @@
 #define KW_TITLE_BLOCK_SIZE 0x4000
 
 /* ---- Game patches: the sites the host's patch installer checks and changes, the game functions its
-   stubs continue at (each a recorder of how it was called, scenario_patches.inc) and the words its
+   stubs continue at (each a recorder of how it was called, game_patch_sites.inc) and the words its
    hooks read. Each call site runs as a piece of its own (the call, then back to the harness). ---- */
 
 /* Game functions the stubs and hooks pass on to, by recorder index (title_patches.h). */
@@ -105,11 +105,14 @@
 #define KW_PATCH_SITE_GREY_BAR 0x8A509  /* mov ecx, [ebp + 0x110] */
 
 /* Text pointers: the operand of each (after B8, B9, 68, or C7 44 24 88 at KW_PATCH_TEXT_88_FORM). */
+/* Kept as it is: clang-format 14 lays this table out differently on each pass. */
+/* clang-format off */
 #define KW_PATCH_TEXT_POINTERS(X)                                                                              \
   X(0x7673C, 0x1BE9C8)                                                                                         \
   X(0x76737, 0x1BE9F8) X(0x8B7EC, 0x1C0820) X(0x8B80B, 0x1C0820) X(0x8B830, 0x1C0820) X(0x8B7F3, 0x1C0804)     \
       X(0x8B812, 0x1C0804) X(0x8B837, 0x1C0804) X(0x8B8F7, 0x1C0874) X(0x8B8FE, 0x1C0830) X(0x8B91A, 0x1C0858) \
           X(0x8BAA7, 0x1C08C8) X(0x8BAC2, 0x1C08C8) X(0x8BAD5, 0x1C08C8) X(0x8BB7C, 0x1C08D8) X(0x8BB8E, 0x1C0900)
+/* clang-format on */
 #define KW_PATCH_TEXT_88_FORM 0x8B82C
 
 /* Pushes of floats: the night far plane and the draw distances; the race cameras' far plane. */
@@ -169,7 +172,7 @@
 #define KW_VIRTUAL_REQUEST_BASE 0x41234567
 #define KW_VIRTUAL_REGION_BASE 0x41230000
 
-/* ---- The kernel's file system: files, folders and drive links (title/scenario_files.c) ---- */
+/* ---- The kernel's file system: files, folders and drive links (title/title_files.c) ---- */
 
 /* The image whose entry point goes through the title's file checks after the common ones. */
 #define KW_SCENARIO_FILES 70

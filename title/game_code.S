@@ -7,7 +7,7 @@
 #define PIECE(address) .org (address) - KW_GAME_CODE_BASE, 0
 #define AT(address) .org (address) - KW_GAME_CODE_BASE, 0x90
 
-#include "scenario_patches.inc"
+#include "game_patch_sites.inc"
 
 /* A group of one read into eax, and the groups of three: movzx eax, +0x28 into eax, +0x04 into ecx. */
 .macro FS_READ_ONE group, site, offset
@@ -37,7 +37,7 @@
 
   .section .gcode,"ax"
 
-/* ---- Game patches (scenario_patches.inc): the first recorder. ---- */
+/* ---- Game patches (game_patch_sites.inc): the first recorder. ---- */
 
   GAME_RECORDER KW_PATCH_SCORE_EVENT, 0, 0
 

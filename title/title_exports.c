@@ -5,9 +5,9 @@
 #include <stdint.h>
 
 #include "address_map.h"
-#include "checked_call.h"
 #include "title_block.h"
 #include "title_calls.h"
+#include "title_checked_call.h"
 
 #define STDCALL __attribute__((stdcall))
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))

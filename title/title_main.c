@@ -7,10 +7,10 @@
 #include <stdint.h>
 
 #include "address_map.h"
-#include "checked_call.h"
-#include "scenario_patches.h"
 #include "title_block.h"
 #include "title_calls.h"
+#include "title_checked_call.h"
+#include "title_patches.h"
 
 /* ---- Kernel imports ---- */
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "address_map.h"
-#include "scenario_patches.h"
+#include "title_patches.h"
 #include "title_run.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "checked_call.h"
 #include "kernel/nt_status.h"
 #include "kernel_test_support.h"
+#include "title_checked_call.h"
 
 namespace {
 

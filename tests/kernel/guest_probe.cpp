@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include "address_map.h"
-#include "checked_call.h"
 #include "game/patches/game_patch_installer.h"
 #include "kernel/image/guest_calls.h"
 #include "kernel/image/xbe_loader.h"
@@ -17,8 +16,9 @@
 #include "runtime/process_frame.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
-#include "scenario_patches.h"
 #include "title_block.h"
+#include "title_checked_call.h"
+#include "title_patches.h"
 
 static uint32_t MethodResult(uint32_t count, const uint32_t* arguments) {
   uint32_t result = 0x811C9DC5u;

@@ -2,7 +2,7 @@
    original instructions of the sites that move into stubs, run from the title's own code so that
    their effect can be compared with the stub's. */
 #include "address_map.h"
-#include "scenario_patches.h"
+#include "title_patches.h"
 
   .data
   .globl _gPatchSiteResume

@@ -4,9 +4,9 @@
 #include <stdint.h>
 
 #include "address_map.h"
-#include "scenario_patches.h"
 #include "title_block.h"
 #include "title_calls.h"
+#include "title_patches.h"
 
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))

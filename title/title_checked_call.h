@@ -1,7 +1,7 @@
 /* A call made so that a broken calling convention shows at the call: the callee-saved registers hold
    known values across it, and the stack pointer is compared with what the callee should remove. */
-#ifndef KW_CHECKED_CALL_H
-#define KW_CHECKED_CALL_H
+#ifndef KW_TITLE_CHECKED_CALL_H
+#define KW_TITLE_CHECKED_CALL_H
 
 #include <stdint.h>
 

@@ -1,8 +1,8 @@
 /* The title's runs of the game's patched sites: what each recorder (a game function the host's stubs
    continue at) saw, and the harness that runs one site with known registers and flags. Included by
    the title's C and assembly sources and by the tests that read the records. */
-#ifndef KW_TITLE_SCENARIO_PATCHES_H
-#define KW_TITLE_SCENARIO_PATCHES_H
+#ifndef KW_TITLE_PATCHES_H
+#define KW_TITLE_PATCHES_H
 
 #define KW_PATCH_RECORDER_COUNT 13
 #define KW_PATCH_RECORD_SIZE 64
