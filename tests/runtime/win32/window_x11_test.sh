@@ -14,7 +14,7 @@
 set -u
 PROBE="$1"
 SCENARIO="$2"
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine-env.sh"
 
 FAILURES=0
 PROBE_PID=""
