@@ -33,8 +33,8 @@ for i in order:
 open(sys.argv[1], "wb").write(data)
 PY
 clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ihost -Itests/kernel/files \
+  -Ihost -Itests/kernel/files -Itests/support \
   tests/kernel/files/vpf_archive_fuzz.cpp tests/kernel/files/vpf_archive_fuzz_entry.cpp \
-  tests/kernel/files/file_system_test_platform.cpp host/kernel/files/vpf_archive.cpp \
+  tests/support/test_platform.cpp host/kernel/files/vpf_archive.cpp \
   host/kernel/files/file_system_text.cpp host/runtime/string_routines.cpp host/runtime/formatter.cpp -o "$out/vpf_archive_fuzz"
 "$out/vpf_archive_fuzz" -max_total_time="$seconds" -max_len=65536 "$out/corpus"

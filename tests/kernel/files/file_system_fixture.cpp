@@ -12,7 +12,8 @@
 #include "runtime/platform.h"
 #else
 #include <unistd.h>
-std::string TestLogText();  // file_system_test_platform.cpp
+
+#include "test_platform.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -28,6 +29,8 @@ std::string Slashed(std::string path) {
 }
 #if defined(_WIN32)
 std::string gLogPath;
+#else
+std::string gLogText;  // every line taken from the stand-in so far, as the log would hold them
 #endif
 }  // namespace
 
@@ -48,7 +51,8 @@ std::string LogSince(size_t mark) {
 #if defined(_WIN32)
   std::string log = ReadFile(gLogPath);
 #else
-  std::string log = TestLogText();
+  for (const std::string& line : TakeTestLog()) gLogText += line + "\n";
+  const std::string& log = gLogText;
 #endif
   return mark < log.size() ? log.substr(mark) : std::string();
 }

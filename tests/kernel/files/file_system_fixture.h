@@ -1,7 +1,7 @@
 // What the file system's tests share, natively and under Wine: a fresh folder per test, small file
 // helpers and the log lines written since a mark. Natively the platform calls the file system makes
-// are a small stand-in on the real file system (file_system_test_platform.cpp); under Wine they are
-// the host's own platform layer.
+// are the tests' stand-in on the real file system (support/test_platform.h); under Wine they are the
+// host's own platform layer.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
-// A stand-in for the few platform calls that the frame recording and the draw-state snapshot make,
-// for tests that must refuse memory or read the log lines. Memory is real (below 4 GB natively,
-// reserved and committed as the system would), the global lock a real mutex and condition
-// variable, threads real threads.
+// A stand-in for the platform layer (runtime/platform.h) and the log, for the tests of the portable
+// modules: natively in place of both, and under Wine for the tests that must refuse memory or count
+// yields. Memory is real (below 2 GB natively, reserved and committed as the system would), the
+// global lock a real mutex and condition variable, threads real threads, files and folders (natively)
+// those of the real file system. Log lines are kept in memory, not written.
 #pragma once
 
 #include <stdint.h>
@@ -16,7 +17,8 @@ struct TestPlatformSwitches {
 };
 extern TestPlatformSwitches gTestSwitches;
 
-// Log lines as "ERR  text", "WARN text", "INFO text"; memory reports as "report: tag".
+// The lines logged since the last call, as "ERR  text", "WARN text", "INFO text", "TRC  text" (only
+// those the verbosity lets through, as in the real log); memory reports as "report: tag".
 std::vector<std::string> TakeTestLog();
 size_t CountLogLines(const std::vector<std::string>& lines, const std::string& line);
 

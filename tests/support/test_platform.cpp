@@ -2,6 +2,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
@@ -13,7 +14,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #endif
 
 #include "runtime/log.h"
@@ -21,6 +24,8 @@
 #include "runtime/string_routines.h"
 
 TestPlatformSwitches gTestSwitches;
+std::atomic<int32_t> gVerbosity{kLogInfo};
+std::atomic<uint32_t> gConsoleOpened{0};
 
 static std::mutex gBookLock;
 static std::map<uintptr_t, uint32_t> gPages;  // PageAlloc blocks: address -> rounded size
@@ -124,6 +129,12 @@ int PageFree(void* address, uint32_t size) {
     auto found = gPages.find((uintptr_t)address);
     if (found == gPages.end()) return 0;
     rounded = found->second;
+    // The host gives back the size it asked for: another size is a fault the real layer would only
+    // show as a drifting count.
+    if (size != 0 && RoundToPages(size) != rounded) {
+      fprintf(stderr, "PageFree(%p, %u): the block has %u bytes\n", address, size, rounded);
+      abort();
+    }
     gPages.erase(found);
     if (size != 0) gKilobytes -= RoundToPages(size) / 1024;
   }
@@ -220,9 +231,62 @@ uint64_t FileSize(HostFile* file) {
 
 uint32_t TestFileOpenCount() { return gFileOpens.load(); }
 
+#if !defined(_WIN32)
+// Under Wine the tests that ask about folders use the real platform layer.
+
+int FileStat(const char* path, FileStatInfo* out) {
+  MemFill(out, 0, sizeof(*out));
+  struct stat info;
+  if (stat(path, &info) != 0) return 0;
+  out->exists = 1;
+  out->isFolder = S_ISDIR(info.st_mode);
+  out->size = (uint64_t)info.st_size;
+  return 1;
+}
+
+int MakeFolder(const char* path) {
+  if (mkdir(path, 0755) == 0) return 1;
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int MovePath(const char* from, const char* to) { return rename(from, to) == 0; }
+
+int DeletePath(const char* path) { return unlink(path) == 0 || rmdir(path) == 0; }
+
+int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
+  *count = 0;
+  uint32_t capacity = 64;
+  *entries = (FolderEntry*)calloc(capacity, sizeof(FolderEntry));
+  DIR* folder = opendir(path);
+  if (folder == nullptr) return 0;
+  while (dirent* found = readdir(folder)) {
+    if (strcmp(found->d_name, ".") == 0 || strcmp(found->d_name, "..") == 0) continue;
+    if (*count == capacity) {
+      capacity *= 2;
+      *entries = (FolderEntry*)realloc(*entries, capacity * sizeof(FolderEntry));
+    }
+    FolderEntry* entry = &(*entries)[(*count)++];
+    memset(entry, 0, sizeof(*entry));
+    StrCopyBounded(entry->name, found->d_name, sizeof(entry->name));
+    std::string full = std::string(path) + "/" + found->d_name;
+    struct stat info;
+    if (stat(full.c_str(), &info) == 0) {
+      entry->isFolder = S_ISDIR(info.st_mode);
+      entry->size = (uint64_t)info.st_size;
+    }
+  }
+  closedir(folder);
+  return 0;
+}
+
+void FreeFolderList(FolderEntry* entries, uint32_t count) { free(entries); }
+#endif
+
 // ---- Log and memory report ----
 
 void LogMessageV(uint32_t level, const char* format, va_list args) {
+  if ((int32_t)level > Verbosity()) return;
   char text[2048];
   StrFormatV(text, sizeof(text), format, args);
   const char* tags[] = {"ERR  ", "WARN ", "INFO ", "TRC  "};
