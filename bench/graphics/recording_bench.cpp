@@ -7,9 +7,7 @@
 #include "render_thread_stand_in.h"
 #include "runtime/string_routines.h"
 
-namespace {
-
-void BM_AppendRenderCommand(benchmark::State& state) {
+static void BM_AppendRenderCommand(benchmark::State& state) {
   EnsureRenderThreadIdle();
   ResetRecordingForTest();
   uint32_t payload = (uint32_t)state.range(0);
@@ -23,9 +21,9 @@ void BM_AppendRenderCommand(benchmark::State& state) {
 // CmdDraw, CmdClear, CmdTriangle, CmdDrawState.
 BENCHMARK(BM_AppendRenderCommand)->Arg(4)->Arg(328)->Arg(336)->Arg(696);
 
-DrawStorageArena gBenchArena;
+static DrawStorageArena gBenchArena;
 
-void BM_DrawStorageAlloc(benchmark::State& state) {
+static void BM_DrawStorageAlloc(benchmark::State& state) {
   if (state.thread_index() == 0) {
     ResetDrawStorage(&gBenchArena);
     ResetDrawStorage(&gBenchArena);
@@ -37,7 +35,7 @@ void BM_DrawStorageAlloc(benchmark::State& state) {
 BENCHMARK(BM_DrawStorageAlloc)->Threads(1)->Iterations(200000);
 BENCHMARK(BM_DrawStorageAlloc)->Threads(8)->Iterations(200000);
 
-void BM_HandOverRoundTrip(benchmark::State& state) {
+static void BM_HandOverRoundTrip(benchmark::State& state) {
   EnsureRenderThreadIdle();
   ResetRecordingForTest();
   for (auto _ : state) {
@@ -47,7 +45,5 @@ void BM_HandOverRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HandOverRoundTrip)->UseRealTime();
-
-}  // namespace
 
 BENCHMARK_MAIN();

@@ -14,24 +14,26 @@
 #include "runtime/log.h"
 #include "runtime/platform.h"
 
-namespace {
+static const uint32_t kFileBytes = 64u << 20;
+static const uint32_t kRounds = 3;
 
-const uint32_t kFileBytes = 64u << 20;
-const uint32_t kRounds = 3;
+namespace {
 
 struct Figure {
   double megabytesPerSecond;
   double microsecondsPerRead;
 };
 
-Figure FigureOf(uint64_t start, uint32_t chunk) {
+}  // namespace
+
+static Figure FigureOf(uint64_t start, uint32_t chunk) {
   double seconds = (HostClockNow() - start) / 1e7;
   double bytes = (double)kFileBytes * kRounds;
   return {bytes / (1 << 20) / seconds, seconds * 1e6 / (bytes / chunk)};
 }
 
 // The kernel's path: the handle, the object, the offset rules and the io status on every call.
-Figure KernelReads(uint32_t handle, uint8_t* buffer, uint32_t chunk) {
+static Figure KernelReads(uint32_t handle, uint8_t* buffer, uint32_t chunk) {
   IoStatusBlock io;
   uint64_t start = HostClockNow();
   for (uint32_t round = 0; round < kRounds; round++) {
@@ -43,7 +45,7 @@ Figure KernelReads(uint32_t handle, uint8_t* buffer, uint32_t chunk) {
 }
 
 // The platform layer's positional read, which the kernel's path ends in.
-Figure PlatformReads(const char* path, uint8_t* buffer, uint32_t chunk) {
+static Figure PlatformReads(const char* path, uint8_t* buffer, uint32_t chunk) {
   HostFile* file = nullptr;
   FileOpen(path, kFileAccessRead, kFileOpenExisting, &file);
   uint64_t start = HostClockNow();
@@ -58,7 +60,7 @@ Figure PlatformReads(const char* path, uint8_t* buffer, uint32_t chunk) {
 
 // Windows' own reads on a handle of its own: sequential, or each at its offset as the platform
 // layer reads (which tells what the offset itself costs).
-Figure WindowsReads(const char* path, uint8_t* buffer, uint32_t chunk, bool atOffsets) {
+static Figure WindowsReads(const char* path, uint8_t* buffer, uint32_t chunk, bool atOffsets) {
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   uint64_t start = HostClockNow();
   for (uint32_t round = 0; round < kRounds; round++) {
@@ -75,8 +77,6 @@ Figure WindowsReads(const char* path, uint8_t* buffer, uint32_t chunk, bool atOf
   CloseHandle(file);
   return figure;
 }
-
-}  // namespace
 
 int main() {
   GlobalLockInit();

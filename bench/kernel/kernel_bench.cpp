@@ -10,27 +10,25 @@
 #include "runtime/log.h"
 #include "runtime/platform.h"
 
-namespace {
+static void KW_STDCALL RunRoutine(void* start, void* context) { ((void (*)(void*))start)(context); }
 
-void KW_STDCALL RunRoutine(void* start, void* context) { ((void (*)(void*))start)(context); }
-
-uint32_t Start(void (*routine)(void*), void* context) {
+static uint32_t Start(void (*routine)(void*), void* context) {
   uint32_t handle = 0;
   PsCreateSystemThreadEx(&handle, 0, 0, 0, nullptr, (void*)routine, context, 0, 0, RunRoutine);
   return handle;
 }
 
-void WaitEnd(uint32_t handle) { NtWaitForSingleObject(handle, 0, nullptr); }
+static void WaitEnd(uint32_t handle) { NtWaitForSingleObject(handle, 0, nullptr); }
 
-uint32_t NewEvent(uint32_t type) {
+static uint32_t NewEvent(uint32_t type) {
   uint32_t handle = 0;
   NtCreateEvent(&handle, nullptr, type, 0);
   return handle;
 }
 
-double NsPer(uint64_t start, uint64_t count) { return (HostClockNow() - start) * 100.0 / (double)count; }
+static double NsPer(uint64_t start, uint64_t count) { return (HostClockNow() - start) * 100.0 / (double)count; }
 
-double CriticalSectionEnterLeave() {
+static double CriticalSectionEnterLeave() {
   GuestCriticalSection section;
   RtlInitializeCriticalSection(&section);
   const uint64_t rounds = 2000000;
@@ -42,12 +40,16 @@ double CriticalSectionEnterLeave() {
   return NsPer(start, rounds);
 }
 
+namespace {
+
 struct PingPong {
   uint32_t ping, pong;
   uint32_t rounds;
 };
 
-void Ponger(void* context) {
+}  // namespace
+
+static void Ponger(void* context) {
   PingPong* game = (PingPong*)context;
   for (uint32_t i = 0; i < game->rounds; i++) {
     NtWaitForSingleObject(game->ping, 0, nullptr);
@@ -55,11 +57,11 @@ void Ponger(void* context) {
   }
 }
 
-void IdleWaiter(void* context) { NtWaitForSingleObject(*(uint32_t*)context, 0, nullptr); }
+static void IdleWaiter(void* context) { NtWaitForSingleObject(*(uint32_t*)context, 0, nullptr); }
 
 // One round trip: two sets and two satisfied waits, between two guest threads, beside idle waiters
 // that every set wakes too.
-double EventPingPong(uint32_t idleWaiters, uint32_t rounds) {
+static double EventPingPong(uint32_t idleWaiters, uint32_t rounds) {
   uint32_t idleEvent = NewEvent(0);
   uint32_t idle[32];
   for (uint32_t i = 0; i < idleWaiters; i++) idle[i] = Start(IdleWaiter, &idleEvent);
@@ -78,6 +80,8 @@ double EventPingPong(uint32_t idleWaiters, uint32_t rounds) {
   return result;
 }
 
+namespace {
+
 struct Crowd {
   uint32_t events[32];
   uint32_t done;  // synchronization event: the last waiter of a round passed
@@ -87,7 +91,9 @@ struct Crowd {
   std::atomic<uint32_t> next;
 };
 
-void CrowdWaiter(void* context) {
+}  // namespace
+
+static void CrowdWaiter(void* context) {
   Crowd* crowd = (Crowd*)context;
   uint32_t index = crowd->next.fetch_add(1);
   for (uint32_t i = 0; i < crowd->rounds; i++) {
@@ -100,7 +106,7 @@ void CrowdWaiter(void* context) {
 }
 
 // Each round sets every waiter's own event in turn; the figure is per satisfied wait.
-double ManyWaiters(uint32_t waiters, uint32_t rounds) {
+static double ManyWaiters(uint32_t waiters, uint32_t rounds) {
   Crowd* crowd = new Crowd();
   crowd->waiters = waiters;
   crowd->rounds = rounds;
@@ -119,8 +125,6 @@ double ManyWaiters(uint32_t waiters, uint32_t rounds) {
   delete crowd;
   return result;
 }
-
-}  // namespace
 
 int main() {
   GlobalLockInit();

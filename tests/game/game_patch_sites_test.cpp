@@ -24,23 +24,27 @@ struct Image {
   void SetWord(uint32_t address, uint32_t value) { memcpy(At(address), &value, 4); }
 };
 
-uint32_t Bits(float value) {
+}  // namespace
+
+static uint32_t Bits(float value) {
   uint32_t bits;
   memcpy(&bits, &value, 4);
   return bits;
 }
 
-std::vector<uint8_t> Store10(uint8_t displacement, uint32_t value) {
+static std::vector<uint8_t> Store10(uint8_t displacement, uint32_t value) {
   std::vector<uint8_t> code = {0xC7, 0x86, displacement, 0, 0, 0};
   for (int i = 0; i < 4; i++) code.push_back((uint8_t)(value >> (8 * i)));
   return code;
 }
 
-std::vector<uint8_t> Store7(uint8_t displacement, uint32_t value) {
+static std::vector<uint8_t> Store7(uint8_t displacement, uint32_t value) {
   std::vector<uint8_t> code = {0xC7, 0x46, displacement};
   for (int i = 0; i < 4; i++) code.push_back((uint8_t)(value >> (8 * i)));
   return code;
 }
+
+namespace {
 
 // The stretch as the game lays it out: nops, 18 stores around the register stores at their places.
 struct HighScoreStretch {

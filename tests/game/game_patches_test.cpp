@@ -17,12 +17,10 @@
 #include "title_patches.h"
 #include "title_run.h"
 
-namespace {
+static constexpr unsigned kDumpStart = KW_IMAGE_BASE;
+static constexpr unsigned kDumpEnd = KW_GAME_DATA_END;
 
-constexpr unsigned kDumpStart = KW_IMAGE_BASE;
-constexpr unsigned kDumpEnd = KW_GAME_DATA_END;
-
-std::vector<std::string> LogLines(const std::string& log) {
+static std::vector<std::string> LogLines(const std::string& log) {
   std::vector<std::string> lines;
   std::stringstream stream(log);
   std::string line;
@@ -33,7 +31,7 @@ std::vector<std::string> LogLines(const std::string& log) {
   return lines;
 }
 
-std::vector<std::string> Matching(const std::string& log, const std::string& pattern) {
+static std::vector<std::string> Matching(const std::string& log, const std::string& pattern) {
   std::regex expression(pattern);
   std::vector<std::string> found;
   for (const std::string& line : LogLines(log)) {
@@ -43,14 +41,14 @@ std::vector<std::string> Matching(const std::string& log, const std::string& pat
 }
 
 // Every warning any patch of the installer can give.
-std::vector<std::string> PatchWarnings(const std::string& log) {
+static std::vector<std::string> PatchWarnings(const std::string& log) {
   return Matching(log,
                   "WARN (text patch at .*|.* patch: unexpected code at .*|high scores patch: .*|"
                   "draw distance: unexpected .*|vr: camera .*)");
 }
 
 // The first line that begins with start, or the line count.
-size_t LineIndex(const std::vector<std::string>& lines, const std::string& start) {
+static size_t LineIndex(const std::vector<std::string>& lines, const std::string& start) {
   for (size_t i = 0; i < lines.size(); i++) {
     if (lines[i].rfind(start, 0) == 0) return i;
   }
@@ -58,7 +56,7 @@ size_t LineIndex(const std::vector<std::string>& lines, const std::string& start
 }
 
 // Runs the title and keeps the game's image as the host left it in patch_dumps/<dump>.bin.
-TitleRun RunPatched(const std::string& dump, const std::string& xbe, const std::string& settings = "") {
+static TitleRun RunPatched(const std::string& dump, const std::string& xbe, const std::string& settings = "") {
   TitleRunSetup setup;
   setup.xbe = xbe;
   if (!settings.empty()) setup.files = {{"Kerbwick.ini", settings}};
@@ -74,13 +72,15 @@ TitleRun RunPatched(const std::string& dump, const std::string& xbe, const std::
   return run;
 }
 
-GameCallRecord Recorder(TitleRun& run, unsigned index) {
+static GameCallRecord Recorder(TitleRun& run, unsigned index) {
   GameCallRecord record{};
   const std::string& bytes = run.memory[KW_PATCH_RECORDS];
   if (bytes.size() >= (index + 1) * sizeof(record))
     memcpy(&record, bytes.data() + index * sizeof(record), sizeof(record));
   return record;
 }
+
+namespace {
 
 enum : unsigned { kHighScoreLineRecorder = 3, kFrontEndSoundRecorder = 5 };
 

@@ -28,6 +28,8 @@ class CommandListTest : public ::testing::Test {
   }
 };
 
+}  // namespace
+
 TEST_F(CommandListTest, EntrySizesByKind) {
   struct Case {
     uint32_t kind, payload, entry;
@@ -105,6 +107,8 @@ TEST_F(CommandListTest, DrawMemoryCountsCommittedStorageAndRecords) {
   EXPECT_EQ(records, 3u);
 }
 
+namespace {
+
 class RecorderTest : public CommandListTest {
  protected:
   void SetUp() override {
@@ -131,6 +135,8 @@ class RecorderTest : public CommandListTest {
   HostResource* target = nullptr;
   HostResource* parent = nullptr;
 };
+
+}  // namespace
 
 TEST_F(RecorderTest, ClearKeepsSixteenRectanglesAndTheSnapshot) {
   ClearRectangle rectangles[20];
@@ -226,5 +232,3 @@ TEST_F(RecorderTest, CopyPixelsCarriesTheBlock) {
   EXPECT_EQ(copy->blockHeight, 2u);
   EXPECT_EQ(memcmp(copy + 1, pixels, sizeof(pixels)), 0);
 }
-
-}  // namespace

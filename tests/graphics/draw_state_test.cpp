@@ -20,9 +20,7 @@
 #include "runtime/settings.h"
 #include "test_platform.h"
 
-namespace {
-
-bool AllZero(const void* data, size_t size) {
+static bool AllZero(const void* data, size_t size) {
   const uint8_t* bytes = (const uint8_t*)data;
   for (size_t i = 0; i < size; i++) {
     if (bytes[i] != 0) return false;
@@ -30,15 +28,17 @@ bool AllZero(const void* data, size_t size) {
   return true;
 }
 
-uint32_t FloatBits(float value) {
+static uint32_t FloatBits(float value) {
   uint32_t word;
   memcpy(&word, &value, 4);
   return word;
 }
 
-HostPicture MakePicture(uint32_t width, uint32_t height) {
+static HostPicture MakePicture(uint32_t width, uint32_t height) {
   return {width, height, (uint32_t*)PageAlloc(width * height * 4)};
 }
+
+namespace {
 
 class DrawStateTest : public ::testing::Test {
  protected:
@@ -83,6 +83,8 @@ class DrawStateTest : public ::testing::Test {
   HostResource* backBuffer = nullptr;
   std::vector<HostResource*> textures;
 };
+
+}  // namespace
 
 TEST_F(DrawStateTest, ADisabledStageEndsTheStages) {
   gDevice.textureSlots[0] = Texture(64, 64, 18);
@@ -517,5 +519,3 @@ TEST_F(DrawStateTest, HdTextureInMemoryIsUsedWithTheGraphicsCardOrTestHd) {
   gFrameNumber.store(0);
   PageFree(data, 4096);
 }
-
-}  // namespace

@@ -31,6 +31,8 @@ class DrawStorageTest : public ::testing::Test {
   DrawStorageArena arena;
 };
 
+}  // namespace
+
 TEST_F(DrawStorageTest, BlocksAreSixteenByteAlignedAndCommittedInFourMegabyteSteps) {
   struct Case {
     uint32_t size, advance;
@@ -183,5 +185,3 @@ TEST_F(DrawStorageTest, EightThreadsGetDisjointBlocks) {
   EXPECT_EQ(arena.used.load(), total);
   EXPECT_GE(arena.committed.load(), total);
 }
-
-}  // namespace

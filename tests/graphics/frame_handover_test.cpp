@@ -36,7 +36,9 @@ class FrameHandOverTest : public ::testing::Test {
   }
 };
 
-void SleepMilliseconds(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+}  // namespace
+
+static void SleepMilliseconds(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST_F(FrameHandOverTest, DropRuleAndWaiting) {
   struct Case {
@@ -232,5 +234,3 @@ TEST_F(FrameHandOverTest, HandOverReportsTheDrawMemory) {
   EXPECT_EQ(TestMemoryFigure(kFigureDrawSlotMegabytes), 4u);  // the 4 MB committed; the records are 5 KB
 }
 #endif
-
-}  // namespace

@@ -49,7 +49,11 @@ DrawRecord* AddTestDraw(RecordedFrame* frame, uint32_t claim) {
   return slot;
 }
 
+namespace {
+
 enum : uint32_t { kFakeGuestStart = 0x178000, kFakeGuestEnd = 0x208000 };
+
+}  // namespace
 
 FakeGuestMemory::FakeGuestMemory() : block_(new uint8_t[kFakeGuestEnd - kFakeGuestStart]()) {
   gGuestMemoryView = (uintptr_t)block_ - kFakeGuestStart;

@@ -21,11 +21,9 @@
 #include "runtime/string_routines.h"
 #include "test_platform.h"
 
-namespace {
-
 // A .kwt file as the HD-texture job writes it: the little-endian header words, then the data.
-std::string KwtBytes(const char magic[4], uint32_t width, uint32_t height, uint32_t format, uint32_t levels,
-                     uint32_t dataBytes) {
+static std::string KwtBytes(const char magic[4], uint32_t width, uint32_t height, uint32_t format, uint32_t levels,
+                            uint32_t dataBytes) {
   std::string bytes(magic, 4);
   for (uint32_t word : {width, height, format, levels}) {
     for (int i = 0; i < 4; i++) bytes += (char)(word >> (8 * i));
@@ -34,12 +32,14 @@ std::string KwtBytes(const char magic[4], uint32_t width, uint32_t height, uint3
   return bytes;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+static void WriteFile(const std::string& path, const std::string& bytes) {
   FILE* file = fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr) << path;
   fwrite(bytes.data(), 1, bytes.size(), file);
   fclose(file);
 }
+
+namespace {
 
 class HdTextureFileTest : public ::testing::Test {
  protected:
@@ -98,6 +98,8 @@ class HdTextureFileTest : public ::testing::Test {
   std::vector<HdTextureEntry> entries;
 };
 int HdTextureFileTest::counter;
+
+}  // namespace
 
 TEST_F(HdTextureFileTest, MipChainSizes) {
   // DXT1 packs a 4 x 4 block into 8 bytes, DXT5 into 16; levels below 4 x 4 still take a block.
@@ -236,5 +238,3 @@ TEST_F(HdTextureFileTest, NoMemoryForTheDataIsAWarning) {
                                      " (4096 KB): drawn without it"});
   EXPECT_EQ(gHdTextureIndex.bytesHeld, 0u);
 }
-
-}  // namespace

@@ -6,13 +6,9 @@
 
 #include "kernel/allocation_records.h"
 
-namespace {
-
-AllocationRecord Block(uint32_t host, uint32_t requested, uint32_t hostSize, uint32_t offset = 16) {
+static AllocationRecord Block(uint32_t host, uint32_t requested, uint32_t hostSize, uint32_t offset = 16) {
   return {host + offset, requested, host, hostSize};
 }
-
-}  // namespace
 
 TEST(AllocationRecords, FindsAndTakesByTheGamesAddress) {
   auto records = std::make_unique<AllocationRecords>();

@@ -16,7 +16,11 @@ class ExportConventions : public ::testing::Test {
   void SetUp() override { KernelReady(); }
 };
 
-uint32_t W(const void* pointer) { return (uint32_t)(uintptr_t)pointer; }
+}  // namespace
+
+static uint32_t W(const void* pointer) { return (uint32_t)(uintptr_t)pointer; }
+
+namespace {
 
 struct Call {
   const char* name;
@@ -27,7 +31,9 @@ struct Call {
   bool checkResult;
 };
 
-void Expect(const Call& call) {
+}  // namespace
+
+static void Expect(const Call& call) {
   CheckedCall checked{};
   checked.function = W(call.function);
   checked.argumentCount = (uint32_t)call.arguments.size();
@@ -42,10 +48,8 @@ void Expect(const Call& call) {
   if (call.checkResult) EXPECT_EQ(result, call.expected) << call.name;
 }
 
-void KW_STDCALL ReturnAtOnce(void*, void*) {}
-uint32_t KW_STDCALL Identity(void* context) { return (uint32_t)(uintptr_t)context; }
-
-}  // namespace
+static void KW_STDCALL ReturnAtOnce(void*, void*) {}
+static uint32_t KW_STDCALL Identity(void* context) { return (uint32_t)(uintptr_t)context; }
 
 TEST_F(ExportConventions, EveryExportRemovesItsArgumentsAndKeepsTheRegisters) {
   uint32_t event = 0, mutant = 0, thread = 0, previous = 0;

@@ -8,12 +8,12 @@
 
 #include "kernel/guest_clock_state.h"
 
-namespace {
-
-std::atomic<uint64_t> gFakeNow;
-uint64_t FakeClock() { return gFakeNow.load(); }
+static std::atomic<uint64_t> gFakeNow;
+static uint64_t FakeClock() { return gFakeNow.load(); }
 // Moves on by one unit at every reading.
-uint64_t TickingClock() { return gFakeNow.fetch_add(1) + 1; }
+static uint64_t TickingClock() { return gFakeNow.fetch_add(1) + 1; }
+
+namespace {
 
 struct GuestClockTest : testing::Test {
   GuestClock clock{};

@@ -14,24 +14,26 @@
 #include "runtime/log.h"
 #include "runtime/platform.h"
 
-namespace {
+static uint8_t Byte(const void* object, uint32_t offset) { return ((const uint8_t*)object)[offset]; }
+static uint32_t Word(const void* object, uint32_t offset) {
+  return *(const uint32_t*)((const uint8_t*)object + offset);
+}
+static uint32_t Address(const void* object, uint32_t offset = 0) { return (uint32_t)(uintptr_t)object + offset; }
 
-uint8_t Byte(const void* object, uint32_t offset) { return ((const uint8_t*)object)[offset]; }
-uint32_t Word(const void* object, uint32_t offset) { return *(const uint32_t*)((const uint8_t*)object + offset); }
-uint32_t Address(const void* object, uint32_t offset = 0) { return (uint32_t)(uintptr_t)object + offset; }
+namespace {
 
 class GuestThreads : public ::testing::Test {
  protected:
   void SetUp() override { KernelReady(); }
 };
 
-GuestThread* Record(uint32_t handle) { return (GuestThread*)LookupHandle(handle, kHandleThread); }
-
-void Nothing(void*) {}
-
-void CountRun(void* context) { ((std::atomic<int>*)context)->fetch_add(1); }
-
 }  // namespace
+
+static GuestThread* Record(uint32_t handle) { return (GuestThread*)LookupHandle(handle, kHandleThread); }
+
+static void Nothing(void*) {}
+
+static void CountRun(void* context) { ((std::atomic<int>*)context)->fetch_add(1); }
 
 TEST_F(GuestThreads, RecordAndControlBlockAreLaidOutAsTheGameReadsThem) {
   std::atomic<int> ran{0};
@@ -134,14 +136,10 @@ TEST_F(GuestThreads, ThreadCreatedSuspendedRunsOnlyAfterNtResumeThread) {
   EXPECT_EQ(NtResumeThread(event, &previous), kStatusInvalidHandle);
 }
 
-namespace {
-
-void Terminate(void* context) {
+static void Terminate(void* context) {
   PsTerminateSystemThread((uint32_t)(uintptr_t)context);
   ADD_FAILURE() << "PsTerminateSystemThread returned";
 }
-
-}  // namespace
 
 TEST_F(GuestThreads, EndedThreadsAreSignalledAndKeepTheirStatus) {
   size_t mark = LogMark();
@@ -178,7 +176,9 @@ namespace {
 // word or byte of it.
 typedef uint32_t (*FsRead)();
 
-FsRead FsStub(uint8_t offset, bool byte) {
+}  // namespace
+
+static FsRead FsStub(uint8_t offset, bool byte) {
   uint8_t code[16];
   uint32_t length = EmitTlsLoad(code);
   if (byte) {
@@ -194,6 +194,8 @@ FsRead FsStub(uint8_t offset, bool byte) {
   return (FsRead)ExecutableCopy(code, length);
 }
 
+namespace {
+
 struct FsReads {
   uint32_t stackBase, prcb, irql, currentThread, dpcActive;
 };
@@ -205,13 +207,15 @@ struct FsProbe {
   int expected;
 };
 
-FsReads ReadThroughFs() {
+}  // namespace
+
+static FsReads ReadThroughFs() {
   static FsRead stubs[5] = {
       FsStub(0x04, false), FsStub(0x20, false), FsStub(0x24, true), FsStub(0x28, false), FsStub(0x58, false)};
   return FsReads{stubs[0](), stubs[1](), stubs[2](), stubs[3](), stubs[4]()};
 }
 
-void ProbeFs(void* context) {
+static void ProbeFs(void* context) {
   FsProbe* probe = (FsProbe*)context;
   KfRaiseIrql(probe->irql);
   // All the probes are alive at once, so each read happens beside the others' blocks.
@@ -219,8 +223,6 @@ void ProbeFs(void* context) {
   for (int i = 0; i < 5000 && probe->arrived->load() < probe->expected; i++) Sleep(1);
   probe->reads = ReadThroughFs();
 }
-
-}  // namespace
 
 TEST_F(GuestThreads, EachThreadsFsReadsSeeItsOwnControlBlock) {
   ASSERT_LT(TlsSlotIndex(), 64u);
@@ -257,14 +259,14 @@ struct StackProbe {
   uint32_t reserved;
 };
 
-void MeasureStack(void* context) {
+}  // namespace
+
+static void MeasureStack(void* context) {
   NT_TIB* tib = (NT_TIB*)NtCurrentTeb();
   MEMORY_BASIC_INFORMATION info;
   VirtualQuery(&info, &info, sizeof(info));
   ((StackProbe*)context)->reserved = (uint32_t)((uintptr_t)tib->StackBase - (uintptr_t)info.AllocationBase);
 }
-
-}  // namespace
 
 TEST_F(GuestThreads, HostStacksAreLargerThanAsked) {
   struct Case {

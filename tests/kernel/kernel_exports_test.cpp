@@ -29,10 +29,8 @@ TEST(KernelExportTable, HoldsOneRowPerOrdinalInOrder) {
   EXPECT_EQ(FindKernelExport(0), nullptr);
 }
 
-namespace {
-
 // A free 64 KB unit with a free one after it, above 16 MB (the host's own pages fill from below).
-uint32_t FreeUnit() {
+static uint32_t FreeUnit() {
   for (uint32_t unit = 0x1000000; unit < 0x70000000; unit += 0x10000) {
     MEMORY_BASIC_INFORMATION info{};
     if (VirtualQuery((void*)(uintptr_t)unit, &info, sizeof(info)) == 0) continue;
@@ -42,13 +40,11 @@ uint32_t FreeUnit() {
   return 0;
 }
 
-DWORD StateAt(uint32_t address) {
+static DWORD StateAt(uint32_t address) {
   MEMORY_BASIC_INFORMATION info{};
   VirtualQuery((void*)(uintptr_t)address, &info, sizeof(info));
   return info.State;
 }
-
-}  // namespace
 
 // As a base of 0x1234567 reserves 0x1230000 with 0x10000 bytes, wherever the test finds room.
 TEST(KernelMemory, AReservationStartsOnItsBases64KbUnit) {

@@ -13,55 +13,61 @@
 #include "runtime/log.h"
 #include "runtime/platform.h"
 
-namespace {
+static uint8_t Byte(const void* object, uint32_t offset) { return ((const uint8_t*)object)[offset]; }
+static uint32_t Word(const void* object, uint32_t offset) {
+  return *(const uint32_t*)((const uint8_t*)object + offset);
+}
+static uint32_t Address(const void* object, uint32_t offset = 0) { return (uint32_t)(uintptr_t)object + offset; }
 
-uint8_t Byte(const void* object, uint32_t offset) { return ((const uint8_t*)object)[offset]; }
-uint32_t Word(const void* object, uint32_t offset) { return *(const uint32_t*)((const uint8_t*)object + offset); }
-uint32_t Address(const void* object, uint32_t offset = 0) { return (uint32_t)(uintptr_t)object + offset; }
-
-std::string Hex(uint32_t value) {
+static std::string Hex(uint32_t value) {
   char text[16];
   snprintf(text, sizeof(text), "%08x", value);
   return text;
 }
+
+namespace {
 
 class Kernel : public ::testing::Test {
  protected:
   void SetUp() override { KernelReady(); }
 };
 
-uint32_t NewEvent(uint32_t type, uint32_t initial) {
+}  // namespace
+
+static uint32_t NewEvent(uint32_t type, uint32_t initial) {
   uint32_t handle = 0;
   EXPECT_EQ(NtCreateEvent(&handle, nullptr, type, initial), kStatusSuccess);
   return handle;
 }
 
-uint32_t NewMutant(bool owned) {
+static uint32_t NewMutant(bool owned) {
   uint32_t handle = 0;
   EXPECT_EQ(NtCreateMutant(&handle, nullptr, owned ? 1 : 0), kStatusSuccess);
   return handle;
 }
 
-DispatcherHeader* Object(uint32_t handle) { return (DispatcherHeader*)LookupHandle(handle, 0); }
-int32_t State(uint32_t handle) { return Object(handle)->signalState; }
+static DispatcherHeader* Object(uint32_t handle) { return (DispatcherHeader*)LookupHandle(handle, 0); }
+static int32_t State(uint32_t handle) { return Object(handle)->signalState; }
 
 // Polls a counter for up to five seconds; the wait on another thread is bounded, never a guess.
-bool Reaches(const std::atomic<int>& value, int wanted) {
+static bool Reaches(const std::atomic<int>& value, int wanted) {
   for (int i = 0; i < 5000 && value.load() < wanted; i++) Sleep(1);
   return value.load() >= wanted;
 }
+
+namespace {
 
 struct Waiter {
   uint32_t handle;
   std::atomic<int>* released;
 };
 
-void WaitThenCount(void* context) {
+}  // namespace
+
+static void WaitThenCount(void* context) {
   Waiter* waiter = (Waiter*)context;
   if (NtWaitForSingleObject(waiter->handle, 0, nullptr) == kStatusSuccess) waiter->released->fetch_add(1);
 }
-
-}  // namespace
 
 TEST_F(Kernel, ObjectsAreLaidOutAsTheGameReadsThem) {
   struct EventCase {
@@ -256,7 +262,9 @@ struct MutantRace {
   uint32_t release;  // an event: let go of the mutant
 };
 
-void TakeMutantThenRelease(void* context) {
+}  // namespace
+
+static void TakeMutantThenRelease(void* context) {
   MutantRace* race = (MutantRace*)context;
   if (NtWaitForSingleObject(race->mutant, 0, nullptr) != kStatusSuccess) return;
   race->got.store(1);
@@ -264,8 +272,6 @@ void TakeMutantThenRelease(void* context) {
   int32_t previous = 5;
   if (NtReleaseMutant(race->mutant, &previous) == kStatusSuccess && previous == 0) race->got.store(2);
 }
-
-}  // namespace
 
 TEST_F(Kernel, MutantTakenTwiceByItsOwnerNeedsTwoReleases) {
   MutantRace race;
@@ -328,15 +334,15 @@ struct HeldMutant {
   uint32_t release;  // event: let go
 };
 
-void HoldMutant(void* context) {
+}  // namespace
+
+static void HoldMutant(void* context) {
   HeldMutant* held = (HeldMutant*)context;
   NtWaitForSingleObject(held->mutant, 0, nullptr);
   NtSetEvent(held->owned, nullptr);
   NtWaitForSingleObject(held->release, 0, nullptr);
   NtReleaseMutant(held->mutant, nullptr);
 }
-
-}  // namespace
 
 TEST_F(Kernel, WaitAllOnAnEventAndAMutantOwnedElsewhereDoesNotTakeTheEvent) {
   HeldMutant held{NewMutant(false), NewEvent(0, 0), NewEvent(0, 0)};
@@ -425,13 +431,9 @@ TEST_F(Kernel, WaitsAndDelaysAreCountedByLength) {
   EXPECT_EQ(after.yields - before.yields, 2u);
 }
 
-namespace {
-
-std::atomic<int> gDpcRan;
-void KW_STDCALL MarkDpcRan(void*, void*, void*, void*) { gDpcRan.store(1); }
-uint32_t KW_STDCALL DoubleContext(void* context) { return (uint32_t)(uintptr_t)context * 2; }
-
-}  // namespace
+static std::atomic<int> gDpcRan;
+static void KW_STDCALL MarkDpcRan(void*, void*, void*, void*) { gDpcRan.store(1); }
+static uint32_t KW_STDCALL DoubleContext(void* context) { return (uint32_t)(uintptr_t)context * 2; }
 
 TEST_F(Kernel, TimersNeverFireAndDpcsNeverRun) {
   KernelTimer timer;
@@ -460,14 +462,14 @@ struct SectionRace {
   std::atomic<int> entered{0};
 };
 
-void EnterAndLeave(void* context) {
+}  // namespace
+
+static void EnterAndLeave(void* context) {
   SectionRace* race = (SectionRace*)context;
   RtlEnterCriticalSection(&race->section);
   race->entered.store(1);
   RtlLeaveCriticalSection(&race->section);
 }
-
-}  // namespace
 
 TEST_F(Kernel, CriticalSectionJustTakenIsNotTakenAgainBeforeItsOwnerIsWritten) {
   // The moment between a free section's interlocked increment and the taker's write of the owner:

@@ -33,15 +33,18 @@ struct Stress {
   std::atomic<uint32_t> timedOut;
   std::atomic<uint32_t> failures;
 };
-Stress gStress;
 
-void Exclusive(volatile uint32_t* counter, std::atomic<uint32_t>* inside) {
+}  // namespace
+
+static Stress gStress;
+
+static void Exclusive(volatile uint32_t* counter, std::atomic<uint32_t>* inside) {
   if (inside->fetch_add(1) != 0) gStress.overlaps.fetch_add(1);
   *counter = *counter + 1;
   inside->fetch_sub(1);
 }
 
-void Hammer(void* context) {
+static void Hammer(void* context) {
   uint32_t index = (uint32_t)(uintptr_t)context;
   NtWaitForSingleObject(gStress.go, 0, nullptr);
   for (uint32_t round = 0; round < kSectionRounds; round++) {
@@ -58,7 +61,7 @@ void Hammer(void* context) {
   }
 }
 
-void PassToken(void* context) {
+static void PassToken(void* context) {
   uint32_t index = (uint32_t)(uintptr_t)context;
   NtWaitForSingleObject(gStress.go, 0, nullptr);
   int64_t oneMs = -10000;
@@ -73,8 +76,6 @@ void PassToken(void* context) {
     NtSetEvent(gStress.ring[(index + 1) % kRingThreads], nullptr);
   }
 }
-
-}  // namespace
 
 TEST(KernelStress, CriticalSectionMutantAndEventsKeepExactCounts) {
   KernelReady();

@@ -5,15 +5,11 @@
 
 #include "kernel/nonvolatile_settings.h"
 
-namespace {
-
-uint32_t Word(const uint8_t* bytes) {
+static uint32_t Word(const uint8_t* bytes) {
   uint32_t value;
   memcpy(&value, bytes, 4);
   return value;
 }
-
-}  // namespace
 
 TEST(NonVolatileSettings, AnswersEachIndexFromTheImage) {
   uint8_t image[kNonVolatileImageSize];

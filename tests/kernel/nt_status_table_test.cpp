@@ -8,28 +8,24 @@
 
 #include "kernel/nt_status_table.h"
 
-namespace {
-
-const uint32_t kMapped[] = {0,
-                            0x80000005,
-                            0x80000006,
-                            0xC0000008,
-                            0xC000000D,
-                            0xC000000F,
-                            0xC0000034,
-                            0xC0000011,
-                            0xC0000017,
-                            0xC0000022,
-                            0xC00000BA,
-                            0xC0000023,
-                            0xC0000035,
-                            0xC000003A,
-                            0xC000007F,
-                            0xC0000103,
-                            258,
-                            259};
-
-}  // namespace
+static const uint32_t kMapped[] = {0,
+                                   0x80000005,
+                                   0x80000006,
+                                   0xC0000008,
+                                   0xC000000D,
+                                   0xC000000F,
+                                   0xC0000034,
+                                   0xC0000011,
+                                   0xC0000017,
+                                   0xC0000022,
+                                   0xC00000BA,
+                                   0xC0000023,
+                                   0xC0000035,
+                                   0xC000003A,
+                                   0xC000007F,
+                                   0xC0000103,
+                                   258,
+                                   259};
 
 TEST(NtStatusTable, MapsTheGamesStatuses) {
   struct Case {

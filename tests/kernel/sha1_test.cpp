@@ -7,9 +7,7 @@
 
 #include "kernel/sha1.h"
 
-namespace {
-
-std::string Hex(const uint8_t* digest) {
+static std::string Hex(const uint8_t* digest) {
   std::string text;
   char pair[3];
   for (uint32_t i = 0; i < kSha1DigestSize; i++) {
@@ -20,7 +18,7 @@ std::string Hex(const uint8_t* digest) {
 }
 
 // The digest of data handed over in pieces of the given sizes, over and over.
-std::string DigestInPieces(const std::string& data, const std::vector<uint32_t>& pieces) {
+static std::string DigestInPieces(const std::string& data, const std::vector<uint32_t>& pieces) {
   Sha1Context context;
   memset(&context, 0xA5, sizeof(context));  // the game's record holds whatever was there
   Sha1Init(&context);
@@ -36,9 +34,7 @@ std::string DigestInPieces(const std::string& data, const std::vector<uint32_t>&
   return Hex(digest);
 }
 
-const std::vector<std::vector<uint32_t>> kPieceSizes = {{1}, {3, 7}, {63, 1, 65}, {64}, {127, 0, 129}, {100000}};
-
-}  // namespace
+static const std::vector<std::vector<uint32_t>> kPieceSizes = {{1}, {3, 7}, {63, 1, 65}, {64}, {127, 0, 129}, {100000}};
 
 TEST(Sha1, MatchesTheFips180Examples) {
   struct Case {

@@ -13,15 +13,17 @@ struct ReferenceRow {
   uint16_t year, month, day, hour, minute, second, milliseconds, weekday;
 };
 
-const ReferenceRow kReference[] = {
+}  // namespace
+
+static const ReferenceRow kReference[] = {
 #include "time_fields_reference.inc"
 };
 
-TimeFields FieldsOf(const ReferenceRow& row) {
+static TimeFields FieldsOf(const ReferenceRow& row) {
   return {row.year, row.month, row.day, row.hour, row.minute, row.second, row.milliseconds, row.weekday};
 }
 
-std::string Describe(const ReferenceRow& row) {
+static std::string Describe(const ReferenceRow& row) {
   char text[64];
   snprintf(text,
            sizeof(text),
@@ -35,8 +37,6 @@ std::string Describe(const ReferenceRow& row) {
            row.milliseconds);
   return text;
 }
-
-}  // namespace
 
 TEST(TimeFields, MatchesPythonsCalendarFrom1601To2400) {
   ASSERT_GT(sizeof(kReference) / sizeof(kReference[0]), 60000u);

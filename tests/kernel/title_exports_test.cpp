@@ -22,7 +22,9 @@ struct Finding {
   uint32_t got, expected;
 };
 
-std::vector<Finding> FindingsIn(const std::string& log) {
+}  // namespace
+
+static std::vector<Finding> FindingsIn(const std::string& log) {
   std::regex line(
       R"(INFO \[game\] export #(\d+) (\w+): (.*): (ok|FAILED) \(got ([0-9a-f]{8}), expected ([0-9a-f]{8})\))");
   std::vector<Finding> findings;
@@ -42,16 +44,14 @@ std::vector<Finding> FindingsIn(const std::string& log) {
 }
 
 // HalReturnToFirmware, KeBugCheck and HalInitiateShutdown end the run: each has an image of its own.
-const std::set<unsigned> kEndingOrdinals = {49, 95, 360};
+static const std::set<unsigned> kEndingOrdinals = {49, 95, 360};
 
-TitleRun RunExports() {
+static TitleRun RunExports() {
   TitleRunSetup setup;
   setup.xbe = "kerbwick-title-exports.xbe";
   setup.arguments = "--trace";
   return RunTitle("exports", setup);
 }
-
-}  // namespace
 
 TEST(TitleExports, EveryExportIsCalledThroughTheThunkTableAndEveryFindingHolds) {
   TitleRun run = RunExports();

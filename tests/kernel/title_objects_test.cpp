@@ -8,14 +8,10 @@
 
 #include "title_run.h"
 
-namespace {
-
-size_t CountMatches(const std::string& text, const std::string& pattern) {
+static size_t CountMatches(const std::string& text, const std::string& pattern) {
   std::regex expression(pattern);
   return (size_t)std::distance(std::sregex_iterator(text.begin(), text.end(), expression), std::sregex_iterator());
 }
-
-}  // namespace
 
 TEST(TitleObjects, ThreadsEventsAndWaitsAsTheGameUsesThem) {
   TitleRun run = RunTitle("objects", TitleRunSetup{});

@@ -24,11 +24,11 @@ struct CommandLine {
   }
 };
 
-std::string Text(const char* text) { return text != nullptr ? text : "(none)"; }
-
-const HostOptions& o = gHostOptions;
-
 }  // namespace
+
+static std::string Text(const char* text) { return text != nullptr ? text : "(none)"; }
+
+static const HostOptions& o = gHostOptions;
 
 TEST(HostOptions, EachOptionReachesItsVariable) {
   struct Case {

@@ -11,9 +11,7 @@
 
 #include "child_process.h"
 
-namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
+static std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::stringstream stream(text);
   std::string line;
@@ -21,14 +19,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Slashed(std::string path) {
+static std::string Slashed(std::string path) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   return path;
 }
-
-}  // namespace
 
 TEST(OpenLog, KeepsThePreviousRunUnderTheNameOfItsEnd) {
   struct Case {

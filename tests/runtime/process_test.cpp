@@ -8,30 +8,26 @@
 
 #include "child_process.h"
 
-namespace {
-
-std::string PrepareFolder(const std::string& name, const char* program) {
+static std::string PrepareFolder(const std::string& name, const char* program) {
   std::string folder = ScratchFolder(name);
   EXPECT_TRUE(CopyInto(FolderOfThisProgram() + "\\" + program, folder));
   return folder;
 }
 
-ChildResult RunIn(const std::string& folder, const char* program, const std::string& arguments) {
+static ChildResult RunIn(const std::string& folder, const char* program, const std::string& arguments) {
   ChildResult result = RunChild(folder + "\\" + program, arguments, folder, 60000);
   EXPECT_TRUE(result.started);
   EXPECT_FALSE(result.timedOut) << result.output;
   return result;
 }
 
-size_t CountLines(const std::string& text, const std::regex& pattern) {
+static size_t CountLines(const std::string& text, const std::regex& pattern) {
   std::stringstream stream(text);
   std::string line;
   size_t count = 0;
   while (std::getline(stream, line)) count += std::regex_match(line, pattern);
   return count;
 }
-
-}  // namespace
 
 TEST(HostProcess, HelpPrintsUsageAndWritesNoLog) {
   std::string folder = PrepareFolder("help", "Kerbwick.exe");

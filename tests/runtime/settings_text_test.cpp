@@ -10,10 +10,8 @@
 #include "runtime/settings.h"
 #include "runtime/settings_text.h"
 
-namespace {
-
 // The 60 keys of the file, in the order the default text gives them.
-const char* const kKeysInOrder[] = {
+static const char* const kKeysInOrder[] = {
     "renderer",
     "resolution",
     "fullscreen",
@@ -76,9 +74,9 @@ const char* const kKeysInOrder[] = {
     "hd_when",
 };
 
-std::string Default() { return std::string(kDefaultSettingsText, DefaultSettingsTextLength()); }
+static std::string Default() { return std::string(kDefaultSettingsText, DefaultSettingsTextLength()); }
 
-std::vector<std::string> Lines(const std::string& text) {
+static std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -91,25 +89,29 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The text between the first occurrence of from and the end of the line that holds to.
-std::string Piece(const std::string& text, const std::string& from, const std::string& to) {
+static std::string Piece(const std::string& text, const std::string& from, const std::string& to) {
   size_t start = text.find(from);
   size_t line = text.find(to, start);
   return text.substr(start, text.find("\r\n", line) + 2 - start);
 }
 
-std::string Replaced(std::string text, const std::string& old, const std::string& by) {
+static std::string Replaced(std::string text, const std::string& old, const std::string& by) {
   size_t at = text.find(old);
   EXPECT_NE(at, std::string::npos) << old;
   if (at != std::string::npos) text.replace(at, old.size(), by);
   return text;
 }
 
+namespace {
+
 struct Upgraded {
   std::string text;
   std::vector<std::string> messages;
 };
 
-Upgraded Upgrade(const std::string& text) {
+}  // namespace
+
+static Upgraded Upgrade(const std::string& text) {
   std::vector<char> buffer(kSettingsFileMaxBytes + 1);
   EXPECT_LE(text.size(), (size_t)kSettingsFileMaxBytes);
   text.copy(buffer.data(), text.size());
@@ -123,7 +125,7 @@ Upgraded Upgrade(const std::string& text) {
   return result;
 }
 
-HostSettings Parse(const std::string& text, std::vector<std::string>* unknown = nullptr) {
+static HostSettings Parse(const std::string& text, std::vector<std::string>* unknown = nullptr) {
   HostSettings settings = kSettingsStart;
   ParseSettingsText(
       text.c_str(),
@@ -134,8 +136,6 @@ HostSettings Parse(const std::string& text, std::vector<std::string>* unknown = 
       unknown);
   return settings;
 }
-
-}  // namespace
 
 TEST(DefaultSettingsText, HasTheSixtyKeysInOrderWithCrlfLinesAndFourBlankLines) {
   std::string text = Default();

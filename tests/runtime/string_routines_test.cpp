@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string FormatWith(const char* format, va_list args) {
+static std::string FormatWith(const char* format, va_list args) {
   char buffer[512];
   va_list copy;
   va_copy(copy, args);
@@ -30,8 +28,8 @@ std::string FormatWith(const char* format, va_list args) {
 }
 
 // Goes through StrFormatV, so every row below also checks the va_list form.
-std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
-std::string Format(const char* format, ...) {
+static std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+static std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::string text = FormatWith(format, args);
@@ -40,7 +38,7 @@ std::string Format(const char* format, ...) {
 }
 
 // For formats the compiler's printf checker rejects on purpose (three l's, unknown letters, cut-off conversions).
-std::string FormatUnchecked(const char* format, ...) {
+static std::string FormatUnchecked(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::string text = FormatWith(format, args);
@@ -48,17 +46,23 @@ std::string FormatUnchecked(const char* format, ...) {
   return text;
 }
 
+namespace {
+
 struct Row {
   const char* what;
   std::string actual;
   const char* expected;
 };
 
-void ExpectRows(const std::vector<Row>& rows) {
+}  // namespace
+
+static void ExpectRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     EXPECT_EQ(row.actual, row.expected) << row.what;
   }
 }
+
+namespace {
 
 // Deterministic pseudo-random numbers so a failure reproduces.
 struct Lcg {
@@ -68,6 +72,8 @@ struct Lcg {
     return state;
   }
 };
+
+}  // namespace
 
 TEST(Formatter, DocumentedExamples) {
   ExpectRows({
@@ -224,7 +230,7 @@ TEST(Formatter, DocumentedTruncationExample) {
 
 // Formats ours and the C library mean the same by: compared at full size and truncated.
 template <typename... Args>
-void ExpectSameAsC(const char* format, Args... args) {
+static void ExpectSameAsC(const char* format, Args... args) {
   char ours[256];
   char theirs[256];
   uint32_t ourLength = StrFormat(ours, sizeof ours, format, args...);
@@ -411,7 +417,7 @@ TEST(Formatter, FloatsMatchCAwayFromHalves) {
 
 // --- string routines ---
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+static int Sign(int value) { return (value > 0) - (value < 0); }
 
 TEST(StringRoutines, Length) {
   EXPECT_EQ(StrLength(""), 0u);
@@ -577,7 +583,7 @@ TEST(StringRoutines, AppendBounded) {
 // --- memory routines, against the C library on every length and alignment that matters to
 // their 16-byte chunks ---
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+static std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) {
     bytes[i] = static_cast<uint8_t>(seed + i * 37);
@@ -643,5 +649,3 @@ TEST(MemoryRoutines, CompareReturnsByteDifference) {
     EXPECT_EQ(Sign(MemCompare(c.a.data(), c.b.data(), c.count)), Sign(std::memcmp(c.a.data(), c.b.data(), c.count)));
   }
 }
-
-}  // namespace

@@ -15,11 +15,9 @@
 #include "child_process.h"
 #include "runtime/settings_text.h"
 
-namespace {
+static std::string Default() { return std::string(kDefaultSettingsText, DefaultSettingsTextLength()); }
 
-std::string Default() { return std::string(kDefaultSettingsText, DefaultSettingsTextLength()); }
-
-std::string Replaced(std::string text, const std::string& old, const std::string& by) {
+static std::string Replaced(std::string text, const std::string& old, const std::string& by) {
   size_t at = text.find(old);
   EXPECT_NE(at, std::string::npos) << old;
   if (at != std::string::npos) text.replace(at, old.size(), by);
@@ -27,48 +25,48 @@ std::string Replaced(std::string text, const std::string& old, const std::string
 }
 
 // From the first occurrence of from through the end of the line that holds to.
-std::string Piece(const std::string& text, const std::string& from, const std::string& to) {
+static std::string Piece(const std::string& text, const std::string& from, const std::string& to) {
   size_t start = text.find(from);
   size_t line = text.find(to, start);
   return text.substr(start, text.find("\r\n", line) + 2 - start);
 }
 
-std::string ForwardSlashes(std::string path) {
+static std::string ForwardSlashes(std::string path) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   return path;
 }
 
-bool IsFolder(const std::string& path) {
+static bool IsFolder(const std::string& path) {
   std::wstring wide(path.begin(), path.end());
   DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void MakeFolder(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
+static void MakeFolder(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
 
-std::string ProgramFolder(const std::string& name, const char* program = "Kerbwick.exe") {
+static std::string ProgramFolder(const std::string& name, const char* program = "Kerbwick.exe") {
   std::string folder = ScratchFolder(name);
   EXPECT_TRUE(CopyInto(FolderOfThisProgram() + "\\" + program, folder));
   return folder;
 }
 
-void AddSetupStandIn(const std::string& folder) {
+static void AddSetupStandIn(const std::string& folder) {
   ASSERT_TRUE(
       WriteWholeFile(folder + "\\KerbwickSetup.exe", ReadWholeFile(FolderOfThisProgram() + "\\setup_stand_in.exe")));
 }
 
 // A program folder without the game but with a setup program to hand over to: the host reads its
 // settings and ends at once, without a message box to wait for.
-std::string SettingsFolder(const std::string& name) {
+static std::string SettingsFolder(const std::string& name) {
   std::string folder = ProgramFolder(name);
   AddSetupStandIn(folder);
   return folder;
 }
 
-ChildResult RunIn(const std::string& folder, const std::string& arguments, const char* program = "Kerbwick.exe",
-                  std::string currentFolder = "") {
+static ChildResult RunIn(const std::string& folder, const std::string& arguments, const char* program = "Kerbwick.exe",
+                         std::string currentFolder = "") {
   ChildResult result =
       RunChild(folder + "\\" + program, arguments, currentFolder.empty() ? folder : currentFolder, 60000);
   EXPECT_TRUE(result.started);
@@ -76,10 +74,10 @@ ChildResult RunIn(const std::string& folder, const std::string& arguments, const
   return result;
 }
 
-std::string Log(const std::string& folder) { return ReadWholeFile(folder + "\\Kerbwick.log"); }
+static std::string Log(const std::string& folder) { return ReadWholeFile(folder + "\\Kerbwick.log"); }
 
 // The texts of the log's lines of one level tag ("WARN", "INFO"...) that begin with prefix, in order.
-std::vector<std::string> LogLines(const std::string& log, const std::string& tag, const std::string& prefix) {
+static std::vector<std::string> LogLines(const std::string& log, const std::string& tag, const std::string& prefix) {
   std::vector<std::string> lines;
   std::regex line(R"(\[ *\d+\.\d{3}\] )" + tag + R"( (.*))");
   size_t start = 0;
@@ -94,13 +92,11 @@ std::vector<std::string> LogLines(const std::string& log, const std::string& tag
   return lines;
 }
 
-void ExpectCouldNotLoad(const ChildResult& result, const std::string& folder, const std::string& path) {
+static void ExpectCouldNotLoad(const ChildResult& result, const std::string& folder, const std::string& path) {
   EXPECT_EQ(result.exitCode, 1u);
   std::string log = Log(folder);
   EXPECT_NE(log.find("ERR  could not load " + path + "\n"), std::string::npos) << log;
 }
-
-}  // namespace
 
 TEST(HostSettingsFile, FirstStartCreatesTheDefaultTextAndTheNextParsesIt) {
   std::string folder = SettingsFolder("settings-first");

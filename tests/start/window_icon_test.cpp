@@ -10,9 +10,9 @@
 
 #include "child_process.h"
 
+#pragma pack(push, 2)
 namespace {
 
-#pragma pack(push, 2)
 struct GroupIconEntry {
   BYTE width;
   BYTE height;
@@ -28,10 +28,13 @@ struct GroupIconHeader {
   WORD type;
   WORD count;
 };
+
+}  // namespace
+
 #pragma pack(pop)
 
 // The icon's colour pixels, top row first, as 0xAARRGGBB.
-std::vector<uint32_t> IconPixels(HICON icon, int size) {
+static std::vector<uint32_t> IconPixels(HICON icon, int size) {
   std::vector<uint32_t> pixels(size * size);
   HDC screen = GetDC(nullptr);
   BITMAPINFO info{};
@@ -50,8 +53,6 @@ std::vector<uint32_t> IconPixels(HICON icon, int size) {
   ReleaseDC(nullptr, screen);
   return pixels;
 }
-
-}  // namespace
 
 TEST(WindowIcon, KerbwickCarriesItsIconAsResourceOne) {
   std::string path = FolderOfThisProgram() + "\\Kerbwick.exe";

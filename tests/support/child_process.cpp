@@ -5,28 +5,30 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-
-std::wstring Wide(const std::string& text) {
+static std::wstring Wide(const std::string& text) {
   int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
   std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
   if (length > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
   return wide;
 }
 
-std::string Narrow(const wchar_t* text) {
+static std::string Narrow(const wchar_t* text) {
   int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   std::string narrow(length > 0 ? length - 1 : 0, '\0');
   if (length > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
   return narrow;
 }
 
+namespace {
+
 struct BoxSearch {
   DWORD processId;
   std::vector<HWND> boxes;
 };
 
-BOOL CALLBACK CollectBox(HWND window, LPARAM parameter) {
+}  // namespace
+
+static BOOL CALLBACK CollectBox(HWND window, LPARAM parameter) {
   BoxSearch* search = (BoxSearch*)parameter;
   wchar_t className[64];
   if (!GetClassNameW(window, className, 64) || lstrcmpW(className, L"#32770") != 0) return TRUE;
@@ -37,7 +39,7 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM parameter) {
 }
 
 // The message boxes of the process (0: of any) not yet in alreadySeen, which they are added to.
-std::vector<HWND> NewMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen) {
+static std::vector<HWND> NewMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen) {
   BoxSearch search{processId, {}};
   EnumWindows(CollectBox, (LPARAM)&search);
   std::vector<HWND> boxes;
@@ -57,15 +59,13 @@ std::vector<HWND> NewMessageBoxes(unsigned processId, std::vector<void*>* alread
 }
 
 // Posts OK to the box and returns its text.
-std::string AnswerMessageBox(HWND box) {
+static std::string AnswerMessageBox(HWND box) {
   wchar_t text[4096];
   text[0] = 0;
   GetDlgItemTextW(box, 0xFFFF, text, 4096);  // the message box's static text
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   return Narrow(text);
 }
-
-}  // namespace
 
 std::vector<std::string> DismissMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen) {
   std::vector<std::string> texts;

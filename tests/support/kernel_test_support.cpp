@@ -7,13 +7,11 @@
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
-namespace {
+static std::string gLogPath;
 
-std::string gLogPath;
-
-void KW_STDCALL RunTestRoutine(void* startRoutine, void* startContext) { ((TestRoutine)startRoutine)(startContext); }
-
-}  // namespace
+static void KW_STDCALL RunTestRoutine(void* startRoutine, void* startContext) {
+  ((TestRoutine)startRoutine)(startContext);
+}
 
 void KernelReady() {
   static std::once_flag once;

@@ -6,15 +6,13 @@
 
 #include "address_map.h"
 
-namespace {
-
-std::string ReadString(void* process, unsigned address) {
+static std::string ReadString(void* process, unsigned address) {
   char text[160] = {};
   if (!ReadChildMemory(process, address, text, sizeof(text) - 1)) return "?";
   return text;
 }
 
-void ReadBlock(void* process, const TitleRunSetup& setup, TitleRun* run) {
+static void ReadBlock(void* process, const TitleRunSetup& setup, TitleRun* run) {
   if (!ReadChildMemory(process, KW_TITLE_BLOCK, &run->block, sizeof(run->block))) return;
   run->blockRead = true;
   unsigned count = run->block.checkCount < KW_TITLE_MAX_CHECKS ? run->block.checkCount : KW_TITLE_MAX_CHECKS;
@@ -37,8 +35,6 @@ void ReadBlock(void* process, const TitleRunSetup& setup, TitleRun* run) {
     if (ReadChildMemory(process, address, bytes.data(), size)) run->memory[address] = bytes;
   }
 }
-
-}  // namespace
 
 std::string TitleXbePath(const std::string& name) { return FolderOfThisProgram() + "\\title\\" + name; }
 

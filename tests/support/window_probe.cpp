@@ -25,7 +25,11 @@
 
 #include <windows.h>
 
+namespace {
+
 enum : uint32_t { kPictureWidth = 640, kPictureHeight = 480, kPictureRowPixels = 656 };
+
+}  // namespace
 
 // Quadrants red, green / blue, white; the rows' spare pixels past the width are magenta and must
 // never show.

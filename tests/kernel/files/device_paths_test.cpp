@@ -17,7 +17,9 @@ struct Mapped {
   uint32_t readOnly;
 };
 
-Mapped MapName(const std::string& name, uint32_t root = 0, const char* rootPath = nullptr, uint32_t create = 0) {
+}  // namespace
+
+static Mapped MapName(const std::string& name, uint32_t root = 0, const char* rootPath = nullptr, uint32_t create = 0) {
   char ntPath[kNtPathChars];
   Mapped mapped{ResolveObjectPath(name.data(), (uint32_t)name.size(), root, rootPath, ntPath), "", 0};
   if (mapped.status != 0) return mapped;
@@ -28,7 +30,7 @@ Mapped MapName(const std::string& name, uint32_t root = 0, const char* rootPath 
 }
 
 // {game}, {cache} and {save} in an expected path stand for the fixture's folders.
-std::string Expand(std::string text, const std::string& base) {
+static std::string Expand(std::string text, const std::string& base) {
   for (const char* folder : {"game", "cache", "save"}) {
     std::string key = std::string("{") + folder + "}";
     size_t at = text.find(key);
@@ -36,6 +38,8 @@ std::string Expand(std::string text, const std::string& base) {
   }
   return text;
 }
+
+namespace {
 
 class DevicePaths : public ::testing::Test {
  protected:
@@ -56,9 +60,9 @@ class DevicePaths : public ::testing::Test {
   std::string base;
 };
 
-const uint32_t kOk = 0, kUnmapped = 0xC000003A, kRefused = 0xC0000033;
-
 }  // namespace
+
+static const uint32_t kOk = 0, kUnmapped = 0xC000003A, kRefused = 0xC0000033;
 
 TEST_F(DevicePaths, MapNamesToTheirFolders) {
   struct Case {
@@ -182,12 +186,12 @@ TEST_F(DevicePaths, ACutPathThatWouldEndInDotsIsRefused) {
   EXPECT_EQ(strlen(host), 1023u);
 }
 
-namespace {
-std::string gUnitFolders[16];
-std::string gMadeNote;
-const char* UnitFolder(uint32_t unit) { return gUnitFolders[unit].empty() ? nullptr : gUnitFolders[unit].c_str(); }
-void UnitMade(uint32_t unit, const char* folder) { gMadeNote = std::to_string(unit) + " " + folder; }
-}  // namespace
+static std::string gUnitFolders[16];
+static std::string gMadeNote;
+static const char* UnitFolder(uint32_t unit) {
+  return gUnitFolders[unit].empty() ? nullptr : gUnitFolders[unit].c_str();
+}
+static void UnitMade(uint32_t unit, const char* folder) { gMadeNote = std::to_string(unit) + " " + folder; }
 
 TEST_F(DevicePaths, MemoryUnitsAreTheirLocationsFolders) {
   for (std::string& folder : gUnitFolders) folder.clear();

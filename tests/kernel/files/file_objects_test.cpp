@@ -40,22 +40,26 @@ struct Opened {
   IoStatusBlock io;
 };
 
-std::string Slashed(std::string path) {
+}  // namespace
+
+static std::string Slashed(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
 
-uint64_t LastWriteTime(const std::string& path) {
+static uint64_t LastWriteTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   return ((uint64_t)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
-uint64_t SizeOnDisk(const std::string& path) {
+static uint64_t SizeOnDisk(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return ~0ull;
   return ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
+
+namespace {
 
 class FileObjects : public ::testing::Test {
  protected:
@@ -97,22 +101,22 @@ class FileObjects : public ::testing::Test {
   std::vector<uint32_t> handles;
 };
 
-uint32_t Read(uint32_t handle, std::string* out, uint32_t length, const int64_t* offset, IoStatusBlock* io) {
+}  // namespace
+
+static uint32_t Read(uint32_t handle, std::string* out, uint32_t length, const int64_t* offset, IoStatusBlock* io) {
   out->assign(length, '\0');
   uint32_t status = NtReadFile(handle, 0, nullptr, nullptr, io, out->data(), length, offset);
   out->resize(io->information);
   return status;
 }
 
-uint32_t Write(uint32_t handle, const std::string& text, const int64_t* offset = nullptr) {
+static uint32_t Write(uint32_t handle, const std::string& text, const int64_t* offset = nullptr) {
   IoStatusBlock io = {};
   uint32_t status = NtWriteFile(handle, 0, nullptr, nullptr, &io, text.data(), (uint32_t)text.size(), offset);
   EXPECT_EQ(io.status, status);
   if (status == kStatusSuccess) EXPECT_EQ(io.information, text.size());
   return status;
 }
-
-}  // namespace
 
 TEST_F(FileObjects, EveryDispositionOnAWritableLocation) {
   struct Case {
@@ -284,20 +288,23 @@ TEST_F(FileObjects, ReadsAndWritesAtOffsetsAndThePosition) {
 }
 
 namespace {
+
 struct ApcCall {
   int calls = 0;
   void* context = nullptr;
   IoStatusBlock* io = nullptr;
   uint32_t reserved = 1;
 };
-ApcCall gApc;
-void KW_STDCALL CountApc(void* context, IoStatusBlock* io, uint32_t reserved) {
+
+}  // namespace
+
+static ApcCall gApc;
+static void KW_STDCALL CountApc(void* context, IoStatusBlock* io, uint32_t reserved) {
   gApc.calls++;
   gApc.context = context;
   gApc.io = io;
   gApc.reserved = reserved;
 }
-}  // namespace
 
 TEST_F(FileObjects, CallsCompleteAtOnceWithTheirEventAndRoutine) {
   WriteWholeFile(cache + "/C/apc.bin", "abc");

@@ -20,19 +20,17 @@ namespace fs = std::filesystem;
 
 namespace fs_test {
 
-namespace {
-fs::path Native(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+static fs::path Native(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
 
-std::string Slashed(std::string path) {
+static std::string Slashed(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
 #if defined(_WIN32)
-std::string gLogPath;
+static std::string gLogPath;
 #else
-std::string gLogText;  // every line taken from the stand-in so far, as the log would hold them
+static std::string gLogText;  // every line taken from the stand-in so far, as the log would hold them
 #endif
-}  // namespace
 
 void Ready() {
   static std::once_flag once;

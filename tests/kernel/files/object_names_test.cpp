@@ -7,17 +7,13 @@
 
 #include "file_system_fixture.h"
 
-namespace {
-
-std::string Resolve(const std::string& name, uint32_t root = 0, const char* rootPath = nullptr,
-                    uint32_t* status = nullptr) {
+static std::string Resolve(const std::string& name, uint32_t root = 0, const char* rootPath = nullptr,
+                           uint32_t* status = nullptr) {
   char out[kNtPathChars];
   uint32_t result = ResolveObjectPath(name.data(), (uint32_t)name.size(), root, rootPath, out);
   if (status != nullptr) *status = result;
   return out;
 }
-
-}  // namespace
 
 TEST(SymlinkTable, ReplacesByNameIgnoringCaseAndLosesLinksWhenFull) {
   fs_test::Ready();

@@ -16,11 +16,11 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-void UseSaveFolder(const std::string& folder) {
+}  // namespace
+
+static void UseSaveFolder(const std::string& folder) {
   StrCopyBounded(gHostSettings.saveFolder, folder.c_str(), sizeof(gHostSettings.saveFolder));
 }
-
-}  // namespace
 
 TEST(SetUpStorageLayout, MovesTheOlderLayoutsSavesIntoTheCurrentOne) {
   std::string base = fs_test::NewFolder("layout-move");

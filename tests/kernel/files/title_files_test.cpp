@@ -8,15 +8,11 @@
 #include "address_map.h"
 #include "title_run.h"
 
-namespace {
-
-std::string DvdFile() {
+static std::string DvdFile() {
   std::string bytes;
   for (int i = 0; i < KW_FILES_DVD_FILE_SIZE; i++) bytes += (char)('0' + i % 10);
   return bytes;
 }
-
-}  // namespace
 
 TEST(TitleFiles, FilesFoldersAndLinksAsTheGameUsesThem) {
   TitleRunSetup setup;

@@ -4,10 +4,8 @@
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
-namespace {
-
 // Doubles the image, so that growing both the image and the archive's copy is exercised.
-uint8_t* DoubleImage(uint8_t* image, uint32_t* size, uint32_t* capacity, const PagePatch*) {
+static uint8_t* DoubleImage(uint8_t* image, uint32_t* size, uint32_t* capacity, const PagePatch*) {
   uint32_t wanted = *size * 2;
   if (wanted > *capacity) {
     uint8_t* bigger = (uint8_t*)PageAlloc(wanted + 4096);
@@ -22,13 +20,11 @@ uint8_t* DoubleImage(uint8_t* image, uint32_t* size, uint32_t* capacity, const P
   return image;
 }
 
-const PagePatch kFuzzRows[] = {
+static const PagePatch kFuzzRows[] = {
     {"\\fuzz.vpf", "a", nullptr, nullptr, DoubleImage},
     {"\\fuzz.vpf", "gui\\menu.vqz", nullptr, nullptr, DoubleImage},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-
-}  // namespace
 
 int FuzzVpfArchive(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

@@ -12,14 +12,12 @@
 #include "vpf_archive_fuzz_entry.h"
 #include "vpf_builder.h"
 
-namespace {
-
-bool Accepts(const std::string& bytes, VpfLayout* layout = nullptr) {
+static bool Accepts(const std::string& bytes, VpfLayout* layout = nullptr) {
   VpfLayout unused;
   return ReadVpfLayout((const uint8_t*)bytes.data(), (uint32_t)bytes.size(), layout ? layout : &unused);
 }
 
-std::vector<VpfInnerFile> SmallArchive() {
+static std::vector<VpfInnerFile> SmallArchive() {
   return {{"gui\\frontend.vqz", std::string(3000, 'f') + "Old text"},
           {"a.bin", "alpha"},
           {"gui\\menu.vqz", "Old menu"},
@@ -27,7 +25,7 @@ std::vector<VpfInnerFile> SmallArchive() {
 }
 
 // Replaces the first "Old" with "New".
-uint8_t* ReplaceOld(uint8_t* image, uint32_t* size, uint32_t* capacity, const PagePatch*) {
+static uint8_t* ReplaceOld(uint8_t* image, uint32_t* size, uint32_t* capacity, const PagePatch*) {
   std::string text((const char*)image, *size);
   size_t at = text.find("Old");
   if (at != std::string::npos) memcpy(image + at, "New", 3);
@@ -35,7 +33,7 @@ uint8_t* ReplaceOld(uint8_t* image, uint32_t* size, uint32_t* capacity, const Pa
 }
 
 // Appends the row's replace text; when it does not fit, moves to a larger image as patches must.
-uint8_t* AppendText(uint8_t* image, uint32_t* size, uint32_t* capacity, const PagePatch* row) {
+static uint8_t* AppendText(uint8_t* image, uint32_t* size, uint32_t* capacity, const PagePatch* row) {
   uint32_t length = (uint32_t)strlen(row->replace);
   if (*size + length > *capacity) {
     uint32_t grown = *size + length + 4096;
@@ -50,9 +48,9 @@ uint8_t* AppendText(uint8_t* image, uint32_t* size, uint32_t* capacity, const Pa
   return image;
 }
 
-const std::string kLongTail(9000, '!');
+static const std::string kLongTail(9000, '!');
 
-const PagePatch kRows[] = {
+static const PagePatch kRows[] = {
     {"\\test.vpf", "gui\\menu.vqz", "Old", "New", ReplaceOld},
     {"\\other.vpf", "gui\\menu.vqz", nullptr, " (other archive)", AppendText},
     {"\\TEST.VPF", "gui\\menu.vqz", nullptr, " and more", AppendText},
@@ -62,8 +60,8 @@ const PagePatch kRows[] = {
 };
 
 // The patched copy of an archive, as a string, or the bytes unchanged when nothing was patched.
-std::string Patch(const std::string& bytes, const char* ntPath, uint32_t* patched = nullptr,
-                  const PagePatch* rows = kRows) {
+static std::string Patch(const std::string& bytes, const char* ntPath, uint32_t* patched = nullptr,
+                         const PagePatch* rows = kRows) {
   uint32_t capacity = (uint32_t)bytes.size();
   uint32_t size = capacity;
   uint8_t* copy = (uint8_t*)PageAlloc(capacity);
@@ -75,12 +73,10 @@ std::string Patch(const std::string& bytes, const char* ntPath, uint32_t* patche
   return result;
 }
 
-std::string DataOf(const std::string& bytes, uint32_t directory, size_t index) {
+static std::string DataOf(const std::string& bytes, uint32_t directory, size_t index) {
   auto [offset, size] = VpfEntry(bytes, directory, index);
   return bytes.substr(offset, size);
 }
-
-}  // namespace
 
 TEST(VpfArchive, AcceptsWholeArchivesUpTo4096Entries) {
   VpfBuilt small = BuildVpf(SmallArchive(), {3, 1, 0, 2});

@@ -12,9 +12,7 @@
 #include "title_calls.h"
 #include "title_run.h"
 
-namespace {
-
-std::vector<std::string> LinesMatching(const std::string& text, const std::string& pattern) {
+static std::vector<std::string> LinesMatching(const std::string& text, const std::string& pattern) {
   std::regex expression(pattern);
   std::stringstream stream(text);
   std::vector<std::string> lines;
@@ -27,13 +25,11 @@ std::vector<std::string> LinesMatching(const std::string& text, const std::strin
   return lines;
 }
 
-uint32_t WordOf(const std::string& bytes, size_t offset) {
+static uint32_t WordOf(const std::string& bytes, size_t offset) {
   uint32_t value = 0;
   memcpy(&value, bytes.data() + offset, 4);
   return value;
 }
-
-}  // namespace
 
 TEST(TitleBinding, TheTitleRunsAndEveryCheckPasses) {
   TitleRun run = RunTitle("checks", TitleRunSetup{});

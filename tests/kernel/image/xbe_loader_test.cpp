@@ -9,18 +9,16 @@
 
 #include "title_run.h"
 
-namespace {
-
-uint32_t Read32(const std::string& bytes, size_t offset) {
+static uint32_t Read32(const std::string& bytes, size_t offset) {
   uint32_t value = 0;
   memcpy(&value, bytes.data() + offset, 4);
   return value;
 }
 
-void Write32(std::string* bytes, size_t offset, uint32_t value) { memcpy(bytes->data() + offset, &value, 4); }
+static void Write32(std::string* bytes, size_t offset, uint32_t value) { memcpy(bytes->data() + offset, &value, 4); }
 
 // The section whose raw bytes end last in the file: its name and where they end.
-std::pair<std::string, uint32_t> LastRawSection(const std::string& xbe) {
+static std::pair<std::string, uint32_t> LastRawSection(const std::string& xbe) {
   uint32_t count = Read32(xbe, 0x11C);
   uint32_t table = Read32(xbe, 0x120) - 0x10000;
   std::pair<std::string, uint32_t> last{"", 0};
@@ -31,6 +29,8 @@ std::pair<std::string, uint32_t> LastRawSection(const std::string& xbe) {
   }
   return last;
 }
+
+namespace {
 
 struct BrokenCase {
   const char* what;

@@ -21,7 +21,9 @@ struct GlobalLockSetUp {
   }
 } gGlobalLockSetUp;
 
-std::string HostPath(const std::string& windowsPath) {
+}  // namespace
+
+static std::string HostPath(const std::string& windowsPath) {
   std::string path = windowsPath;
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -29,13 +31,11 @@ std::string HostPath(const std::string& windowsPath) {
   return path;
 }
 
-DWORD ProtectionOf(void* address) {
+static DWORD ProtectionOf(void* address) {
   MEMORY_BASIC_INFORMATION info;
   VirtualQuery(address, &info, sizeof(info));
   return info.State == MEM_COMMIT ? info.Protect : 0;
 }
-
-}  // namespace
 
 TEST(PageAlloc, WholeZeroedPagesCountedInKilobytes) {
   struct Case {
@@ -98,6 +98,8 @@ TEST(VirtualMemory, KindsBecomeTheSystemsProtections) {
   EXPECT_EQ(VmRelease(region), 0);
 }
 
+namespace {
+
 class PlatformFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,6 +108,8 @@ class PlatformFiles : public ::testing::Test {
   }
   std::string folder;
 };
+
+}  // namespace
 
 TEST_F(PlatformFiles, DispositionsAndResults) {
   std::string existing = folder + "/existing.bin";
