@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ class HdTextureFileTest : public ::testing::Test {
   void SetUp() override {
     EnsureRenderThreadIdle();
     ResetRecordingForTest();
-    folder = (std::filesystem::temp_directory_path() / ("kw_hd_" + std::to_string(counter++))).string();
+    // Unique per run: test runs of other checkouts may share the temporary folder.
+    static const std::string run = std::to_string(std::random_device{}());
+    folder = (std::filesystem::temp_directory_path() / ("kw_hd_" + run + "_" + std::to_string(counter++))).string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     StrCopyBounded(gHdFolder, folder.c_str(), sizeof(gHdFolder));
