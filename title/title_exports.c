@@ -184,11 +184,56 @@ static void TestAvSetSavedDataAddress(const ExportRow* row) {
 
 /* ---- Debug output ---- */
 
+/* A double as the two words it takes on the stack. */
+typedef union DoubleWords {
+  double value;
+  uint32_t words[2];
+} DoubleWords;
+
 static void TestDbgPrint(const ExportRow* row) {
   /* The tests find this line without its CR LF: "[game] export #8 DbgPrint prints: text -5 beef 7%". */
   uint32_t result =
       INVOKE(row, 5, ADDRESS("export #8 DbgPrint prints: %s %d %x %u%%\r\n"), ADDRESS("text"), (uint32_t)-5, 0xBEEF, 7);
   Expect(row, "returns 0", result, 0);
+
+  /* The formats of the game's own libraries; the tests read each "dbgprint N:" line. A conversion that
+     read the wrong word would print garbage or stop the host. */
+  static const uint16_t wide[] = {'w', 'i', 'd', 'e', 0};
+  static const uint16_t ws[] = {'w', 's', 0};
+  DoubleWords a = {2.5}, b = {12345.678}, c = {0.0001}, d = {-1.5e-7};
+  int64_t big = -1234567890123LL;
+  uint64_t huge = 0xFEDCBA9876543210ULL;
+  INVOKE(row, 3, ADDRESS("dbgprint 1: [%+d] [%s]"), 5, ADDRESS("text"));
+  INVOKE(row, 3, ADDRESS("dbgprint 2: [%S] [%d]"), ADDRESS(wide), 42);
+  INVOKE(row, 4, ADDRESS("dbgprint 3: [%I64d] [%s]"), (uint32_t)big, (uint32_t)(big >> 32), ADDRESS("after"));
+  INVOKE(row, 5, ADDRESS("dbgprint 4: [%ws] [%wc] [%C] [%lc]"), ADDRESS(ws), 'w', 'C', 'l');
+  INVOKE(row, 6, ADDRESS("dbgprint 5: [% 5d] [%-+5d] [%05d] [%#x] [%#o]"), 42, 7, (uint32_t)-42, 255, 8);
+  INVOKE(row,
+         10,
+         ADDRESS("dbgprint 6: [%.3f] [%e] [%g] [%G] [%s]"),
+         a.words[0],
+         a.words[1],
+         b.words[0],
+         b.words[1],
+         c.words[0],
+         c.words[1],
+         d.words[0],
+         d.words[1],
+         ADDRESS("end"));
+  INVOKE(row,
+         6,
+         ADDRESS("dbgprint 7: [%I64u] [%llx] [%I32d]"),
+         (uint32_t)huge,
+         (uint32_t)(huge >> 32),
+         (uint32_t)huge,
+         (uint32_t)(huge >> 32),
+         (uint32_t)-3);
+  static volatile uint32_t written = 0x5A5A5A5Au;
+  INVOKE(row, 3, ADDRESS("dbgprint 8: [%d] [%n] [%d]"), 1, ADDRESS(&written), 5);
+  Expect(row, "%n writes nothing", written, 0x5A5A5A5Au);
+  INVOKE(row, 3, ADDRESS("dbgprint 9: [%q] [%s]"), 1, 2);
+  INVOKE(row, 4, ADDRESS("dbgprint 10: [%.2s] [%-6S] [%p]"), ADDRESS("abc"), ADDRESS(ws), 0x12345);
+  INVOKE(row, 3, ADDRESS("dbgprint 11: [%hd] [%hhu]"), 70000, 300);
 }
 
 /* ---- Pool ---- */

@@ -22,9 +22,14 @@ char* StrAppendBounded(char* buffer, const char* source, uint32_t size);
 
 // Returns the length the whole output would have had; stores at most size - 1 bytes and a terminator.
 // size 0 stores nothing (buffer may then be null). A negative '*' width left-justifies and a negative
-// '*' precision counts as unset, as in C.
+// '*' precision counts as unset, as in C. A conversion the formatter does not know (or refuses, as %n)
+// ends the formatting there: the rest of the format is copied as text and no argument is read.
 uint32_t StrFormat(char* buffer, uint32_t size, const char* format, ...) __attribute__((format(gnu_printf, 3, 4)));
 uint32_t StrFormatV(char* buffer, uint32_t size, const char* format, va_list args);
+// The game's printf, for DbgPrint: the C library's rules throughout (flags + - 0 # and blank, integer
+// precision, h narrowing, %e %f %g exactly rounded), with the Microsoft forms the game's libraries use
+// (%I64d, %I32d, %S and %ws of 16-bit text, %C and %wc; text outside ASCII prints as '?').
+uint32_t StrFormatGameV(char* buffer, uint32_t size, const char* format, va_list args);
 
 // Memory routines of our own: the host links no C runtime.
 void MemCopy(void* destination, const void* source, uint32_t count);

@@ -88,6 +88,21 @@ TEST(TitleExports, TheExportsLogWhatTheyAreAskedToLog) {
   const std::string& log = run.log;
   // DbgPrint formats with the host's formatter and drops the line's CR LF.
   EXPECT_NE(log.find("INFO [game] export #8 DbgPrint prints: text -5 beef 7%\n"), std::string::npos) << log;
+  // The game's own printf: C's flags, precision and floats, 64-bit and 16-bit arguments, and %n and
+  // unknown conversions left as text, each taking the words it should.
+  for (const char* line : {"dbgprint 1: [+5] [text]",
+                           "dbgprint 2: [wide] [42]",
+                           "dbgprint 3: [-1234567890123] [after]",
+                           "dbgprint 4: [ws] [w] [C] [l]",
+                           "dbgprint 5: [   42] [+7   ] [-0042] [0xff] [010]",
+                           "dbgprint 6: [2.500] [1.234568e+04] [0.0001] [-1.5E-07] [end]",
+                           "dbgprint 7: [18364758544493064720] [fedcba9876543210] [-3]",
+                           "dbgprint 8: [1] [%n] [%d]",
+                           "dbgprint 9: [%q] [%s]",
+                           "dbgprint 10: [ab] [ws    ] [00012345]",
+                           "dbgprint 11: [4464] [44]"}) {
+    EXPECT_EQ(CountOccurrences(log, std::string("INFO [game] ") + line + "\n"), 1u) << line;
+  }
 
   // A pool block freed twice: one warning, with the block's start.
   uint32_t freed = 0;

@@ -1,19 +1,25 @@
 // Tests of the byte-string routines and the formatter. Where the host C library means the same
 // thing, it serves as the reference; the rows written out by hand are where ours differs on purpose
 // (zero padding before the sign, precision ignored for integers, the %f rules, %p, h not narrowing).
+// The game's printf (DbgPrint's) is held to the C library throughout; by hand only where the C
+// library cannot answer (16-bit text outside ASCII, %p, what we refuse) or strays from C's rules.
 #include "runtime/string_routines.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <limits>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 static std::string FormatWith(const char* format, va_list args) {
@@ -146,7 +152,9 @@ TEST(Formatter, ConversionParsing) {
       {"ends in length", FormatUnchecked("ab%ll"), "ab"},
       {"ends in h", FormatUnchecked("ab%h"), "ab"},
       {"unknown upper letter", FormatUnchecked("a%Qb"), "a%Qb"},
-      {"unknown after length", FormatUnchecked("%lq"), "%q"},
+      {"unknown after length", FormatUnchecked("%lq"), "%lq"},
+      {"unknown: the rest is text", FormatUnchecked("%q %d %s", 5, "x"), "%q %d %s"},
+      {"unknown amid text", FormatUnchecked("a%d b%yc%d", 1, 2), "a1 b%yc%d"},
       {"percent amid text", Format("50%% of %d", 8), "50% of 8"},
       {"repeated minus", FormatUnchecked("%--5d|", 3), "3    |"},
       {"minus before zero", FormatUnchecked("%-05d|", 42), "42   |"},
@@ -413,6 +421,378 @@ TEST(Formatter, FloatsMatchCAwayFromHalves) {
   }
   EXPECT_GT(compared, 4000);
   EXPECT_GT(big, 50);
+}
+
+// --- the game's printf (DbgPrint's formatter): the C library is the reference throughout ---
+
+static uint32_t GameFormatInto(char* buffer, uint32_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  uint32_t length = StrFormatGameV(buffer, size, format, args);
+  va_end(args);
+  return length;
+}
+
+// Ours against a reference text: the same text and length at full size, and when cut, its prefix,
+// the terminator and nothing written past it.
+template <typename... Ours>
+static void ExpectGameGives(const char* ourFormat, std::tuple<Ours...> ours, const std::string& reference) {
+  auto callOurs = [&](char* buffer, uint32_t size) {
+    return std::apply([&](auto... a) { return GameFormatInto(buffer, size, ourFormat, a...); }, ours);
+  };
+  static char text[4096];
+  ASSERT_LT(reference.size(), sizeof text - 16);
+  EXPECT_EQ(callOurs(text, sizeof text), (uint32_t)reference.size());
+  EXPECT_EQ(std::string(text), reference);
+  EXPECT_EQ(callOurs(nullptr, 0), (uint32_t)reference.size()) << "size 0";
+  const uint32_t sizes[] = {1, 2, 5, (uint32_t)reference.size(), (uint32_t)reference.size() + 1};
+  for (uint32_t size : sizes) {
+    if (size == 0 || size > reference.size() + 1) continue;
+    std::memset(text, '#', size + 8);
+    EXPECT_EQ(callOurs(text, size), (uint32_t)reference.size());
+    EXPECT_EQ(std::string(text), reference.substr(0, size - 1)) << "size " << size;
+    for (uint32_t i = size; i < size + 8; ++i) EXPECT_EQ(text[i], '#') << "size " << size << ", byte " << i;
+  }
+}
+
+template <typename... Args>
+static std::string CFormat(const char* format, Args... args) {
+  static char text[4096];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+  int length = std::snprintf(text, sizeof text, format, args...);
+#pragma GCC diagnostic pop
+  EXPECT_GE(length, 0) << format;
+  EXPECT_LT(length, (int)sizeof text) << format;
+  return length < 0 ? std::string() : std::string(text, (size_t)length);
+}
+
+// Ours is spelt the game's way (%I64d, %S with 16-bit text), theirs the C library's way with the same
+// meaning. The reference's arguments may differ in type only (16-bit text against wchar_t text).
+template <typename... Ours, typename... Theirs>
+static void ExpectGameSameAsC(const char* ourFormat, std::tuple<Ours...> ours, const char* theirFormat,
+                              std::tuple<Theirs...> theirs) {
+  SCOPED_TRACE(std::string(ourFormat) + " against " + theirFormat);
+  ExpectGameGives(ourFormat, ours, std::apply([&](auto... a) { return CFormat(theirFormat, a...); }, theirs));
+}
+
+template <typename... Args>
+static void ExpectGameSameAsC(const char* format, Args... args) {
+  ExpectGameSameAsC(format, std::make_tuple(args...), format, std::make_tuple(args...));
+}
+
+static std::string GameFormat(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  uint32_t length = StrFormatGameV(buffer, sizeof buffer, format, args);
+  va_end(args);
+  EXPECT_EQ(length, std::strlen(buffer)) << format;
+  return std::string(buffer);
+}
+
+TEST(GamePrintf, IntegersMatchC) {
+  const int values[] = {0, 1, -1, 7, 8, 42, -42, 255, 9999, -100000, 123456789, INT_MAX, INT_MIN};
+  const char* signedFormats[] = {"%d",
+                                 "%i",
+                                 "%+d",
+                                 "% d",
+                                 "%+ d",
+                                 "%-+6d|",
+                                 "%05d",
+                                 "%+05d",
+                                 "% 05d",
+                                 "%-05d|",
+                                 "%.3d",
+                                 "%.0d",
+                                 "%8.3d",
+                                 "%-8.3d|",
+                                 "%08.3d",
+                                 "%+.2d",
+                                 "%1d",
+                                 "%12.10d",
+                                 "%-+12.4i|"};
+  const char* unsignedFormats[] = {"%u",    "%o",    "%#o",  "%x",    "%#x",     "%X",     "%#X",
+                                   "%#08x", "%#.3x", "%.0x", "%#.0o", "%.5u",    "%08.3u", "%-#10x|",
+                                   "%+u",   "% x",   "%#5o", "%#.0x", "%-012o|", "%.12X"};
+  for (int value : values) {
+    for (const char* format : signedFormats) ExpectGameSameAsC(format, value);
+    for (const char* format : unsignedFormats) {
+      // mingw's C library prints nothing here, against C's rule: see OwnRules.
+      if (value == 0 && std::strcmp(format, "%#.0o") == 0) continue;
+      ExpectGameSameAsC(format, (unsigned)value);
+    }
+    for (int width : {-9, 0, 4, 13}) {
+      ExpectGameSameAsC("[%+*d]", width, value);
+      ExpectGameSameAsC("[%.*d]", width, value);
+      ExpectGameSameAsC("[%#*.*x]", width, width / 2, (unsigned)value);
+    }
+    // The game's 32-bit forms.
+    const char* thirtyTwo[][2] = {{"%ld", "%d"}, {"%I32d", "%d"}, {"%Id", "%d"}, {"%+li", "%+i"}, {"%05ld", "%05d"}};
+    for (auto& forms : thirtyTwo) ExpectGameSameAsC(forms[0], std::make_tuple(value), forms[1], std::make_tuple(value));
+    const char* thirtyTwoUnsigned[][2] = {{"%lu", "%u"}, {"%lx", "%x"}, {"%I32X", "%X"}, {"%#Io", "%#o"}};
+    for (auto& forms : thirtyTwoUnsigned)
+      ExpectGameSameAsC(forms[0], std::make_tuple((unsigned)value), forms[1], std::make_tuple((unsigned)value));
+  }
+  // h and hh narrow the argument, as in C.
+  for (int value : {0, 70000, 300, -1, 0x1ff, 65535, 0x12345, -129, 128, INT_MIN}) {
+    for (const char* format : {"%hd", "%hhd", "%hi", "%+hhi", "%05hd"}) ExpectGameSameAsC(format, value);
+    for (const char* format : {"%hu", "%hhu", "%hx", "%#hhx", "%hho", "%hX"})
+      ExpectGameSameAsC(format, (unsigned)value);
+  }
+}
+
+TEST(GamePrintf, SixtyFourBitIntegersMatchC) {
+  std::vector<uint64_t> values = {0,
+                                  1,
+                                  0xFFFFFFFFull,
+                                  0x100000000ull,
+                                  1ull << 40,
+                                  0x7FFFFFFFFFFFFFFFull,
+                                  0x8000000000000000ull,
+                                  0xFFFFFFFFFFFFFFFFull,
+                                  999999999999999999ull};
+  Lcg random{4242};
+  for (int i = 0; i < 300; ++i) {
+    uint64_t value = random.Next();
+    values.push_back(value >> (value & 63));
+  }
+  const char* signedForms[][2] = {{"%I64d", "%lld"},
+                                  {"%I64i", "%lli"},
+                                  {"%+I64d", "%+lld"},
+                                  {"% I64d", "% lld"},
+                                  {"%025.20I64d", "%025.20lld"},
+                                  {"%lld", "%lld"},
+                                  {"%020lli", "%020lli"},
+                                  {"%jd", "%lld"}};
+  const char* unsignedForms[][2] = {{"%I64u", "%llu"},
+                                    {"%I64x", "%llx"},
+                                    {"%I64X", "%llX"},
+                                    {"%#I64o", "%#llo"},
+                                    {"%-#22I64x|", "%-#22llx|"},
+                                    {"%llu", "%llu"},
+                                    {"%#llX", "%#llX"},
+                                    {"%.0I64u", "%.0llu"}};
+  for (uint64_t value : values) {
+    for (auto& form : signedForms)
+      ExpectGameSameAsC(form[0], std::make_tuple((long long)value), form[1], std::make_tuple((long long)value));
+    for (auto& form : unsignedForms) {
+      ExpectGameSameAsC(
+          form[0], std::make_tuple((unsigned long long)value), form[1], std::make_tuple((unsigned long long)value));
+    }
+  }
+  // A 64-bit argument does not put the next one out of step.
+  ExpectGameSameAsC("%I64d %s %d",
+                    std::make_tuple(-5000000000ll, "then", 7),
+                    "%lld %s %d",
+                    std::make_tuple(-5000000000ll, "then", 7));
+}
+
+static const char* const kFloatFormats[] = {
+    "%e",       "%E",      "%.0e",     "%#.0e", "%.3e",  "%+.3e",   "% .3e", "%12.4e", "%-12.4e|", "%012.4e",
+    "%+012.4e", "%.17e",   "%.25e",    "%f",    "%F",    "%.0f",    "%#.0f", "%.1f",   "%.3f",     "%+f",
+    "% f",      "%015.3f", "%-15.3f|", "%.10f", "%.20f", "%+08.2f", "%.40f", "%g",     "%G",       "%#g",
+    "%.0g",     "%#.0g",   "%.1g",     "%.2g",  "%.10g", "%.17g",   "%+g",   "%-12g|", "%012g",    "%#.3g",
+    "%.20g",    "% G",     "%#.10G",   "%8.0f", "%.0E",  "%#8.1g"};
+
+// C's %#g from the C library's own %e and %f, by the standard's rule: with P significant digits and
+// X the exponent %e gives at precision P - 1, %f with precision P - 1 - X when P > X >= -4, else %e
+// with precision P - 1. (glibc's own %#g loses the zeros after a rounding carry into a new digit.)
+static std::string AlternateGReference(const char* format, double value) {
+  std::cmatch parts;
+  if (!std::regex_match(format, parts, std::regex(R"(%#(-?)(\d*)(?:\.(\d+))?([gG])(\|?))")) || !std::isfinite(value)) {
+    return CFormat(format, value);
+  }
+  int significant = parts[3].matched ? std::stoi(parts[3]) : 6;
+  if (significant == 0) significant = 1;
+  std::string exponentForm = CFormat("%.*e", significant - 1, value);
+  int exponent = std::stoi(exponentForm.substr(exponentForm.find('e') + 1));
+  bool upper = parts[4] == "G";
+  std::string style = significant > exponent && exponent >= -4 ? "f" : upper ? "E" : "e";
+  int precision = style == "f" ? significant - 1 - exponent : significant - 1;
+  std::string reference = "%#" + parts[1].str() + parts[2].str() + ".*" + style + parts[5].str();
+  return CFormat(reference.c_str(), precision, value);
+}
+
+static void ExpectGameFloatSameAsC(const char* format, double value) {
+  if (std::strchr(format, '#') != nullptr && (std::strchr(format, 'g') || std::strchr(format, 'G'))) {
+    SCOPED_TRACE(std::string(format) + " against C's rule");
+    ExpectGameGives(format, std::make_tuple(value), AlternateGReference(format, value));
+  } else {
+    ExpectGameSameAsC(format, value);
+  }
+}
+
+TEST(GamePrintf, FloatsMatchC) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.5,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           0.125,
+                           0.375,
+                           1e-5,
+                           1.5e-5,
+                           123456789.0,
+                           1e15,
+                           1e16,
+                           1e17,
+                           1e21,
+                           1e22,
+                           1e23,
+                           1e100,
+                           1e300,
+                           -1e300,
+                           DBL_MAX,
+                           DBL_MIN,
+                           DBL_TRUE_MIN,
+                           0.1,
+                           1.0 / 3,
+                           2.0 / 3,
+                           9.5,
+                           99.95,
+                           999999.5,
+                           9999995.0,
+                           0.00001234,
+                           123.456,
+                           0.999999999,
+                           9.999999e9,
+                           5e-5,
+                           0.0001,
+                           0.00001,
+                           1e-300,
+                           6.02214076e23,
+                           3.141592653589793,
+                           2.718281828459045,
+                           0.05,
+                           0.15,
+                           0.25,
+                           0.35,
+                           1e-7,
+                           99999.95,
+                           inf,
+                           -inf,
+                           std::nan("")};
+  for (double value : values) {
+    for (const char* format : kFloatFormats) ExpectGameFloatSameAsC(format, value);
+    for (int precision : {-1, 0, 1, 6, 16, 60}) {
+      ExpectGameSameAsC("[%.*e]", precision, value);
+      ExpectGameSameAsC("[%*.*g]", precision, precision, value);
+      ExpectGameSameAsC("[%.*f]", precision, value);
+    }
+  }
+  // long double is double on the game's compiler.
+  ExpectGameSameAsC("%Lf %Lg", std::make_tuple(2.5, 1e-9), "%f %g", std::make_tuple(2.5, 1e-9));
+}
+
+// Doubles from random bit patterns, so every exponent and the halfway cases the table misses come up.
+TEST(GamePrintf, RandomFloatsMatchC) {
+  Lcg random{2024};
+  for (int i = 0; i < 4000; ++i) {
+    uint64_t bits = random.Next();
+    if (i % 4 == 0) bits &= 0xC03FFFFFFFFFFFFFull | (random.Next() & 0x00C0000000000000ull);  // near 1
+    if (i % 4 == 1) bits &= ~0xFFFFFFFFull;  // short mantissas: exact halves come up
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    // mingw's C library drops a NaN's sign: see OwnRules.
+    if (std::isnan(value)) value = std::fabs(value);
+    int precision = (int)(random.Next() % 24);
+    const char* format = kFloatFormats[random.Next() % (sizeof kFloatFormats / sizeof kFloatFormats[0])];
+    ExpectGameFloatSameAsC(format, value);
+    ExpectGameSameAsC("%.*e", precision, value);
+    ExpectGameSameAsC("%.*g", precision, value);
+    if (std::fabs(value) < 1e30) ExpectGameSameAsC("%.*f", precision, value);
+  }
+}
+
+// 16-bit text as the game passes it, beside the same text as the C library's wchar_t.
+namespace {
+
+struct WideText {
+  std::vector<uint16_t> ours;
+  std::wstring theirs;
+  explicit WideText(const char* ascii) {
+    for (const char* c = ascii; *c != 0; ++c) {
+      ours.push_back((uint16_t)*c);
+      theirs.push_back((wchar_t)*c);
+    }
+    ours.push_back(0);
+  }
+};
+
+}  // namespace
+
+TEST(GamePrintf, WideStringsAndCharactersMatchC) {
+  const char* texts[] = {"", "w", "wide", "wide text here", "0123456789abcdefghij"};
+  const char* forms[][2] = {{"%S", "%ls"},
+                            {"%ws", "%ls"},
+                            {"%ls", "%ls"},
+                            {"%10S", "%10ls"},
+                            {"%-10ws|", "%-10ls|"},
+                            {"%.2S", "%.2ls"},
+                            {"%.0ws", "%.0ls"},
+                            {"[%8.3lS]", "[%8.3ls]"},
+                            {"%-3.30S|", "%-3.30ls|"}};
+  for (const char* text : texts) {
+    WideText wide(text);
+    for (auto& form : forms) {
+      ExpectGameSameAsC(form[0], std::make_tuple(wide.ours.data()), form[1], std::make_tuple(wide.theirs.c_str()));
+    }
+    // h asks for narrow text whatever the letter.
+    ExpectGameSameAsC("%hs|%hS", std::make_tuple(text, text), "%s|%s", std::make_tuple(text, text));
+    // A wide string does not put the next argument out of step.
+    ExpectGameSameAsC(
+        "%S %d", std::make_tuple(wide.ours.data(), 42), "%ls %d", std::make_tuple(wide.theirs.c_str(), 42));
+  }
+  ExpectGameSameAsC("%S", std::make_tuple((const uint16_t*)nullptr), "%ls", std::make_tuple((const wchar_t*)nullptr));
+  for (int c : {'A', 'z', ' ', '0'}) {
+    const char* charForms[][2] = {{"%C", "%lc"},
+                                  {"%wc", "%lc"},
+                                  {"%lc", "%lc"},
+                                  {"%3C", "%3lc"},
+                                  {"%-3wc|", "%-3lc|"},
+                                  {"%hC", "%c"},
+                                  {"%hc", "%c"}};
+    for (auto& form : charForms) ExpectGameSameAsC(form[0], std::make_tuple(c), form[1], std::make_tuple((wint_t)c));
+  }
+}
+
+// Where C leaves it open or the C library cannot answer: the game's rules, written out.
+TEST(GamePrintf, OwnRules) {
+  int untouched = 12345;
+  const uint16_t nonAscii[] = {0xE9, 't', 0x20AC, 0};
+  ExpectRows({
+      {"%n is refused and the rest is text", GameFormat("a%nb %d %s", &untouched, 5, "x"), "a%nb %d %s"},
+      {"unknown letter: the rest is text", GameFormat("[%q] %d %s", 5, "x"), "[%q] %d %s"},
+      {"unknown after flags and length", GameFormat("%d %-5lq %d", 1, 2), "1 %-5lq %d"},
+      {"counted strings are not known", GameFormat("%Z|%s", "x", "y"), "%Z|%s"},
+      {"I with other digits", GameFormat("%I6d %d", 1, 2), "%I6d %d"},
+      {"hexadecimal floats are not known", GameFormat("%a|%f", 1.0, 2.0), "%a|%f"},
+      {"ends inside a conversion", GameFormat("abc%-0"), "abc"},
+      {"pointer", GameFormat("%p", (void*)(uintptr_t)0x10000), "00010000"},
+      {"pointer width",
+       GameFormat("%12p|%4p", (void*)(uintptr_t)0x12345, (void*)(uintptr_t)0x12345),
+       "000000012345|12345"},
+      {"16-bit text above ASCII", GameFormat("%S|%C", nonAscii, 0x20AC), "?t?|?"},
+      {"zero pads after the sign", GameFormat("%05d|%+06.1f|%08.2e", -42, 2.25, -1.5), "-0042|+002.2|-1.50e+00"},
+      {"percent", GameFormat("100%% %d", 7), "100% 7"},
+      {"a negative NaN keeps its sign",
+       GameFormat("%f|%+e|%G", -std::nan(""), -std::nan(""), -std::nan("")),
+       "-nan|-nan|-NAN"},
+      {"%#.0o of 0 is a single 0", GameFormat("[%#.0o][%#.0x][%.0o][%#5.0o]", 0u, 0u, 0u, 0u), "[0][][][    0]"},
+      {"%#g after a carry into a new digit keeps P digits",
+       GameFormat("%#g|%#.3G", 999999.5, 9.9996),
+       "1.00000e+06|10.0"},
+      {"z and t are 32-bit, j 64-bit",
+       GameFormat("%zu %td %jd %d", 7u, -3, (long long)-5000000000ll, 9),
+       "7 -3 -5000000000 9"},
+  });
+  EXPECT_EQ(untouched, 12345);
 }
 
 // --- string routines ---
