@@ -148,9 +148,32 @@ static void TestHalDiskCachePartitionCount(const ExportRow* row) {
   if (address != 0) Expect(row, "is 3", WordAt(address), 3);
 }
 
+static void Delay(uint32_t milliseconds) {
+  int64_t interval = -(int64_t)milliseconds * 10000;
+  INVOKE(ROW(KeDelayExecutionThread), 3, 1, 0, ADDRESS(&interval));
+}
+
+/* The clock's reading in milliseconds: the run is far shorter than the 7 minutes 32 bits hold. */
+static uint32_t ClockMilliseconds(void) { return (uint32_t)Invoke64(ROW(KeQueryPerformanceCounter)) / 10000; }
+
+/* The game's millisecond tick: the guest clock's time since the start, as KeQueryPerformanceCounter
+   counts it, kept current by the host between the game's own readings. */
 static void TestKeTickCount(const ExportRow* row) {
   uint32_t address = VariableAt(row);
-  if (address != 0) Expect(row, "is readable and below a day", WordAt(address) < 86400000u, 1);
+  if (address == 0) return;
+  Expect(row, "is readable and below a day", WordAt(address) < 86400000u, 1);
+  uint32_t clockBefore = ClockMilliseconds();
+  uint32_t before = WordAt(address);
+  Delay(50);
+  ClockMilliseconds();
+  uint32_t after = WordAt(address);
+  uint32_t clockAfter = ClockMilliseconds();
+  Report(row, "a 50 ms delay moves it on by at least 50", after - before >= 50, after - before, 50);
+  Report(row, "it has the clock's reading", before >= clockBefore, before, clockBefore);
+  Report(row, "it never runs ahead of the clock", after <= clockAfter, after, clockAfter);
+  uint32_t idle = WordAt(address);
+  Delay(20);
+  Report(row, "it moves with no call that reads the clock", WordAt(address) > idle, WordAt(address), idle);
 }
 
 static void TestXboxHardwareInfo(const ExportRow* row) {

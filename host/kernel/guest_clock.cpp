@@ -1,11 +1,31 @@
 #include "guest_clock.h"
 
-constinit static GuestClock gGuestClock = {{0}, 0, 0, 0, 0, 0, 1, 0};
+#include "kernel_variables.h"
+#include "runtime/log.h"
 
-enum : uint64_t { kPerformanceFrequency = 10000000, kUnitsPerMicrosecond = 10 };
+constinit static GuestClock gGuestClock = {{0}, 0, 0, 0, 0, 0, 1, 0, 0, &KeTickCount};
+
+enum : uint64_t { kPerformanceFrequency = 10000000, kUnitsPerMicrosecond = 10, kTickPeriod = 10000 };
+enum : uint32_t { kTickThreadStack = 65536 };
 
 uint64_t GuestClockNow() { return GuestClockRead(&gGuestClock, HostClockNow); }
-void GuestClockStart() { GuestClockStartAt(&gGuestClock, HostClockNow); }
+
+// KeTickCount moves between the game's own readings of the clock: a look each millisecond, which
+// takes no step, so a stall of the game's thread still counts as 66.7 ms.
+static void KeepTickCount(void*) {
+  for (;;) {
+    HostSleep(kTickPeriod);
+    GuestClockPeek(&gGuestClock, HostClockNow);
+  }
+}
+
+void GuestClockStart() {
+  GuestClockStartAt(&gGuestClock, HostClockNow);
+  if (!StartThread(KeepTickCount, nullptr, kTickThreadStack)) {
+    LogMessage(kLogWarning,
+               "game clock: no thread to keep the tick count; it moves only when the game reads the clock");
+  }
+}
 void SetGuestClockSpeed(uint32_t factor) { GuestClockSetSpeed(&gGuestClock, factor); }
 GuestClockStalls GuestClockStallCounts() { return GuestClockStallTotals(&gGuestClock); }
 

@@ -1,6 +1,6 @@
 #include "kernel_variables.h"
 
-volatile uint32_t KeTickCount;
+constinit std::atomic<uint32_t> KeTickCount;
 uint32_t HalDiskCachePartitionCount = 3;
 XboxHardwareInfoRecord XboxHardwareInfo = {0x20, 0xD3, 0xC3, {0, 0}};
 uint32_t LaunchDataPage;

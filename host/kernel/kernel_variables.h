@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 struct XboxHardwareInfoRecord {
   uint32_t flags;
   uint8_t gpuRevision;
@@ -18,7 +20,9 @@ struct KernelObjectType {
   uint32_t words[8];
 };
 
-extern volatile uint32_t KeTickCount;  // milliseconds; kept up to date by the game's timer hook
+// Milliseconds of guest time since the start, kept by the guest clock; the game reads the word in place.
+extern std::atomic<uint32_t> KeTickCount;
+static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free);
 extern uint32_t HalDiskCachePartitionCount;
 extern XboxHardwareInfoRecord XboxHardwareInfo;
 extern uint32_t LaunchDataPage;  // the address of the launch data: none

@@ -99,3 +99,78 @@ TEST_F(GuestClockTest, ReadingsFromManyThreadsNeverGoBackAndCountEveryStep) {
   EXPECT_EQ(backwards.load(), 0);
   EXPECT_EQ(GuestClockRead(&clock, FakeClock), (uint64_t)kThreads * kReadings);
 }
+
+// The millisecond tick the game reads in place: the guest time since the origin, published by every
+// reading and by every look at the clock between readings, which takes no step of its own.
+TEST_F(GuestClockTest, TheTickFollowsTheClockItsStallsAndItsSpeed) {
+  std::atomic<uint32_t> tick{0};
+  clock.tick = &tick;
+  gFakeNow += 123456789;
+  Read();
+  EXPECT_EQ(tick.load(), 0u) << "nothing before the origin is taken";
+  GuestClockStartAt(&clock, FakeClock);
+  EXPECT_EQ(tick.load(), 0u);
+
+  enum Action { kRead, kPeek };
+  struct Step {
+    const char* what;
+    uint32_t speed;
+    uint64_t advance;  // host time, 100-ns units
+    Action action;
+    uint32_t tick;
+  };
+  const Step steps[] = {
+      {"25 ms", 1, 250000, kRead, 25},
+      {"0.5 ms more: whole milliseconds only", 1, 5000, kRead, 25},
+      {"a look between readings", 1, 5000, kPeek, 26},
+      {"a look across a 2 s stall sees 66.7 ms", 1, 20000000, kPeek, 92},
+      {"the reading after it takes the same cut step", 1, 0, kRead, 92},
+      {"three times as fast", 3, 100000, kPeek, 122},
+      {"and read", 3, 0, kRead, 122},
+      {"back to 1", 1, 10000, kRead, 123},
+      {"a look at speed 3", 3, 10000, kPeek, 126},
+      {"a reading at speed 1 does not take it back", 1, 0, kRead, 126},
+      {"and it goes on from the clock", 1, 30000, kRead, 127},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    GuestClockSetSpeed(&clock, step.speed);
+    gFakeNow += step.advance;
+    uint64_t guest = step.action == kRead ? GuestClockRead(&clock, FakeClock) : GuestClockPeek(&clock, FakeClock);
+    EXPECT_EQ(tick.load(), step.tick);
+    EXPECT_EQ((guest - clock.origin) / 10000, step.action == kRead && step.tick == 126 ? 124u : step.tick);
+  }
+  // The next reading picks up what the looks showed.
+  EXPECT_EQ(GuestClockSinceOrigin(&clock, FakeClock) / 10000, 127u);
+}
+
+TEST_F(GuestClockTest, TheTickNeverGoesBackWithReadersAndLookersAtOnce) {
+  std::atomic<uint32_t> tick{0};
+  clock.tick = &tick;
+  gFakeNow = 0;
+  GuestClockStartAt(&clock, TickingClock);
+  constexpr int kThreads = 6, kRounds = 20000;
+  std::atomic<int> backwards{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++) {
+    threads.emplace_back([&, t] {
+      uint32_t last = 0;
+      for (int i = 0; i < kRounds; i++) {
+        if ((i + t) % 2 == 0) {
+          GuestClockRead(&clock, TickingClock);
+        } else {
+          GuestClockPeek(&clock, TickingClock);
+        }
+        uint32_t now = tick.load();
+        if (now < last) backwards++;
+        last = now;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(backwards.load(), 0);
+  // Every reading and look moved the host clock by one unit; no step was cut.
+  uint64_t guest = GuestClockRead(&clock, FakeClock);
+  EXPECT_EQ(guest, (uint64_t)kThreads * kRounds + 1);
+  EXPECT_EQ(tick.load(), (uint32_t)((guest - clock.origin) / 10000));
+}
