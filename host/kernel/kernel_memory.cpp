@@ -1,5 +1,7 @@
 #include "kernel_memory.h"
 
+#include <atomic>
+
 #include "allocation_records.h"
 #include "nt_status.h"
 #include "runtime/log.h"
@@ -159,6 +161,10 @@ uint32_t KW_STDCALL MmQueryStatistics(MmStatistics* statistics) {
 
 // ---- Virtual memory ----
 
+enum : uint32_t { kRepeatedWarnings = 5 };
+static std::atomic<uint32_t> gUnrecordedRegionWarnings;
+static std::atomic<uint32_t> gDecommitWarnings;
+
 static uint32_t ReserveRegion(const VirtualPlan& plan, uint32_t kind, uint32_t* region) {
   void* address = plan.valid ? VmReserve(Pointer(plan.address), plan.size, plan.commit ? kind : kVmNoAccess) : nullptr;
   // A no-access commit: VmReserve commits only for the other kinds.
@@ -191,8 +197,16 @@ uint32_t KW_STDCALL NtAllocateVirtualMemory(uint32_t* base, uint32_t zeroBits, u
     return kStatusConflictingAddresses;
   }
   GlobalLockEnter();
-  VirtualRegionAdd(&gVirtualRegions, {region, plan.size, allocationType});
+  int recorded = VirtualRegionAdd(&gVirtualRegions, {region, plan.size, allocationType});
   GlobalLockLeave();
+  // An unrecorded region could never be released or described: give it back.
+  if (!recorded) {
+    VmRelease(Pointer(region));
+    if (gUnrecordedRegionWarnings.fetch_add(1, std::memory_order_relaxed) < kRepeatedWarnings) {
+      LogMessage(kLogWarning, "NtAllocateVirtualMemory: no room to record %08x+%x; given back", region, plan.size);
+    }
+    return kStatusNoMemory;
+  }
   if (Verbosity() > 2) {
     LogMessage(kLogTrace,
                "NtAllocateVirtualMemory reserve%s %p size %x",
@@ -209,7 +223,13 @@ uint32_t KW_STDCALL NtFreeVirtualMemory(uint32_t* base, uint32_t* size, uint32_t
   if (base == nullptr || size == nullptr) return kStatusInvalidParameter;
   if ((freeType & kMemRelease) == 0) {
     VirtualPlan pages = PageRange(*base, *size);
-    if (pages.valid) VmProtect(Pointer(pages.address), pages.size, kVmProtectDecommit);
+    if (!pages.valid) return kStatusInvalidParameter;
+    if (!VmDecommit(Pointer(pages.address), pages.size)) {
+      if (gDecommitWarnings.fetch_add(1, std::memory_order_relaxed) < kRepeatedWarnings) {
+        LogMessage(kLogWarning, "NtFreeVirtualMemory: decommit %08x+%x failed", pages.address, pages.size);
+      }
+      return kStatusUnableToFreeVm;
+    }
     return kStatusSuccess;
   }
   VirtualRegion region;

@@ -14,6 +14,7 @@ enum NtStatus : uint32_t {
   kStatusInvalidDeviceRequest = 0xC0000010,
   kStatusEndOfFile = 0xC0000011,
   kStatusNoMemory = 0xC0000017,
+  kStatusUnableToFreeVm = 0xC000001A,
   kStatusConflictingAddresses = 0xC0000018,
   kStatusAccessDenied = 0xC0000022,
   kStatusBufferTooSmall = 0xC0000023,

@@ -22,6 +22,8 @@ void* VmReserve(void* address, uint32_t size, uint32_t kind);
 int VmCommit(void* address, uint32_t size, uint32_t kind);
 int VmRelease(void* address);
 int VmProtect(void* address, uint32_t size, uint32_t kind);
+// Decommits the pages; 1 only when they were decommitted (no fall-back to no access).
+int VmDecommit(void* address, uint32_t size);
 
 // Zeroed whole pages with retries; size 0 counts as one page. The size is given back on free.
 void* PageAlloc(uint32_t size);

@@ -7,6 +7,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "kernel/kernel_exports.h"
 #include "kernel/kernel_memory.h"
@@ -85,6 +86,90 @@ TEST(KernelMemory, AReservationStartsOnItsBases64KbUnit) {
   EXPECT_EQ(NtFreeVirtualMemory(&release, &released, 0x8000), kStatusSuccess);
   EXPECT_EQ(released, 0x10000u);
   EXPECT_EQ(StateAt(unit), (DWORD)MEM_FREE);
+}
+
+// A reservation the region table has no room for is given back and refused, never handed out
+// unrecorded (the game could then not release it).
+TEST(KernelMemory, AFullRegionTableRefusesTheReservationAndGivesItBack) {
+  KernelReady();
+  std::vector<uint32_t> held;
+  uint32_t refused = 0;
+  size_t mark = LogMark();
+  for (uint32_t i = 0; i < 1024; i++) {
+    uint32_t base = 0, size = 0x10000;
+    uint32_t status = NtAllocateVirtualMemory(&base, 0, &size, 0x2000, 4);
+    if (status == kStatusSuccess) {
+      held.push_back(base);
+    } else {
+      EXPECT_EQ(status, 0xC0000017u);
+      refused++;
+    }
+  }
+  uint32_t unit = FreeUnit();
+  ASSERT_NE(unit, 0u);
+  uint32_t base = unit, size = 0x10000;
+  EXPECT_EQ(NtAllocateVirtualMemory(&base, 0, &size, 0x3000, 4), 0xC0000017u);
+  EXPECT_EQ(StateAt(unit), (DWORD)MEM_FREE) << "the reservation is given back";
+  std::string log = LogSince(mark);
+  char line[96];
+  snprintf(line, sizeof(line), "WARN NtAllocateVirtualMemory: no room to record %08x+10000; given back\n", unit);
+  EXPECT_TRUE(refused >= 5 || log.find(line) != std::string::npos) << log;
+
+  for (uint32_t held_base : held) {
+    uint32_t release = held_base, released = 0;
+    EXPECT_EQ(NtFreeVirtualMemory(&release, &released, 0x8000), kStatusSuccess);
+  }
+  // With room again the same request is recorded, and so can be released.
+  base = unit;
+  size = 0x10000;
+  ASSERT_EQ(NtAllocateVirtualMemory(&base, 0, &size, 0x3000, 4), kStatusSuccess);
+  uint32_t released = 0;
+  EXPECT_EQ(NtFreeVirtualMemory(&base, &released, 0x8000), kStatusSuccess);
+  EXPECT_EQ(StateAt(unit), (DWORD)MEM_FREE);
+}
+
+// A decommit the system refuses is reported, and the pages keep what they had: no quiet no-access.
+TEST(KernelMemory, AFailedDecommitIsReported) {
+  KernelReady();
+  struct Case {
+    const char* what;
+    uint32_t base;
+    uint32_t size;
+  };
+  // A view of a mapping cannot be decommitted; neither can pages never reserved.
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0x10000, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  uint8_t* view = (uint8_t*)MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0x10000);
+  ASSERT_NE(view, nullptr);
+  view[0] = 7;
+  uint32_t unit = FreeUnit();
+  ASSERT_NE(unit, 0u);
+  const Case cases[] = {
+      {"a mapped view", (uint32_t)(uintptr_t)view, 0x1000},
+      {"pages never reserved", unit + 0x2000, 0x1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t base = c.base, size = c.size;
+    size_t mark = LogMark();
+    uint32_t status = NtFreeVirtualMemory(&base, &size, 0x4000);
+    EXPECT_NE(status, kStatusSuccess);
+    EXPECT_EQ(status & 0xC0000000u, 0xC0000000u) << std::hex << status;
+    char line[96];
+    snprintf(line, sizeof(line), "WARN NtFreeVirtualMemory: decommit %08x+1000 failed", c.base);
+    EXPECT_NE(LogSince(mark).find(line), std::string::npos) << LogSince(mark);
+  }
+  MEMORY_BASIC_INFORMATION info{};
+  VirtualQuery(view, &info, sizeof(info));
+  EXPECT_EQ(info.Protect, (DWORD)PAGE_READWRITE) << "the view keeps its access";
+  EXPECT_EQ(view[0], 7);
+  EXPECT_EQ(StateAt(unit + 0x2000), (DWORD)MEM_FREE);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+
+  // Beyond 4 GB there is no range at all.
+  uint32_t past = 0xFFFFF000, pastSize = 0x2000;
+  EXPECT_EQ(NtFreeVirtualMemory(&past, &pastSize, 0x4000), kStatusInvalidParameter);
 }
 
 TEST(KernelMemory, RecordedBlocksCountInTheMemoryReport) {

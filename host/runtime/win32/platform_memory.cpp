@@ -42,6 +42,8 @@ int VmProtect(void* address, uint32_t size, uint32_t kind) {
   }
 }
 
+int VmDecommit(void* address, uint32_t size) { return VirtualFree(address, size, MEM_DECOMMIT) != 0; }
+
 static uint32_t RoundToPages(uint32_t size) {
   if (size == 0) return 4096;
   return (size + 4095u) & ~4095u;

@@ -94,8 +94,14 @@ TEST(VirtualMemory, KindsBecomeTheSystemsProtections) {
   MEMORY_BASIC_INFORMATION info;
   VirtualQuery(region, &info, sizeof(info));
   EXPECT_EQ(info.State, (DWORD)MEM_RESERVE);
+  EXPECT_EQ(VmDecommit(region + 4096, 4096), 1);
+  VirtualQuery(region + 4096, &info, sizeof(info));
+  EXPECT_EQ(info.State, (DWORD)MEM_RESERVE);
   EXPECT_EQ(VmRelease(region), 1);
   EXPECT_EQ(VmRelease(region), 0);
+  // Where the system cannot decommit, VmProtect falls back to no access; VmDecommit says so.
+  EXPECT_EQ(VmDecommit(region, 4096), 0);
+  EXPECT_EQ(VmProtect(region, 4096, kVmProtectDecommit), 0) << "released pages take no protection either";
 }
 
 namespace {
