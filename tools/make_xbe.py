@@ -24,6 +24,8 @@ SECTION_HEADER_SIZE = 56
 TLS_DIRECTORY_SIZE = 24
 RAW_ALIGNMENT = 0x1000
 ZERO_RUN_SPLIT = 0x10000
+HEADER_PAGE = 0x1000
+HEADER_PAGE_FILL = 0xA5
 
 SECTION_WRITABLE = 1
 SECTION_PRELOAD = 2
@@ -129,6 +131,11 @@ def build_xbe(image_base, entry, sections, thunk_table, options):
     pieces.sort(key=lambda piece: piece["address"])
     image_end = max(piece["address"] + piece["virtual_size"] for piece in pieces)
     image_size = image_end - XBE_BASE
+    # A section inside the header page, after the headers: placed once their size is known.
+    header_page = None
+    if options.header_page_section is not None:
+        header_page = {"name": "hdrpage", "address": None, "raw": b"", "virtual_size": 0, "characteristics": 0}
+        pieces.insert(0, header_page)
 
     # Header layout: image header, certificate, section headers, then the strings and small records.
     certificate = IMAGE_HEADER_SIZE
@@ -155,6 +162,16 @@ def build_xbe(image_base, entry, sections, thunk_table, options):
         if options.header_size < header_size:
             raise ToolError("the headers need %#x bytes" % header_size)
         header_size = options.header_size
+    if header_page is not None:
+        start = options.header_page_section
+        if start == "end":
+            start = (header_size + 63) // 64 * 64
+        start = int(start, 0) if isinstance(start, str) else start
+        if start < header_size or start >= HEADER_PAGE:
+            raise ToolError("a header-page section at %#x does not fit after %#x bytes of headers" % (start, header_size))
+        header_page["address"] = XBE_BASE + start
+        header_page["virtual_size"] = HEADER_PAGE - start
+        header_page["raw"] = bytes([HEADER_PAGE_FILL]) * (HEADER_PAGE - start)
 
     keys = DEBUG_KEYS if options.debug_keys else RETAIL_KEYS
     header = bytearray(header_size)
@@ -202,6 +219,9 @@ def main(argv):
     parser.add_argument("--thunk-symbol", default="_KernelThunkTable", help="the kernel thunk table's symbol")
     parser.add_argument("--header-size", type=lambda text: int(text, 0), default=0,
                         help="pad the headers to this size")
+    parser.add_argument("--header-page-section", nargs="?", const="end", default=None, metavar="OFFSET",
+                        help="add a section of 0x%02X bytes from OFFSET (default: the headers' end, rounded up to "
+                             "64) to the end of the header page" % HEADER_PAGE_FILL)
     parser.add_argument("--set32", action="append", default=[], metavar="WHERE=VALUE",
                         help="store a 32-bit value at a symbol or address of the image")
     parser.add_argument("--poke", action="append", default=[], metavar="WHERE=HEX",

@@ -26,7 +26,7 @@ int PrepareImageArea(uint32_t address, uint32_t size) {
   return 1;
 }
 
-void RebuildPeHeader(uint32_t headerSize) {
+void RebuildPeHeader(uint32_t headerSize, uint32_t room) {
   uint32_t windowsHeader = Read32(gHostHeader + 0x3C);
   uint32_t length = 0;
   if (windowsHeader <= kHostHeaderBytes - 24) {
@@ -35,8 +35,8 @@ void RebuildPeHeader(uint32_t headerSize) {
     length = 24 + Read16(header + 20) + 40 * Read16(header + 6);
   }
   uint32_t target = (headerSize + 63u) & ~63u;
-  if (length == 0 || (uint64_t)target + length > kHostHeaderBytes ||
-      (uint64_t)windowsHeader + length > kHostHeaderBytes) {
+  if (room > kHostHeaderBytes) room = kHostHeaderBytes;
+  if (length == 0 || (uint64_t)target + length > room || (uint64_t)windowsHeader + length > kHostHeaderBytes) {
     LogMessage(kLogWarning, "no room to rebuild the Windows header (xbe header %x, pe %x)", headerSize, length);
     return;
   }
@@ -45,6 +45,19 @@ void RebuildPeHeader(uint32_t headerSize) {
   ImageAt(kXbeBase)[1] = 'Z';
   MemCopy(ImageAt(kXbeBase + 0x3C), &target, 4);
   LogMessage(kLogInfo, "rebuilt Windows image header at %08x (%u bytes)", kXbeBase + target, length);
+}
+
+// The bytes of the header page before the first section that starts in it: a rebuilt header there
+// would be copied over by the section.
+static uint32_t HeaderPageRoom(const uint8_t* file, const XbeHeader& header) {
+  uint32_t room = kHostHeaderBytes;
+  for (uint32_t i = 0; i < header.sectionCount; i++) {
+    XbeSection section = ReadXbeSection(file, header, i);
+    if (section.virtualSize == 0) continue;
+    uint32_t start = section.virtualAddress < kXbeBase ? 0 : section.virtualAddress - kXbeBase;
+    if (start < room) room = start;
+  }
+  return room;
 }
 
 // Copies the sections into the prepared image; 0 after logging the first bad one.
@@ -103,7 +116,7 @@ int LoadXbe(const char* path, XbeImageInfo* out) {
       LogMessage(kLogError, "could not map %u bytes at %08x", mappedSize, kXbeBase);
     } else {
       MemCopy(ImageAt(kXbeBase), file, header.headerSize);
-      RebuildPeHeader(header.headerSize);
+      RebuildPeHeader(header.headerSize, HeaderPageRoom(file, header));
       if (CopySections(file, fileSize, header, mappedSize)) {
         out->imageBase = kXbeBase;
         out->mappedSize = mappedSize;

@@ -26,5 +26,7 @@ int LoadXbe(const char* path, XbeImageInfo* out);
 int PrepareImageArea(uint32_t address, uint32_t size);
 
 // The game's headers now cover the host's Windows image header, which the system still reads for the
-// host's module: puts a copy of it after the game's headers and points the DOS header at it.
-void RebuildPeHeader(uint32_t headerSize);
+// host's module: puts a copy of it after the game's headers and points the DOS header at it. The copy
+// must end within the first room bytes of the image (the header page, or less where a section starts
+// in it), or it is left out with a warning.
+void RebuildPeHeader(uint32_t headerSize, uint32_t room);

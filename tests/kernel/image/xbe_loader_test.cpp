@@ -142,3 +142,57 @@ TEST(XbeLoader, HeadersWithNoRoomLeaveTheWindowsHeaderAlone) {
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.failedChecks, std::vector<std::string>{});
 }
+
+// Where the section named name lies in the image: (address, size); (0, 0) when there is none.
+static std::pair<uint32_t, uint32_t> SectionNamed(const std::string& xbe, const std::string& name) {
+  uint32_t count = Read32(xbe, 0x11C);
+  uint32_t table = Read32(xbe, 0x120) - 0x10000;
+  for (uint32_t i = 0; i < count; i++) {
+    size_t header = table + 56 * i;
+    if (xbe.c_str() + (Read32(xbe, header + 20) - 0x10000) == name) {
+      return {Read32(xbe, header + 4), Read32(xbe, header + 8)};
+    }
+  }
+  return {0, 0};
+}
+
+// A section in the header page: the Windows header is rebuilt only where no section lies, so the
+// log never claims a header the section's bytes then cover, and the section keeps its bytes.
+TEST(XbeLoader, ASectionInTheHeaderPageIsNeitherOverwrittenNorClaimed) {
+  struct Case {
+    const char* xbe;
+    bool rebuilt;
+  } cases[] = {
+      {"kerbwick-title-header-section.xbe", false},  // where the header would go
+      {"kerbwick-title-late-header-section.xbe", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xbe);
+    std::pair<uint32_t, uint32_t> section = SectionNamed(ReadWholeFile(TitleXbePath(c.xbe)), "hdrpage");
+    ASSERT_NE(section.second, 0u);
+    EXPECT_EQ(section.first + section.second, 0x11000u);
+    TitleRunSetup setup;
+    setup.xbe = c.xbe;
+    setup.reads = {{section.first, section.second}};
+    TitleRun run = RunTitle("headersection", setup);
+    ASSERT_TRUE(run.blockRead) << run.log;
+    EXPECT_EQ(run.failedChecks, std::vector<std::string>{});
+    EXPECT_EQ(run.memory[section.first], std::string(section.second, '\xA5')) << "the section's bytes";
+    EXPECT_EQ(run.log.find("INFO rebuilt Windows image header at ") != std::string::npos, c.rebuilt) << run.log;
+    EXPECT_EQ(CountOccurrences(run.log, "WARN no room to rebuild the Windows header (xbe header 7b4, pe "),
+              c.rebuilt ? 0u : 1u)
+        << run.log;
+
+    // What the system then finds of the host's module agrees with the log.
+    TitleRunSetup probe;
+    probe.program = "guest_probe.exe";
+    probe.arguments = "module";
+    probe.xbe = c.xbe;
+    TitleRun asked = RunTitle("headersection", probe);
+    EXPECT_EQ(asked.child.exitCode, c.rebuilt ? 0u : 1u) << asked.log;
+    EXPECT_NE(asked.log.find(c.rebuilt ? "INFO probe: module 00010000, resource found"
+                                       : "ERR  probe: module 00010000, resource missing"),
+              std::string::npos)
+        << asked.log;
+  }
+}
