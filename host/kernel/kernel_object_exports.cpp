@@ -178,12 +178,13 @@ uint32_t KW_STDCALL ObReferenceObjectByHandle(uint32_t handle, void* objectType,
 void KW_FASTCALL ObfDereferenceObject(void* object) {}
 
 uint32_t KW_STDCALL NtClose(uint32_t handle) {
-  uint32_t kind = GetHandleKind(handle);
+  // Out of the table first: a second close, or a lookup, of this handle finds nothing from here on.
+  void* object = nullptr;
+  uint32_t kind = TakeHandle(handle, &object);
   if (kind == kHandleFree) {
     LogMessage(kLogWarning, "NtClose on invalid handle %p", HandleWord(handle));
     return kStatusInvalidHandle;
   }
-  if (kind == kHandleFile) CloseFileObject((FileObject*)LookupHandle(handle, kHandleFile));
-  FreeHandle(handle);
+  if (kind == kHandleFile) CloseFileObject((FileObject*)object);
   return kStatusSuccess;
 }

@@ -89,6 +89,19 @@ void FreeHandle(uint32_t handle) {
   GlobalLockLeave();
 }
 
+uint32_t TakeHandle(uint32_t handle, void** object) {
+  *object = nullptr;
+  uint32_t slot = HandleSlot(handle);
+  if (slot == 0) return kHandleFree;
+  GlobalLockEnter();
+  HandleTableSlot entry = gHandles[slot];
+  gHandles[slot].kind = kHandleFree;
+  gHandles[slot].object = nullptr;
+  GlobalLockLeave();
+  *object = entry.object;
+  return entry.kind;
+}
+
 void* LookupWaitableHandle(uint32_t handle) {
   uint32_t kind = GetHandleKind(handle);
   if (!IsWaitableKind(kind)) return nullptr;

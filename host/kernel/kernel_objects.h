@@ -109,6 +109,9 @@ void* LookupHandle(uint32_t handle, uint32_t kind);
 // The slot's kind, 0 for an invalid handle.
 uint32_t GetHandleKind(uint32_t handle);
 void FreeHandle(uint32_t handle);
+// Takes a used handle out of the table in one step: its kind (0 for a handle not in use, which is
+// left alone) and its object. From then on no lookup finds it, so only one caller closes the object.
+uint32_t TakeHandle(uint32_t handle, void** object);
 // The object of a waitable handle, for a wait or a reference; else null.
 void* LookupWaitableHandle(uint32_t handle);
 

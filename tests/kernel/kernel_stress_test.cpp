@@ -107,3 +107,77 @@ TEST(KernelStress, CriticalSectionMutantAndEventsKeepExactCounts) {
   // The token came back to the first thread's event after the last round.
   EXPECT_EQ(((DispatcherHeader*)LookupHandle(gStress.ring[0], 0))->signalState, 1);
 }
+
+// Round after round, two threads close the same handles at once, meeting before each one, while a
+// third makes and closes handles of its own: each handle is closed exactly once, and no close takes
+// away a handle made after it.
+namespace {
+
+enum { kCloseRounds = 10, kClosers = 2, kClosedHandles = 1000, kMakerHandles = 500 };
+
+struct CloseRace {
+  uint32_t go;
+  uint32_t handles[kClosedHandles];
+  std::atomic<uint32_t> arrived;  // closers at the start line of each handle, counted over the round
+  std::atomic<uint32_t> closed;
+  std::atomic<uint32_t> refused;
+  std::atomic<uint32_t> otherStatus;
+  std::atomic<uint32_t> makerClosed;
+  std::atomic<uint32_t> makerFailures;
+};
+
+}  // namespace
+
+static CloseRace gCloseRace;
+
+static void CloseEveryHandle(void* context) {
+  NtWaitForSingleObject(gCloseRace.go, 0, nullptr);
+  for (uint32_t i = 0; i < kClosedHandles; i++) {
+    gCloseRace.arrived.fetch_add(1);
+    while (gCloseRace.arrived.load() < (i + 1) * kClosers) __builtin_ia32_pause();
+    uint32_t status = NtClose(gCloseRace.handles[i]);
+    if (status == kStatusSuccess) {
+      gCloseRace.closed.fetch_add(1);
+    } else if (status == kStatusInvalidHandle) {
+      gCloseRace.refused.fetch_add(1);
+    } else {
+      gCloseRace.otherStatus.fetch_add(1);
+    }
+  }
+}
+
+static void MakeAndCloseOwnHandles(void* context) {
+  NtWaitForSingleObject(gCloseRace.go, 0, nullptr);
+  for (uint32_t i = 0; i < kMakerHandles; i++) {
+    uint32_t handle = 0;
+    NtCreateEvent(&handle, nullptr, 0, 0);
+    if (NtClose(handle) == kStatusSuccess) {
+      gCloseRace.makerClosed.fetch_add(1);
+    } else {
+      gCloseRace.makerFailures.fetch_add(1);
+    }
+  }
+}
+
+TEST(KernelStress, EachHandleIsClosedOnceWhenThreadsCloseItAtOnce) {
+  KernelReady();
+  for (uint32_t round = 0; round < kCloseRounds; round++) {
+    NtCreateEvent(&gCloseRace.go, nullptr, 0, 0);
+    for (uint32_t& handle : gCloseRace.handles) NtCreateEvent(&handle, nullptr, 0, 0);
+    gCloseRace.arrived = 0;
+    uint32_t threads[kClosers + 1];
+    for (uint32_t i = 0; i < kClosers; i++) threads[i] = StartTestThread(CloseEveryHandle, nullptr);
+    threads[kClosers] = StartTestThread(MakeAndCloseOwnHandles, nullptr);
+    NtSetEvent(gCloseRace.go, nullptr);
+    int64_t bound = RelativeMs(20000);
+    ASSERT_EQ(NtWaitForMultipleObjectsEx(kClosers + 1, threads, 0, 0, 0, &bound), kStatusSuccess) << "round " << round;
+    for (uint32_t handle : gCloseRace.handles) EXPECT_EQ(GetHandleKind(handle), 0u) << handle;
+    for (uint32_t handle : threads) NtClose(handle);
+    NtClose(gCloseRace.go);
+  }
+  EXPECT_EQ(gCloseRace.closed.load(), (uint32_t)(kCloseRounds * kClosedHandles));
+  EXPECT_EQ(gCloseRace.refused.load(), (uint32_t)(kCloseRounds * (kClosers - 1) * kClosedHandles));
+  EXPECT_EQ(gCloseRace.otherStatus.load(), 0u);
+  EXPECT_EQ(gCloseRace.makerClosed.load(), (uint32_t)(kCloseRounds * kMakerHandles));
+  EXPECT_EQ(gCloseRace.makerFailures.load(), 0u);
+}
