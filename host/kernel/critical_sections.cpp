@@ -5,11 +5,6 @@
 
 #include "kernel_object_exports.h"
 
-static uint32_t OwnerToken() {
-  GuestThread* thread = CurrentGuestThread();
-  return thread != nullptr ? (uint32_t)(uintptr_t)thread : 1;
-}
-
 void KW_STDCALL RtlInitializeCriticalSection(GuestCriticalSection* section) {
   InitDispatcherHeader(&section->event, kSynchronizationEventObject, sizeof(DispatcherHeader) / 4);
   section->lockCount = -1;

@@ -37,6 +37,11 @@ GuestThread* CurrentGuestThread() {
   return block != nullptr ? block->currentThread : nullptr;
 }
 
+uint32_t OwnerToken() {
+  GuestThread* thread = CurrentGuestThread();
+  return thread != nullptr ? (uint32_t)(uintptr_t)thread : CurrentThreadId() << 1 | 1;
+}
+
 // The record and its control block share one page; the TLS data block has its own.
 enum : uint32_t { kControlBlockOffset = 1024, kThreadPageBytes = kControlBlockOffset + sizeof(ThreadControlBlock) };
 static_assert(sizeof(GuestThread) <= kControlBlockOffset);

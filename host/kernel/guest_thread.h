@@ -76,6 +76,9 @@ enum : uint32_t { kNoTlsOffset = 768 };
 
 // The calling thread's GuestThread, or null on host-only threads.
 GuestThread* CurrentGuestThread();
+// Who holds a critical section or a mutant: the calling thread's GuestThread, or for a host thread
+// without one a token of its own, odd so that it is never a record's address, and never 0.
+uint32_t OwnerToken();
 
 // A new thread record with its TLS data block (tls size + 64 bytes, when tls size is not 0) and its
 // control block; the thread number comes from the process-wide counter. Not started yet.

@@ -72,10 +72,10 @@ uint32_t KW_STDCALL NtCreateMutant(uint32_t* handle, const ObjectAttributes* att
   mutant->mutantListEntry.blink = &mutant->mutantListEntry;
   if (Flag(initialOwner)) {
     mutant->header.signalState = 0;
-    mutant->owner = CurrentGuestThread();
+    mutant->owner = OwnerToken();
   } else {
     mutant->header.signalState = 1;
-    mutant->owner = nullptr;
+    mutant->owner = 0;
   }
   uint32_t result = AllocHandle(kHandleMutant, mutant);
   if (handle != nullptr) *handle = result;
@@ -85,7 +85,7 @@ uint32_t KW_STDCALL NtCreateMutant(uint32_t* handle, const ObjectAttributes* att
 uint32_t KW_STDCALL NtReleaseMutant(uint32_t handle, int32_t* previousCount) {
   KernelMutant* mutant = (KernelMutant*)LookupHandle(handle, kHandleMutant);
   if (mutant == nullptr) return kStatusInvalidHandle;
-  GuestThread* caller = CurrentGuestThread();
+  uint32_t caller = OwnerToken();
   GlobalLockEnter();
   if (mutant->owner != caller) {
     GlobalLockLeave();
@@ -93,7 +93,7 @@ uint32_t KW_STDCALL NtReleaseMutant(uint32_t handle, int32_t* previousCount) {
   }
   int32_t previous = mutant->header.signalState;
   mutant->header.signalState = previous + 1;
-  if (previous >= 0) mutant->owner = nullptr;
+  if (previous >= 0) mutant->owner = 0;
   GlobalCondWakeAll();
   GlobalLockLeave();
   if (previousCount != nullptr) *previousCount = previous;

@@ -127,17 +127,17 @@ uint64_t TimeoutRemaining(const int64_t* timeout) {
   return TimeoutRemainingAt(timeout, timeout != nullptr && *timeout > 0 ? SystemTimeNow() : 0);
 }
 
-static bool CallerOwns(const DispatcherHeader* object, const GuestThread* caller) {
+static bool CallerOwns(const DispatcherHeader* object, uint32_t caller) {
   return object->type == kMutantObject && ((const KernelMutant*)object)->owner == caller;
 }
 
-static void Satisfy(DispatcherHeader* object, GuestThread* caller) {
+static void Satisfy(DispatcherHeader* object, uint32_t caller) {
   object->signalState = SignalStateAfterSatisfying(object->type, object->signalState);
   if (object->type == kMutantObject) ((KernelMutant*)object)->owner = caller;
 }
 
 // Under the global lock: the status of a wait that can be satisfied now (after taking what it takes), or -1.
-static int32_t TrySatisfy(uint32_t count, DispatcherHeader* const* objects, bool waitAll, GuestThread* caller) {
+static int32_t TrySatisfy(uint32_t count, DispatcherHeader* const* objects, bool waitAll, uint32_t caller) {
   if (waitAll) {
     for (uint32_t i = 0; i < count; i++) {
       if (!IsSignalled(objects[i]->type, objects[i]->signalState, CallerOwns(objects[i], caller))) return -1;
@@ -158,7 +158,7 @@ uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool w
   uint64_t remaining = TimeoutRemaining(timeout);
   CountWait(remaining);
   uint64_t deadline = DeadlineAfter(HostClockNow(), remaining);
-  GuestThread* caller = CurrentGuestThread();
+  uint32_t caller = OwnerToken();
   GlobalLockEnter();
   for (;;) {
     int32_t satisfied = TrySatisfy(count, objects, waitAll, caller);

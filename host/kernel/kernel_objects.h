@@ -41,7 +41,7 @@ static_assert(sizeof(KernelEvent) == 16);
 struct KernelMutant {
   DispatcherHeader header;
   ListEntry mutantListEntry;
-  GuestThread* owner;
+  uint32_t owner;  // the owner's OwnerToken, 0 when free
   uint8_t abandoned;
   uint8_t padding[3];
 };
@@ -81,7 +81,7 @@ struct GuestCriticalSection {
   DispatcherHeader event;
   int32_t lockCount;  // -1 when free
   int32_t recursionCount;
-  uint32_t owner;  // the owning GuestThread, 1 for a thread without one, 0 when free
+  uint32_t owner;  // the owner's OwnerToken, 0 when free
 };
 static_assert(sizeof(GuestCriticalSection) == 28);
 static_assert(offsetof(GuestCriticalSection, lockCount) == 16);

@@ -118,6 +118,8 @@ uint32_t KW_STDCALL ThreadTrampoline(void* startBlock);
 void YieldThread();
 // One past the highest address of the calling thread's stack.
 uint32_t CurrentStackTop();
+// The system's number for the calling thread, unique among the threads alive.
+uint32_t CurrentThreadId();
 
 // ---- The global lock and condition variable ---------------------------------------------------
 

@@ -181,3 +181,109 @@ TEST(KernelStress, EachHandleIsClosedOnceWhenThreadsCloseItAtOnce) {
   EXPECT_EQ(gCloseRace.makerClosed.load(), (uint32_t)(kCloseRounds * kMakerHandles));
   EXPECT_EQ(gCloseRace.makerFailures.load(), 0u);
 }
+
+// Host threads without a guest thread (the host's own workers) hold a critical section and a mutant
+// each for themselves, as guest threads do.
+namespace {
+
+enum { kHostThreads = 4, kHostSectionRounds = 20000, kHostMutantRounds = 1000 };
+
+struct HostShare {
+  std::atomic<uint32_t> go;
+  GuestCriticalSection section;
+  uint32_t mutant;
+  volatile uint32_t sectionCount;
+  volatile uint32_t mutantCount;
+  std::atomic<uint32_t> inside[2];
+  std::atomic<uint32_t> overlaps;
+  std::atomic<uint32_t> failures;
+  std::atomic<uint32_t> finished;
+};
+
+}  // namespace
+
+static HostShare gHostShare;
+
+static void HostHammer(void* context) {
+  while (gHostShare.go.load() == 0) YieldThread();
+  int64_t bound = RelativeMs(20000);
+  for (uint32_t round = 0; round < kHostSectionRounds; round++) {
+    RtlEnterCriticalSection(&gHostShare.section);
+    Exclusive(&gHostShare.sectionCount, &gHostShare.inside[0]);
+    RtlLeaveCriticalSection(&gHostShare.section);
+    if (round % (kHostSectionRounds / kHostMutantRounds) != 0) continue;
+    if (NtWaitForSingleObject(gHostShare.mutant, 0, &bound) != kStatusSuccess) {
+      gHostShare.failures.fetch_add(1);
+      continue;
+    }
+    Exclusive(&gHostShare.mutantCount, &gHostShare.inside[1]);
+    if (NtReleaseMutant(gHostShare.mutant, nullptr) != kStatusSuccess) gHostShare.failures.fetch_add(1);
+  }
+  gHostShare.finished.fetch_add(1);
+}
+
+TEST(KernelStress, HostThreadsWithoutAGuestThreadEachOwnForThemselves) {
+  KernelReady();
+  RtlInitializeCriticalSection(&gHostShare.section);
+  NtCreateMutant(&gHostShare.mutant, nullptr, 0);
+  for (uint32_t i = 0; i < kHostThreads; i++) ASSERT_EQ(StartThread(HostHammer, nullptr, 65536), 1);
+  gHostShare.go = 1;
+  for (uint32_t waited = 0; waited < 40000 && gHostShare.finished.load() < kHostThreads; waited += 10) {
+    HostSleep(100000);
+  }
+  ASSERT_EQ(gHostShare.finished.load(), (uint32_t)kHostThreads) << "a host thread is stuck";
+  EXPECT_EQ(gHostShare.sectionCount, (uint32_t)(kHostThreads * kHostSectionRounds));
+  EXPECT_EQ(gHostShare.mutantCount, (uint32_t)(kHostThreads * kHostMutantRounds));
+  EXPECT_EQ(gHostShare.overlaps.load(), 0u);
+  EXPECT_EQ(gHostShare.failures.load(), 0u);
+  EXPECT_EQ(gHostShare.section.lockCount, -1);
+  EXPECT_EQ(gHostShare.section.owner, 0u);
+  EXPECT_EQ(((DispatcherHeader*)LookupHandle(gHostShare.mutant, 0))->signalState, 1);
+}
+
+// A mutant one host thread holds is not another host thread's to release, nor to take again.
+namespace {
+
+struct HostHolder {
+  uint32_t mutant;
+  std::atomic<uint32_t> step;  // 1 taken, 2 may let go, 3 let go
+  uint32_t releaseStatus;
+};
+
+}  // namespace
+
+static void HoldMutantOnAHostThread(void* context) {
+  HostHolder* holder = (HostHolder*)context;
+  int64_t bound = RelativeMs(5000);
+  if (NtWaitForSingleObject(holder->mutant, 0, &bound) != kStatusSuccess) return;
+  holder->step = 1;
+  for (uint32_t i = 0; i < 5000 && holder->step.load() != 2; i++) HostSleep(10000);
+  holder->releaseStatus = NtReleaseMutant(holder->mutant, nullptr);
+  holder->step = 3;
+}
+
+static void TryMutantOnAHostThread(void* context) {
+  HostHolder* holder = (HostHolder*)context;
+  int64_t none = 0;
+  holder->releaseStatus = NtReleaseMutant(holder->mutant, nullptr);
+  holder->step = NtWaitForSingleObject(holder->mutant, 0, &none) == kStatusTimeout ? 10 : 11;
+}
+
+TEST(KernelStress, AHostThreadsMutantIsNotAnotherHostThreads) {
+  KernelReady();
+  static HostHolder holder;
+  static HostHolder other;
+  NtCreateMutant(&holder.mutant, nullptr, 0);
+  other.mutant = holder.mutant;
+  ASSERT_EQ(StartThread(HoldMutantOnAHostThread, &holder, 65536), 1);
+  for (uint32_t i = 0; i < 5000 && holder.step.load() != 1; i++) HostSleep(10000);
+  ASSERT_EQ(holder.step.load(), 1u);
+  ASSERT_EQ(StartThread(TryMutantOnAHostThread, &other, 65536), 1);
+  for (uint32_t i = 0; i < 5000 && other.step.load() < 10; i++) HostSleep(10000);
+  EXPECT_EQ(other.releaseStatus, (uint32_t)kStatusMutantNotOwned);
+  EXPECT_EQ(other.step.load(), 10u) << "the other host thread took the mutant as its own";
+  holder.step = 2;
+  for (uint32_t i = 0; i < 5000 && holder.step.load() != 3; i++) HostSleep(10000);
+  EXPECT_EQ(holder.releaseStatus, (uint32_t)kStatusSuccess);
+  EXPECT_EQ(((DispatcherHeader*)LookupHandle(holder.mutant, 0))->signalState, 1);
+}

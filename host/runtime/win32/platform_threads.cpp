@@ -66,6 +66,8 @@ void ExitCurrentThread() { ExitThread(0); }
 
 void YieldThread() { SwitchToThread(); }
 
+uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
+
 uint32_t CurrentStackTop() {
   uint32_t stackBase;
   asm volatile("movl %%fs:4, %0" : "=r"(stackBase));  // the thread block's StackBase
