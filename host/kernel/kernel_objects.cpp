@@ -28,20 +28,28 @@ static uint32_t gObjectChunkLeft;  // under the global lock
 void* AllocKernelObject(uint32_t size) {
   uint32_t rounded = (size + kObjectAlignment - 1) & ~(kObjectAlignment - 1);
   if (rounded == 0 || rounded > kObjectChunkBytes) FatalError("no memory for a kernel object of %u bytes", size);
-  GlobalLockEnter();
-  if (gObjectChunkLeft < rounded) {
-    gObjectChunk = (uint8_t*)PageAlloc(kObjectChunkBytes);
-    gObjectChunkLeft = gObjectChunk != nullptr ? (uint32_t)kObjectChunkBytes : 0;
+  uint8_t* fresh = nullptr;
+  for (;;) {
+    GlobalLockEnter();
+    if (gObjectChunkLeft < rounded && fresh != nullptr) {
+      gObjectChunk = fresh;
+      gObjectChunkLeft = kObjectChunkBytes;
+      fresh = nullptr;
+    }
+    if (gObjectChunkLeft >= rounded) {
+      uint8_t* object = gObjectChunk;
+      gObjectChunk += rounded;
+      gObjectChunkLeft -= rounded;
+      GlobalLockLeave();
+      // Another thread put in a block first.
+      if (fresh != nullptr) PageFree(fresh, kObjectChunkBytes);
+      return object;
+    }
+    GlobalLockLeave();
+    // Taken outside the lock: the page allocator may wait and retry for half a second.
+    fresh = (uint8_t*)PageAlloc(kObjectChunkBytes);
+    if (fresh == nullptr) FatalError("no memory for a kernel object of %u bytes", size);
   }
-  uint8_t* object = nullptr;
-  if (gObjectChunkLeft >= rounded) {
-    object = gObjectChunk;
-    gObjectChunk += rounded;
-    gObjectChunkLeft -= rounded;
-  }
-  GlobalLockLeave();
-  if (object == nullptr) FatalError("no memory for a kernel object of %u bytes", size);
-  return object;
 }
 
 // ---- Handles ----

@@ -1,9 +1,14 @@
 // Several guest threads hammer one critical section, a mutant and a ring of events at once, for a
 // fixed number of rounds. The counts must come out exact and no wake-up may be lost: a lost one stops
-// the ring, and the bounded wait for the threads' ends then fails.
+// the ring, and the bounded wait for the threads' ends then fails. The same for handles closed by
+// several threads at once, host threads without a guest thread in sections and mutants, and kernel
+// objects taken at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 #include "kernel/nt_status.h"
 #include "kernel_test_support.h"
@@ -286,4 +291,139 @@ TEST(KernelStress, AHostThreadsMutantIsNotAnotherHostThreads) {
   for (uint32_t i = 0; i < 5000 && holder.step.load() != 3; i++) HostSleep(10000);
   EXPECT_EQ(holder.releaseStatus, (uint32_t)kStatusSuccess);
   EXPECT_EQ(((DispatcherHeader*)LookupHandle(holder.mutant, 0))->signalState, 1);
+}
+
+// While a kernel object's memory is being found (the page allocator waits and tries again when the
+// system refuses), other threads keep the global lock for their own waits and events. The address
+// space is taken up so that the allocator has to wait; a helper gives it back once the other thread
+// has done its rounds, or after a while.
+namespace {
+
+enum : uint32_t { kLockRounds = 200, kHeldReservations = 40000, kGiveBackAfterMs = 300 };
+
+struct AllocationWait {
+  std::atomic<uint32_t> go;  // a plain flag: the helpers must not need the global lock to start
+  uint32_t token;            // synchronization event, set and taken round after round
+  std::atomic<uint32_t> rounds;
+  std::atomic<uint32_t> givenBack;
+  std::atomic<uint32_t> roundsWhenGivenBack;
+  void* held[kHeldReservations];
+  uint32_t heldCount;
+};
+
+}  // namespace
+
+static AllocationWait gAllocationWait;
+
+static void WaitForTheGo() {
+  for (uint32_t i = 0; i < 20000 && gAllocationWait.go.load() == 0; i++) HostSleep(10000);
+}
+
+static void UseTheLockMeanwhile(void* context) {
+  WaitForTheGo();
+  HostSleep(500000);  // 50 ms: the allocator is waiting by now
+  int64_t none = 0;
+  for (uint32_t i = 0; i < kLockRounds; i++) {
+    NtSetEvent(gAllocationWait.token, nullptr);
+    if (NtWaitForSingleObject(gAllocationWait.token, 0, &none) == kStatusSuccess) gAllocationWait.rounds.fetch_add(1);
+  }
+}
+
+static void GiveTheAddressSpaceBack(void* context) {
+  WaitForTheGo();
+  for (uint32_t waited = 0; waited < kGiveBackAfterMs && gAllocationWait.rounds.load() < kLockRounds; waited += 5) {
+    HostSleep(50000);
+  }
+  gAllocationWait.roundsWhenGivenBack = gAllocationWait.rounds.load();
+  // Marked first: the allocator may succeed as soon as the first range is free.
+  gAllocationWait.givenBack = 1;
+  for (uint32_t i = 0; i < gAllocationWait.heldCount; i++) VmRelease(gAllocationWait.held[i]);
+}
+
+TEST(KernelStress, OtherThreadsTakeTheGlobalLockWhileAKernelObjectWaitsForMemory) {
+  KernelReady();
+  NtCreateEvent(&gAllocationWait.token, nullptr, 1, 0);
+  AllocKernelObject(16);  // the current block is in use: the next object of a whole block needs a new one
+  uint32_t threads[2] = {StartTestThread(UseTheLockMeanwhile, nullptr),
+                         StartTestThread(GiveTheAddressSpaceBack, nullptr)};
+  // Every free range of the address space, largest pieces first.
+  for (uint32_t size = 0x40000000; size >= 0x10000; size /= 2) {
+    while (gAllocationWait.heldCount < kHeldReservations) {
+      void* range = VmReserve(nullptr, size, kVmNoAccess);
+      if (range == nullptr) break;
+      gAllocationWait.held[gAllocationWait.heldCount++] = range;
+    }
+  }
+  gAllocationWait.go = 1;
+  void* object = AllocKernelObject(65536);
+  uint32_t givenBack = gAllocationWait.givenBack.load();
+  int64_t bound = RelativeMs(20000);
+  ASSERT_EQ(NtWaitForMultipleObjectsEx(2, threads, 0, 0, 0, &bound), kStatusSuccess);
+  EXPECT_NE(object, nullptr);
+  EXPECT_EQ(givenBack, 1u) << "the object came before the memory was given back: nothing had to wait";
+  EXPECT_EQ(gAllocationWait.roundsWhenGivenBack.load(), kLockRounds)
+      << "the other thread could not take the global lock while the object waited for memory";
+  EXPECT_EQ(gAllocationWait.rounds.load(), kLockRounds);
+  for (uint32_t handle : threads) NtClose(handle);
+}
+
+// Threads take kernel objects of mixed sizes at once, often needing a new block together: every
+// object is its own zeroed memory, and none overlaps another.
+namespace {
+
+enum : uint32_t { kObjectThreads = 6, kObjectsEach = 3000 };
+
+struct ObjectTake {
+  uint32_t go;
+  uint8_t* objects[kObjectThreads][kObjectsEach];
+  uint32_t sizes[kObjectThreads][kObjectsEach];
+  std::atomic<uint32_t> notZeroed;
+};
+
+}  // namespace
+
+static ObjectTake gObjectTake;
+
+static void TakeObjects(void* context) {
+  uint32_t index = (uint32_t)(uintptr_t)context;
+  NtWaitForSingleObject(gObjectTake.go, 0, nullptr);
+  for (uint32_t i = 0; i < kObjectsEach; i++) {
+    uint32_t size = 16u << ((i * 7 + index) % 10);  // 16 bytes to 8 KB
+    uint8_t* object = (uint8_t*)AllocKernelObject(size);
+    for (uint32_t b = 0; b < size; b++) {
+      if (object[b] != 0) gObjectTake.notZeroed.fetch_add(1);
+    }
+    memset(object, (int)(index + 1), size);
+    gObjectTake.objects[index][i] = object;
+    gObjectTake.sizes[index][i] = size;
+  }
+}
+
+TEST(KernelStress, KernelObjectsTakenAtOnceNeverOverlap) {
+  KernelReady();
+  NtCreateEvent(&gObjectTake.go, nullptr, 0, 0);
+  uint32_t threads[kObjectThreads];
+  for (uint32_t i = 0; i < kObjectThreads; i++) threads[i] = StartTestThread(TakeObjects, (void*)(uintptr_t)i);
+  NtSetEvent(gObjectTake.go, nullptr);
+  int64_t bound = RelativeMs(40000);
+  ASSERT_EQ(NtWaitForMultipleObjectsEx(kObjectThreads, threads, 0, 0, 0, &bound), kStatusSuccess);
+  EXPECT_EQ(gObjectTake.notZeroed.load(), 0u);
+  std::vector<std::pair<uintptr_t, uint32_t>> all;
+  for (uint32_t t = 0; t < kObjectThreads; t++) {
+    for (uint32_t i = 0; i < kObjectsEach; i++) {
+      uint8_t* object = gObjectTake.objects[t][i];
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ((uintptr_t)object % 16, 0u);
+      uint32_t wrong = 0;
+      for (uint32_t b = 0; b < gObjectTake.sizes[t][i]; b++) wrong += object[b] != (uint8_t)(t + 1);
+      EXPECT_EQ(wrong, 0u) << "another thread's object lies over thread " << t << "'s object " << i;
+      all.push_back({(uintptr_t)object, gObjectTake.sizes[t][i]});
+    }
+  }
+  std::sort(all.begin(), all.end());
+  uint32_t overlaps = 0;
+  for (size_t i = 1; i < all.size(); i++) overlaps += all[i - 1].first + all[i - 1].second > all[i].first;
+  EXPECT_EQ(all.size(), (size_t)kObjectThreads * kObjectsEach);
+  EXPECT_EQ(overlaps, 0u);
+  for (uint32_t handle : threads) NtClose(handle);
 }
