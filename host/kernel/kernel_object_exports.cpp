@@ -125,6 +125,8 @@ enum : uint32_t { kMaximumWaitObjects = 64 };
 uint32_t KW_STDCALL NtWaitForMultipleObjectsEx(uint32_t count, const uint32_t* handles, uint32_t waitType,
                                                uint32_t mode, uint32_t alertable, const int64_t* timeout) {
   if (count > kMaximumWaitObjects) return kStatusInvalidParameter;
+  // Nothing could ever end a wait for any of no objects without a time limit.
+  if (count == 0 && waitType != 0 && timeout == nullptr) return kStatusInvalidParameter;
   DispatcherHeader* objects[kMaximumWaitObjects];
   for (uint32_t i = 0; i < count; i++) {
     objects[i] = (DispatcherHeader*)LookupWaitableHandle(handles[i]);

@@ -407,6 +407,44 @@ TEST_F(Kernel, WaitsOnHandlesThatAreNotWaitable) {
   FreeHandle(link);
 }
 
+namespace {
+
+struct EmptyWait {
+  uint32_t waitType;
+  const int64_t* timeout;
+  uint32_t status;
+};
+
+}  // namespace
+
+static void WaitOnNothing(void* context) {
+  EmptyWait* wait = (EmptyWait*)context;
+  wait->status = NtWaitForMultipleObjectsEx(0, nullptr, wait->waitType, 0, 0, wait->timeout);
+}
+
+TEST_F(Kernel, WaitsOnNoHandlesAtAll) {
+  // Each on a thread of its own: a wait that never ends fails the bounded wait for the thread.
+  int64_t oneMs = RelativeMs(1);
+  struct Case {
+    const char* what;
+    uint32_t waitType;
+    const int64_t* timeout;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"any, without limit: nothing could ever end it", 1, nullptr, kStatusInvalidParameter},
+      {"any, with a timeout: a delay", 1, &oneMs, kStatusTimeout},
+      {"all, without limit: all of none are signalled", 0, nullptr, kStatusSuccess},
+  };
+  for (const Case& c : cases) {
+    static EmptyWait wait;  // static: a thread that never ends keeps valid memory
+    wait = {c.waitType, c.timeout, 0xFFFFFFFF};
+    uint32_t thread = StartTestThread(WaitOnNothing, &wait);
+    ASSERT_EQ(WaitHandle(thread, 5000), kStatusSuccess) << c.what;
+    EXPECT_EQ(wait.status, c.status) << c.what;
+  }
+}
+
 TEST_F(Kernel, WaitsAndDelaysAreCountedByLength) {
   uint32_t event = NewEvent(0, 1);
   WaitStatistics before, after;
