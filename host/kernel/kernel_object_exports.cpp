@@ -23,11 +23,11 @@ static void NoteEventName(const ObjectAttributes* attributes) {
   LogMessage(kLogInfo, "named event '%s' (names are not shared)", text);
 }
 
-// Under the global lock: the state changed, so every waiter looks again.
+// Under the global lock.
 static int32_t SetEventLocked(KernelEvent* event) {
   int32_t previous = event->header.signalState;
   event->header.signalState = 1;
-  GlobalCondWakeAll();
+  WakeObjectWaiters(event);
   return previous;
 }
 
@@ -94,7 +94,7 @@ uint32_t KW_STDCALL NtReleaseMutant(uint32_t handle, int32_t* previousCount) {
   int32_t previous = mutant->header.signalState;
   mutant->header.signalState = previous + 1;
   if (previous >= 0) mutant->owner = nullptr;
-  GlobalCondWakeAll();
+  WakeObjectWaiters(mutant);
   GlobalLockLeave();
   if (previousCount != nullptr) *previousCount = previous;
   return kStatusSuccess;
@@ -158,6 +158,7 @@ uint32_t KW_STDCALL KeDelayExecutionThread(uint32_t mode, uint32_t alertable, co
     uint64_t now = HostClockNow();
     if (now >= deadline) break;
     GlobalCondWait(deadline == kNoTimeLimit ? -1 : (int64_t)(deadline - now));
+    CountWakeUp();
   }
   GlobalLockLeave();
   return kStatusSuccess;

@@ -100,14 +100,19 @@ void* LookupWaitableHandle(uint32_t handle) {
 
 static std::atomic<uint32_t> gWaitCounts[kWaitLengthCount];
 static std::atomic<uint32_t> gYieldCount;
+static std::atomic<uint32_t> gWakeUpCount;
 
 void CountWait(uint64_t remaining) { gWaitCounts[WaitLengthOf(remaining)].fetch_add(1, std::memory_order_relaxed); }
 void CountYield() { gYieldCount.fetch_add(1, std::memory_order_relaxed); }
+void CountWakeUp() { gWakeUpCount.fetch_add(1, std::memory_order_relaxed); }
 
 void ReadWaitStatistics(WaitStatistics* out) {
   for (uint32_t i = 0; i < kWaitLengthCount; i++) out->waits[i] = gWaitCounts[i].load(std::memory_order_relaxed);
   out->yields = gYieldCount.load(std::memory_order_relaxed);
+  out->wakeUps = gWakeUpCount.load(std::memory_order_relaxed);
 }
+
+void WakeObjectWaiters(const void* object) { GlobalCondWakeAll(); }
 
 uint64_t TimeoutRemaining(const int64_t* timeout) {
   // Only an absolute time needs the wall clock.
@@ -160,6 +165,7 @@ uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool w
       timeLeft = (int64_t)(deadline - now);
     }
     GlobalCondWait(timeLeft);
+    CountWakeUp();
   }
   GlobalLockLeave();
   return kStatusTimeout;

@@ -123,8 +123,13 @@ uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool w
 struct WaitStatistics {
   uint32_t waits[kWaitLengthCount];  // by WaitLength
   uint32_t yields;
+  uint32_t wakeUps;  // a sleeping wait or delay woke (or its time ran out) and looked again
 };
 void ReadWaitStatistics(WaitStatistics* out);
-// Counts a wait (or a delay) of this length, and a yield of the processor.
+// Counts a wait (or a delay) of this length, a yield of the processor, and a sleeping wait's look again.
 void CountWait(uint64_t remaining);
 void CountYield();
+void CountWakeUp();
+
+// Under the global lock: the object at this address changed, so the threads waiting on it look again.
+void WakeObjectWaiters(const void* object);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -467,6 +468,75 @@ TEST_F(Kernel, WaitsAndDelaysAreCountedByLength) {
   EXPECT_EQ(after.waits[kWaitOneToTenMs] - before.waits[kWaitOneToTenMs], 2u);
   EXPECT_EQ(after.waits[kWaitTenMsOrMore] - before.waits[kWaitTenMsOrMore], 1u);
   EXPECT_EQ(after.yields - before.yields, 2u);
+}
+
+namespace {
+
+// Three setters, one event each, take turns in the order given; the last one notes what the two
+// before it left.
+struct OrderedSets {
+  uint32_t events[3];
+  uint32_t turns[3];  // synchronization events: the setter's turn has come
+  uint32_t order[3];  // the setters' indices in the order they set
+  std::atomic<int> sets{0};
+  int32_t statesBeforeLast[3];
+};
+
+struct Setter {
+  OrderedSets* sets;
+  uint32_t index;
+};
+
+}  // namespace
+
+static void SetInTurn(void* context) {
+  Setter* setter = (Setter*)context;
+  OrderedSets* sets = setter->sets;
+  NtWaitForSingleObject(sets->turns[setter->index], 0, nullptr);
+  Sleep(5);  // the waiter is asleep again before each set
+  int position = sets->sets.fetch_add(1);
+  if (position == 2) {
+    for (uint32_t i = 0; i < 3; i++) sets->statesBeforeLast[i] = State(sets->events[i]);
+  }
+  NtSetEvent(sets->events[setter->index], nullptr);
+  if (position < 2) NtSetEvent(sets->turns[sets->order[position + 1]], nullptr);
+}
+
+TEST_F(Kernel, WaitAllOnThreeEventsSetFromThreeThreadsInEveryOrder) {
+  uint32_t order[3] = {0, 1, 2};
+  int orders = 0;
+  do {
+    SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2]);
+    static OrderedSets sets;  // static: should a thread be stuck, it keeps valid memory
+    sets.sets.store(0);
+    // Two synchronization events and a notification event between them.
+    const uint32_t types[3] = {1, 0, 1};
+    for (uint32_t i = 0; i < 3; i++) {
+      sets.events[i] = NewEvent(types[i], 0);
+      sets.turns[i] = NewEvent(1, 0);
+      sets.order[i] = order[i];
+    }
+    static Setter setters[3];
+    uint32_t threads[3];
+    for (uint32_t i = 0; i < 3; i++) {
+      setters[i] = {&sets, i};
+      threads[i] = StartTestThread(SetInTurn, &setters[i]);
+    }
+    NtSetEvent(sets.turns[order[0]], nullptr);
+    int64_t bound = RelativeMs(5000);
+    ASSERT_EQ(NtWaitForMultipleObjectsEx(3, sets.events, 0, 0, 0, &bound), kStatusSuccess);
+    EXPECT_EQ(sets.sets.load(), 3) << "the wait ended only after the last set";
+    // Nothing was taken while some were still unset.
+    EXPECT_EQ(sets.statesBeforeLast[order[0]], 1);
+    EXPECT_EQ(sets.statesBeforeLast[order[1]], 1);
+    EXPECT_EQ(sets.statesBeforeLast[order[2]], 0);
+    EXPECT_EQ(State(sets.events[0]), 0) << "taken";
+    EXPECT_EQ(State(sets.events[1]), 1) << "a notification event stays set";
+    EXPECT_EQ(State(sets.events[2]), 0) << "taken";
+    for (uint32_t thread : threads) EXPECT_EQ(WaitHandle(thread, 5000), kStatusSuccess);
+    orders++;
+  } while (std::next_permutation(order, order + 3));
+  EXPECT_EQ(orders, 6);
 }
 
 static std::atomic<int> gDpcRan;
