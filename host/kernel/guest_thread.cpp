@@ -81,10 +81,7 @@ static void MarkEnded(GuestThread* thread) {
 void GuestThreadEntry(GuestThread* thread) {
   SetThreadControlBlock(thread->controlBlock);
   GlobalLockEnter();
-  while (thread->createSuspended) {
-    GlobalCondWait(-1);
-    CountWakeUp();
-  }
+  while (thread->createSuspended) SleepOnObject(&thread->createSuspended, -1);
   GlobalLockLeave();
   LogMessage(kLogInfo,
              "thread %u starting: routine=%p ctx1=%p ctx2=%p",

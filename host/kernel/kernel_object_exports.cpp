@@ -120,8 +120,6 @@ uint32_t KW_STDCALL NtWaitForSingleObjectEx(uint32_t handle, uint32_t mode, uint
   return WaitForHandle(handle, timeout);
 }
 
-enum : uint32_t { kMaximumWaitObjects = 64 };
-
 uint32_t KW_STDCALL NtWaitForMultipleObjectsEx(uint32_t count, const uint32_t* handles, uint32_t waitType,
                                                uint32_t mode, uint32_t alertable, const int64_t* timeout) {
   if (count > kMaximumWaitObjects) return kStatusInvalidParameter;
@@ -153,11 +151,12 @@ uint32_t KW_STDCALL KeDelayExecutionThread(uint32_t mode, uint32_t alertable, co
   }
   CountWait(remaining);
   uint64_t deadline = DeadlineAfter(HostClockNow(), remaining);
+  GlobalWake wake = {};  // nothing wakes a delay: it sleeps until its deadline
   GlobalLockEnter();
   for (;;) {
     uint64_t now = HostClockNow();
     if (now >= deadline) break;
-    GlobalCondWait(deadline == kNoTimeLimit ? -1 : (int64_t)(deadline - now));
+    GlobalWakeWait(&wake, deadline == kNoTimeLimit ? -1 : (int64_t)(deadline - now));
     CountWakeUp();
   }
   GlobalLockLeave();

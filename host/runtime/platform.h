@@ -126,6 +126,15 @@ void GlobalLockLeave();
 int GlobalCondWait(int64_t timeout);
 void GlobalCondWakeAll();
 
+// One sleeping thread's own wake on the global lock: a condition variable only that thread sleeps on,
+// so that a change wakes the threads it concerns and no others. Zero-initialised is ready to use; it
+// needs no release. Both calls with the global lock held; the wait as GlobalCondWait.
+struct GlobalWake {
+  void* word;
+};
+int GlobalWakeWait(GlobalWake* wake, int64_t timeout);
+void GlobalWakeSignal(GlobalWake* wake);
+
 // A small lock private to one module (the log, the settings file). Zero-initialised is ready to use.
 struct HostLock {
   void* word;

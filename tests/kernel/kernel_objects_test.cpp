@@ -539,6 +539,40 @@ TEST_F(Kernel, WaitAllOnThreeEventsSetFromThreeThreadsInEveryOrder) {
   EXPECT_EQ(orders, 6);
 }
 
+static void EndAtOnce(void*) {}
+
+TEST_F(Kernel, AChangeWakesOnlyTheThreadsWaitingOnItsObject) {
+  // Nothing else waits in this process now, so every wake-up counted is the waiter's on A.
+  uint32_t a = NewEvent(1, 0), b = NewEvent(1, 0), mutant = NewMutant(true);
+  std::atomic<int> released{0};
+  Waiter waiter{a, &released};
+  uint32_t thread = StartTestThread(WaitThenCount, &waiter);
+  Sleep(50);  // asleep on A
+  WaitStatistics before, after;
+  ReadWaitStatistics(&before);
+  for (int i = 0; i < 20; i++) {
+    NtSetEvent(b, nullptr);
+    Sleep(1);
+  }
+  EXPECT_EQ(NtWaitForSingleObject(mutant, 0, nullptr), kStatusSuccess);  // taken again at once: no sleep
+  EXPECT_EQ(NtReleaseMutant(mutant, nullptr), kStatusSuccess);
+  EXPECT_EQ(NtReleaseMutant(mutant, nullptr), kStatusSuccess);
+  uint32_t other = StartTestThread(EndAtOnce, nullptr);
+  for (int i = 0; i < 5000 && State(other) == 0; i++) Sleep(1);  // not a wait: that would count
+  EXPECT_EQ(State(other), 1);
+  Sleep(20);
+  ReadWaitStatistics(&after);
+  EXPECT_EQ(after.wakeUps - before.wakeUps, 0u) << "the waiter on A looked again at changes of other objects";
+  EXPECT_EQ(released.load(), 0);
+  // A's own set wakes it once, and it takes A.
+  NtSetEvent(a, nullptr);
+  ASSERT_TRUE(Reaches(released, 1));
+  ReadWaitStatistics(&after);
+  EXPECT_EQ(after.wakeUps - before.wakeUps, 1u);
+  EXPECT_EQ(State(a), 0);
+  EXPECT_EQ(WaitHandle(thread, 5000), kStatusSuccess);
+}
+
 static std::atomic<int> gDpcRan;
 static void KW_STDCALL MarkDpcRan(void*, void*, void*, void*) { gDpcRan.store(1); }
 static uint32_t KW_STDCALL DoubleContext(void* context) { return (uint32_t)(uintptr_t)context * 2; }
@@ -587,8 +621,14 @@ TEST_F(Kernel, CriticalSectionJustTakenIsNotTakenAgainBeforeItsOwnerIsWritten) {
   race.section.lockCount = 0;
   uint32_t thread = StartTestThread(EnterAndLeave, &race);
   Sleep(30);
-  NtSetEvent(NewEvent(0, 0), nullptr);  // a wake-up for everyone: the waiter looks again
+  WaitStatistics before, after;
+  ReadWaitStatistics(&before);
+  GlobalLockEnter();
+  WakeObjectWaiters(&race.section.event);  // a wake-up with nothing handed over: the waiter looks again
+  GlobalLockLeave();
   Sleep(30);
+  ReadWaitStatistics(&after);
+  EXPECT_EQ(after.wakeUps - before.wakeUps, 1u) << "the waiter looked again";
   EXPECT_EQ(race.entered.load(), 0);
   race.section.owner = (uint32_t)(uintptr_t)CurrentGuestThread();
   race.section.recursionCount = 1;

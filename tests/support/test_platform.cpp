@@ -188,6 +188,10 @@ int GlobalCondWait(int64_t timeout) {
 
 void GlobalCondWakeAll() { gGlobalCondition.notify_all(); }
 
+// A thread's own wake is the one condition here: a waiter may wake for another's change and looks again.
+int GlobalWakeWait(GlobalWake* wake, int64_t timeout) { return GlobalCondWait(timeout); }
+void GlobalWakeSignal(GlobalWake* wake) { gGlobalCondition.notify_all(); }
+
 int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
   std::thread(routine, argument).detach();
   return 1;
