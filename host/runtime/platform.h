@@ -70,8 +70,14 @@ FileResult FileResultFromWindowsError(uint32_t error);
 
 FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, HostFile** out);
 void FileClose(HostFile* file);
+// Transfers at an offset, from any thread; a read at or past the end is kFileOk with the bytes there,
+// and a failure gives 0 bytes. One that starts where the last one on this file ended goes on from the
+// handle's own position, which is far cheaper than naming the offset (each open has its own).
 FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesRead);
 FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesWritten);
+// How many transfers so far had to move their file's position first; the others read or wrote where
+// the last transfer on that file ended. A statistic.
+uint32_t FilePositionMoves();
 uint64_t FileSize(HostFile* file);
 int FileSetSize(HostFile* file, uint64_t size);
 int FileStat(const char* path, FileStatInfo* out);

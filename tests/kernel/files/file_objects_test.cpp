@@ -287,6 +287,62 @@ TEST_F(FileObjects, ReadsAndWritesAtOffsetsAndThePosition) {
   EXPECT_EQ(NtReadFile(0x3FF0, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr), kStatusInvalidHandle);
 }
 
+TEST_F(FileObjects, ReadsAtThePositionJumpsAndTwoObjectsOnOneFile) {
+  // An archive the game reads in pieces, made by the test, and Windows' own copy of its bytes.
+  std::string archive = BuildVpf({{"a", std::string(300000, 'a')}, {"b\\c", std::string(70000, 'c')}}).bytes;
+  for (size_t i = 64; i < archive.size(); i += 251) archive[i] = (char)(i >> 3);  // every piece tells its place
+  WriteWholeFile(cache + "/C/pieces.vpf", archive);
+  Opened first = Open("C:\\pieces.vpf", kRead);
+  Opened second = Open("C:\\pieces.vpf", kRead);
+  ASSERT_EQ(first.status, kStatusSuccess);
+  ASSERT_EQ(second.status, kStatusSuccess);
+  struct Case {
+    const char* what;
+    bool second;     // read through the second object
+    int64_t offset;  // -2: the object's position
+    uint32_t length;
+    uint64_t expectedAt;
+    uint32_t moves;
+  };
+  const Case cases[] = {
+      {"the first piece at the position", false, -2, 2048, 0, 0},
+      {"the next at the position", false, -2, 2048, 2048, 0},
+      {"the next, its offset given", false, 4096, 65536, 4096, 0},
+      {"the other object from its start", true, -2, 4096, 0, 0},
+      {"the first object on from where it was", false, -2, 2048, 69632, 0},
+      {"back", false, 1000, 3000, 1000, 1},
+      {"on from there", false, -2, 3000, 4000, 0},
+      {"forwards", false, 200000, 2048, 200000, 1},
+      {"the other object on from where it was", true, -2, 2048, 4096, 0},
+      {"to the end and past it", false, (int64_t)archive.size() - 100, 2048, archive.size() - 100, 1},
+  };
+  for (const Case& c : cases) {
+    uint32_t before = FilePositionMoves();
+    std::string data;
+    IoStatusBlock io = {};
+    EXPECT_EQ(Read(c.second ? second.handle : first.handle, &data, c.length, &c.offset, &io), kStatusSuccess) << c.what;
+    EXPECT_TRUE(data == archive.substr(c.expectedAt, c.length)) << c.what;
+    EXPECT_EQ(FilePositionMoves() - before, c.moves) << c.what;
+  }
+
+  // A read after a write, on the object that wrote and on another.
+  Opened writer = Open("C:\\pieces.vpf", kRead | kWrite);
+  ASSERT_EQ(writer.status, kStatusSuccess);
+  int64_t at = 5000;
+  EXPECT_EQ(Write(writer.handle, "written", &at), kStatusSuccess);
+  archive.replace(5000, 7, "written");
+  std::string data;
+  IoStatusBlock io = {};
+  EXPECT_EQ(Read(writer.handle, &data, 10, nullptr, &io), kStatusSuccess);
+  EXPECT_EQ(data, archive.substr(5007, 10)) << "on from the end of the write";
+  int64_t back = 4998;
+  EXPECT_EQ(Read(second.handle, &data, 12, &back, &io), kStatusSuccess);
+  EXPECT_EQ(data, archive.substr(4998, 12));
+  EXPECT_EQ(data.substr(2, 7), "written");
+  Close(writer.handle);
+  EXPECT_TRUE(ReadWholeFile(cache + "/C/pieces.vpf") == archive);
+}
+
 namespace {
 
 struct ApcCall {
@@ -729,6 +785,13 @@ TEST_F(FileObjects, ArchivesServedFromTheirPatchedCopies) {
   const uint8_t* first = LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\1\\slots.vpf", &size, kRows);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(size, ((archive.size() + 2047) & ~size_t(2047)) + 5);
+  // Byte for byte the file as it was read, the patched inner file appended at a multiple of 2048 and
+  // its entry moved there.
+  std::string expected = archive;
+  expected.resize((archive.size() + 2047) & ~size_t(2047), '\0');
+  PutWord(expected, GetWord(archive, 44) + 16 + 4, (uint32_t)expected.size());
+  expected += "inner";
+  EXPECT_TRUE(std::string((const char*)first, size) == expected);
   EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\1\\slots.vpf", &size, kRows), first);
   std::string broken = game + "/broken.vpf";
   EXPECT_EQ(LoadPatchedArchiveWithRows(broken.c_str(), "\\Device\\CdRom0\\2\\slots.vpf", &size, kRows), nullptr);

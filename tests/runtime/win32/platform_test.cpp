@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 
@@ -174,6 +175,124 @@ TEST_F(PlatformFiles, PositionalReadsAndWrites) {
   EXPECT_EQ(FileSize(file), 5u);
   EXPECT_EQ(FileSetSize(file, 3ull << 30), 1);  // beyond 2 GB: a sparse end, no data written
   EXPECT_EQ(FileSize(file), 3ull << 30);
+  FileClose(file);
+}
+
+// A file's content that tells every offset from its neighbours.
+static std::string Pattern(uint32_t size) {
+  std::string content(size, '\0');
+  for (uint32_t i = 0; i < size; i++) content[i] = (char)(i * 7 + (i >> 8));
+  return content;
+}
+
+TEST_F(PlatformFiles, TransfersMoveThePositionOnlyWhenTheyJump) {
+  // What the file must hold is kept beside it and compared with Windows' own reading at the end.
+  std::string path = folder + "/moves.bin";
+  std::string mirror = Pattern(10000);
+  ASSERT_TRUE(WriteWholeFile(path, mirror));
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &file), kFileOk);
+  struct Case {
+    const char* what;
+    bool write;
+    uint64_t offset;
+    uint32_t count;
+    uint32_t moves;
+  };
+  const Case cases[] = {
+      {"the first read, at the start", false, 0, 2048, 0},
+      {"the next piece", false, 2048, 2048, 0},
+      {"back", false, 1000, 100, 1},
+      {"on from there", false, 1100, 100, 0},
+      {"forwards, reaching past the end", false, 9000, 2048, 1},
+      {"at the end, where the last read ended", false, 10000, 16, 0},
+      {"past the end", false, 20000, 16, 1},
+      {"a write in the middle", true, 5000, 300, 1},
+      {"a read where the write ended", false, 5300, 100, 0},
+      {"a read of what was written", false, 5000, 300, 1},
+      {"a write where that read ended", true, 5300, 50, 0},
+      {"a write past the end", true, 12000, 10, 1},
+      {"a read of the end, the gap and that write", false, 9990, 100, 1},
+  };
+  uint32_t serial = 0;
+  for (const Case& c : cases) {
+    uint32_t before = FilePositionMoves();
+    uint32_t done = 0xFFFFFFFF;
+    if (c.write) {
+      std::string data(c.count, '\0');
+      for (char& byte : data) byte = (char)(0xA0 + serial++ % 50);
+      EXPECT_EQ(FileWriteAt(file, data.data(), c.count, c.offset, &done), kFileOk) << c.what;
+      EXPECT_EQ(done, c.count) << c.what;
+      if (mirror.size() < c.offset + c.count) mirror.resize(c.offset + c.count, '\0');
+      mirror.replace(c.offset, c.count, data);
+    } else {
+      std::string data(c.count, '\0');
+      EXPECT_EQ(FileReadAt(file, data.data(), c.count, c.offset, &done), kFileOk) << c.what;
+      std::string expected = c.offset < mirror.size() ? mirror.substr(c.offset, c.count) : std::string();
+      ASSERT_EQ(done, expected.size()) << c.what;
+      EXPECT_TRUE(data.compare(0, done, expected) == 0) << c.what;
+    }
+    EXPECT_EQ(FilePositionMoves() - before, c.moves) << c.what;
+  }
+  FileClose(file);
+  EXPECT_TRUE(ReadWholeFile(path) == mirror);
+}
+
+TEST_F(PlatformFiles, TwoOpensOfOneFileKeepTheirOwnPositions) {
+  std::string path = folder + "/shared.bin";
+  std::string content = Pattern(8192);
+  ASSERT_TRUE(WriteWholeFile(path, content));
+  HostFile* first = nullptr;
+  HostFile* second = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &first), kFileOk);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &second), kFileOk);
+  uint32_t before = FilePositionMoves();
+  char buffer[1024];
+  for (uint32_t at = 0; at < 8192; at += 1024) {
+    for (HostFile* file : {first, second}) {
+      uint32_t done = 0;
+      ASSERT_EQ(FileReadAt(file, buffer, 1024, at, &done), kFileOk);
+      ASSERT_EQ(done, 1024u);
+      EXPECT_TRUE(content.compare(at, 1024, buffer, 1024) == 0) << at;
+    }
+  }
+  EXPECT_EQ(FilePositionMoves() - before, 0u) << "each read on where the same open's last one ended";
+  // A write through one is read through the other.
+  uint32_t done = 0;
+  EXPECT_EQ(FileWriteAt(first, "written", 7, 100, &done), kFileOk);
+  EXPECT_EQ(FileReadAt(second, buffer, 7, 100, &done), kFileOk);
+  EXPECT_EQ(std::string(buffer, done), "written");
+  FileClose(first);
+  FileClose(second);
+}
+
+TEST_F(PlatformFiles, ThreadsReadingOneOpenFileAtOnceEachGetTheirOwnBytes) {
+  std::string path = folder + "/threads.bin";
+  std::string content = Pattern(1 << 20);
+  ASSERT_TRUE(WriteWholeFile(path, content));
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &file), kFileOk);
+  std::atomic<uint32_t> wrong{0};
+  std::vector<std::thread> readers;
+  for (uint32_t t = 0; t < 4; t++) {
+    readers.emplace_back([&, t] {
+      uint32_t seed = t + 1;
+      char buffer[256];
+      for (int i = 0; i < 3000; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        uint32_t at = (seed >> 12) % ((1 << 20) - 256);
+        // Every other read follows on from the last, so that both ways to read race.
+        if (i % 2 == 1) at = (at / 256) * 256;
+        uint32_t done = 0;
+        if (FileReadAt(file, buffer, 256, at, &done) != kFileOk || done != 256 ||
+            content.compare(at, 256, buffer, 256) != 0) {
+          wrong.fetch_add(1);
+        }
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0u);
   FileClose(file);
 }
 
