@@ -5,10 +5,13 @@
 
 #include <stdint.h>
 
+// The game's calling conventions; the native build has only one.
 #if defined(_WIN32)
 #define KW_STDCALL __attribute__((stdcall))
+#define KW_THISCALL __attribute__((thiscall))
 #else
 #define KW_STDCALL
+#define KW_THISCALL
 #endif
 
 // ---- Memory ----------------------------------------------------------------------------------
