@@ -32,6 +32,7 @@ uint32_t KW_STDCALL NtQueryInformationFile(uint32_t handle, IoStatusBlock* io, v
 }
 
 // A rename: the new name resolved and mapped as an open for writing would, then the host file moved.
+// A file already there is replaced only when the game asks for it: a save is not lost to a rename.
 static uint32_t Rename(FileObject* object, const FileRenameRecord* rename) {
   if (object->readOnly) return kStatusAccessDenied;
   AnsiString name = {rename->nameLength, rename->nameMaximumLength, (char*)(uintptr_t)rename->nameBuffer};
@@ -42,7 +43,15 @@ static uint32_t Rename(FileObject* object, const FileRenameRecord* rename) {
   uint32_t status = ResolveObjectName(&attributes, ntPath);
   if (status == kStatusSuccess) status = MapDevicePathToHost(hostPath, ntPath, &readOnly, 1);
   if (status != kStatusSuccess) return status;
-  if (readOnly || !MovePath(object->hostPath, hostPath)) return kStatusAccessDenied;
+  if (readOnly) return kStatusAccessDenied;
+  FileResult moved = kFileOk;
+  if (rename->replaceIfExists != 0) {
+    moved = MovePath(object->hostPath, hostPath) ? kFileOk : kFileOtherFailure;
+  } else {
+    moved = MovePathNoReplace(object->hostPath, hostPath);
+  }
+  if (moved == kFileAlreadyExists) return kStatusObjectNameCollision;
+  if (moved != kFileOk) return kStatusAccessDenied;
   StrCopyBounded(object->ntPath, ntPath, sizeof(object->ntPath));
   StrCopyBounded(object->hostPath, hostPath, sizeof(object->hostPath));
   return kStatusSuccess;

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -773,4 +775,46 @@ TEST_F(FileObjects, SavesOpenedToReadAreCounted) {
   Open("\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021\\ABCD1234\\SAVE.SAV", kRead | kWrite);
   Open("\\Device\\Harddisk0\\Partition1\\TDATA\\4B570021\\HIGH-SCORE.SAV", kRead);
   EXPECT_EQ(gSaveLoadCount.load(), before + 1);
+}
+
+static uint32_t RenameTo(uint32_t handle, const std::string& name, uint8_t replace) {
+  FileRenameRecord rename = {};
+  rename.replaceIfExists = replace;
+  rename.nameLength = rename.nameMaximumLength = (uint16_t)name.size();
+  rename.nameBuffer = (uint32_t)(uintptr_t)name.data();
+  IoStatusBlock io = {0xFFFFFFFF, 0xFFFFFFFF};
+  uint32_t status = NtSetInformationFile(handle, &io, &rename, sizeof(rename), kFileRenameClass);
+  EXPECT_EQ(io.status, status);
+  return status;
+}
+
+TEST_F(FileObjects, ARenameReplacesAnExistingFileOnlyWhenAsked) {
+  struct Case {
+    const char* what;
+    uint8_t replace;
+    bool targetExists;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"onto a free name", 0, false, kStatusSuccess},
+      {"onto a free name, replacing", 1, false, kStatusSuccess},
+      {"onto an existing file", 0, true, kStatusObjectNameCollision},
+      {"onto an existing file, replacing", 1, true, kStatusSuccess},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string from = "from" + std::to_string(n) + ".bin", to = "to" + std::to_string(n++) + ".bin";
+    WriteWholeFile(cache + "/C/" + from, "moving");
+    if (c.targetExists) WriteWholeFile(cache + "/C/" + to, "already there");
+    Opened file = Open("C:\\" + from, kRead | kWrite | kDelete);
+    ASSERT_EQ(file.status, kStatusSuccess) << c.what;
+    EXPECT_EQ(RenameTo(file.handle, "C:\\" + to, c.replace), c.status) << c.what;
+    bool moved = c.status == kStatusSuccess;
+    EXPECT_EQ(FileExists(cache + "/C/" + from), !moved) << c.what;
+    EXPECT_EQ(ReadWholeFile(cache + "/C/" + to), moved ? "moving" : "already there") << c.what;
+    EXPECT_EQ(std::string(LookupFileObject(file.handle)->ntPath),
+              "\\Device\\Harddisk0\\Partition2\\" + (moved ? to : from))
+        << c.what;
+    Close(file.handle);
+  }
 }

@@ -221,6 +221,19 @@ TEST_F(PlatformFiles, StatMoveDelete) {
   EXPECT_EQ(DeletePath((folder + "/full").c_str()), 0);  // only empty folders
 }
 
+TEST_F(PlatformFiles, AMoveWithoutReplacingLeavesATakenName) {
+  std::string a = folder + "/a.txt", b = folder + "/b.txt", c = folder + "/c.txt";
+  ASSERT_TRUE(WriteWholeFile(a, "first"));
+  ASSERT_TRUE(WriteWholeFile(b, "second"));
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), b.c_str()), kFileAlreadyExists);
+  EXPECT_EQ(ReadWholeFile(a), "first");
+  EXPECT_EQ(ReadWholeFile(b), "second");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileOk);
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_EQ(ReadWholeFile(c), "first");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileNotFound);
+}
+
 TEST_F(PlatformFiles, RecycleBinTakesFilesAndFolders) {
   std::string file = folder + "/old.txt";
   ASSERT_TRUE(WriteWholeFile(file, "old"));
