@@ -241,6 +241,8 @@ int FileStat(const char* path, FileStatInfo* out) {
   out->exists = 1;
   out->isFolder = S_ISDIR(info.st_mode);
   out->size = (uint64_t)info.st_size;
+  // 100-ns units since 1601, as Windows tells it.
+  out->lastWriteTime = ((uint64_t)info.st_mtim.tv_sec + 11644473600ull) * 10000000ull + info.st_mtim.tv_nsec / 100;
   return 1;
 }
 

@@ -105,10 +105,18 @@ uint32_t KW_STDCALL NtQueryVolumeInformationFile(uint32_t handle, IoStatusBlock*
   return status;
 }
 
-// Lists the folder again and keeps the pattern the listing is matched with.
+// Lists the folder again, without what the game must not see there, and keeps the pattern the
+// listing is matched with.
 static void ListAgain(FileObject* object, const AnsiString* name) {
   if (object->listing != nullptr) FreeFolderList(object->listing, object->listingCount);
   ListFolder(object->hostPath, &object->listing, &object->listingCount);
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < object->listingCount; i++) {
+    if (HiddenFromListing(object->hostPath, object->listing[i].name)) continue;
+    if (kept != i) object->listing[kept] = object->listing[i];
+    kept++;
+  }
+  object->listingCount = kept;
   object->listingNext = 0;
   uint32_t length = name != nullptr && name->buffer != nullptr ? name->length : 0;
   if (length >= kListingPatternChars) length = kListingPatternChars - 1;

@@ -818,3 +818,49 @@ TEST_F(FileObjects, ARenameReplacesAnExistingFileOnlyWhenAsked) {
     Close(file.handle);
   }
 }
+
+static std::set<std::string> ListedNames(uint32_t folder, const char* pattern, uint32_t* lastStatus = nullptr) {
+  alignas(8) uint8_t buffer[64 + 256];
+  const FileDirectoryRecord* record = (const FileDirectoryRecord*)buffer;
+  std::set<std::string> names;
+  IoStatusBlock io = {};
+  AnsiString text = {(uint16_t)strlen(pattern), 0, (char*)pattern};
+  const AnsiString* name = &text;
+  uint32_t status = 0;
+  while ((status = NtQueryDirectoryFile(
+              folder, 0, nullptr, nullptr, &io, buffer, sizeof(buffer), kFileDirectoryClass, name, 0)) ==
+         kStatusSuccess) {
+    names.insert(std::string((const char*)buffer + 64, record->fileNameLength));
+    name = nullptr;
+  }
+  if (lastStatus != nullptr) *lastStatus = status;
+  return names;
+}
+
+TEST_F(FileObjects, TheSaveFolderListsTheSavesAndNotTheHighScores) {
+  CreateDirectoryA((save + "/ABCD1234").c_str(), nullptr);
+  WriteWholeFile(save + "/ABCD1234/SAVE.SAV", "save");
+  WriteWholeFile(save + "/High Scores/HIGH-SCORE.SAV", "scores");
+  // The game's own names for the save folder: its device path, and the U: it links there.
+  SymlinkTableSet("\\??\\U:", "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021");
+  for (const char* name : {"\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "U:\\", "u:"}) {
+    Opened saves = Open(name, kRead, 1, kFolder);
+    ASSERT_EQ(saves.status, kStatusSuccess) << name;
+    uint32_t last = 0;
+    EXPECT_EQ(ListedNames(saves.handle, "*", &last), (std::set<std::string>{"ABCD1234"})) << name;
+    EXPECT_EQ(last, kStatusNoMoreFiles) << name;
+    EXPECT_EQ(ListedNames(saves.handle, "high*", &last), std::set<std::string>{}) << name;
+    EXPECT_EQ(last, kStatusNoSuchFile) << name;
+    Close(saves.handle);
+  }
+  // By name the folder still opens, and a save's own folder lists whatever it holds.
+  Opened scores = Open("U:\\High Scores", kRead, 1, kFolder);
+  ASSERT_EQ(scores.status, kStatusSuccess);
+  EXPECT_EQ(ListedNames(scores.handle, "*"), (std::set<std::string>{"HIGH-SCORE.SAV"}));
+  CreateDirectoryA((save + "/ABCD1234/High Scores").c_str(), nullptr);
+  Opened inside = Open("U:\\ABCD1234", kRead, 1, kFolder);
+  EXPECT_EQ(ListedNames(inside.handle, "*"), (std::set<std::string>{"High Scores", "SAVE.SAV"}));
+  Opened titleData = Open("\\Device\\Harddisk0\\Partition1\\TDATA\\4B570021", kRead, 1, kFolder);
+  EXPECT_EQ(ListedNames(titleData.handle, "*"), (std::set<std::string>{"HIGH-SCORE.SAV"}));
+  SymlinkTableRemove("\\??\\U:");
+}
