@@ -864,3 +864,23 @@ TEST_F(FileObjects, TheSaveFolderListsTheSavesAndNotTheHighScores) {
   EXPECT_EQ(ListedNames(titleData.handle, "*"), (std::set<std::string>{"HIGH-SCORE.SAV"}));
   SymlinkTableRemove("\\??\\U:");
 }
+
+TEST_F(FileObjects, GenericAllAndMaximumAllowedAskForWriting) {
+  WriteWholeFile(game + "/default.xbe", "XBEH");
+  const uint32_t kGenericAll = 0x10000000, kMaximumAllowed = 0x02000000;
+  for (uint32_t access : {kGenericAll, kMaximumAllowed}) {
+    std::string name = "access " + std::to_string(access);
+    Opened dvd = Open("D:\\default.xbe", access);
+    EXPECT_EQ(dvd.status, kStatusAccessDenied) << name;
+    Opened file = Open("C:\\" + name + ".bin", access, 2);
+    ASSERT_EQ(file.status, kStatusSuccess) << name;
+    EXPECT_EQ(Write(file.handle, "written"), kStatusSuccess) << name;
+    EXPECT_EQ(RenameTo(file.handle, "C:\\" + name + " renamed.bin", 0), kStatusSuccess) << name;
+    EXPECT_EQ(ReadWholeFile(cache + "/C/" + name + " renamed.bin"), "written") << name;
+    uint8_t yes = 1;
+    IoStatusBlock io = {};
+    EXPECT_EQ(NtSetInformationFile(file.handle, &io, &yes, 1, kFileDispositionClass), kStatusSuccess) << name;
+    Close(file.handle);
+    EXPECT_FALSE(FileExists(cache + "/C/" + name + " renamed.bin")) << name;
+  }
+}
