@@ -1,14 +1,15 @@
 #include "archive_slots.h"
 
+#include "object_names.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 #include "vpf_archive.h"
 
-enum : uint32_t { kArchiveSlotCount = 4, kArchivePathChars = 512 };
+enum : uint32_t { kArchiveSlotCount = 4 };
 
 struct ArchiveSlot {
-  char ntPath[kArchivePathChars];  // empty: a free slot
-  uint8_t* copy;                   // null when the load failed
+  char ntPath[kNtPathChars];  // the whole path, the key of every later ask; empty: a free slot
+  uint8_t* copy;              // null when the load failed
   uint32_t size;
 };
 

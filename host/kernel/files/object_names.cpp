@@ -50,15 +50,28 @@ const SymlinkEntry* SymlinkTableEntry(uint32_t index) {
   return index < kSymlinkEntryCount ? &gSymlinks[index] : nullptr;
 }
 
-void NormaliseObjectPath(char* path) {
+// Normalises in place, keeping at most limit - 1 characters; the length.
+static uint32_t NormaliseWithin(char* path, uint32_t limit) {
   uint32_t out = 0;
-  for (uint32_t in = 0; path[in] != 0 && out < kNtPathChars - 1; in++) {
+  for (uint32_t in = 0; path[in] != 0 && out < limit - 1; in++) {
     char c = path[in] == '/' ? '\\' : path[in];
     if (c == '\\' && out > 0 && path[out - 1] == '\\') continue;
     path[out++] = c;
   }
   while (out > 1 && path[out - 1] == '\\') out--;
   path[out] = 0;
+  return out;
+}
+
+void NormaliseObjectPath(char* path) { NormaliseWithin(path, kNtPathChars); }
+
+// A path normalised in its own larger buffer, then kept whole in out or refused: a path cut to fit
+// would name another file.
+static uint32_t KeepWhole(char* path, uint32_t size, char out[kNtPathChars]) {
+  out[0] = 0;
+  if (NormaliseWithin(path, size) >= kNtPathChars) return kStatusObjectNameInvalid;
+  StrCopyBounded(out, path, kNtPathChars);
+  return kStatusSuccess;
 }
 
 uint32_t JoinObjectName(const char* name, uint32_t nameLength, uint32_t root, const char* rootPath,
@@ -68,7 +81,7 @@ uint32_t JoinObjectName(const char* name, uint32_t nameLength, uint32_t root, co
   if (name == nullptr) length = 0;
   for (uint32_t i = 0; i < length; i++) taken[i] = name[i];
   taken[length] = 0;
-  // Room for the root's path and the name before the whole is cut to an NT path.
+  // Room for the root's path and the name before the whole is held to an NT path's length.
   char joined[kNtPathChars + kObjectNameChars + 8];
   if (root >= kRootSpecialFirst) {
     if (root != kRootDosDevices) {
@@ -85,9 +98,7 @@ uint32_t JoinObjectName(const char* name, uint32_t nameLength, uint32_t root, co
   } else {
     StrCopyBounded(joined, taken, sizeof(joined));
   }
-  NormaliseObjectPath(joined);
-  StrCopyBounded(out, joined, kNtPathChars);
-  return kStatusSuccess;
+  return KeepWhole(joined, sizeof(joined), out);
 }
 
 uint32_t ResolveObjectPath(const char* name, uint32_t nameLength, uint32_t root, const char* rootPath,
@@ -120,7 +131,5 @@ uint32_t ResolveObjectPath(const char* name, uint32_t nameLength, uint32_t root,
   }
   char resolved[kSymlinkTargetChars + kNtPathChars];
   StrFormat(resolved, sizeof(resolved), "%s%s", gSymlinks[link].target, drive + 2);
-  NormaliseObjectPath(resolved);
-  StrCopyBounded(out, resolved, kNtPathChars);
-  return kStatusSuccess;
+  return KeepWhole(resolved, sizeof(resolved), out);
 }

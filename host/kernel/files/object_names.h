@@ -38,12 +38,14 @@ enum : uint32_t { kRootDosDevices = 0xFFFFFFFD, kRootSpecialFirst = 0xFFFFFFF0 }
 void NormaliseObjectPath(char* path);
 
 // The name joined to its root and normalised (steps shared by every call that takes a name):
-// 0, or 0xC0000008 for a root that is neither special nor a file handle (rootPath null).
+// 0, 0xC0000008 for a root that is neither special nor a file handle (rootPath null), or
+// 0xC0000033 when the path would be longer than 767 (never cut: it would name another file).
 // name need not end with a 0: nameLength bytes are taken, at most 511.
 uint32_t JoinObjectName(const char* name, uint32_t nameLength, uint32_t root, const char* rootPath,
                         char out[kNtPathChars]);
 
-// The NT path of a name: 0, 0xC0000008 (bad root) or 0xC000003A (a drive without a link).
+// The NT path of a name: 0, 0xC0000008 (bad root), 0xC000003A (a drive without a link) or
+// 0xC0000033 (longer than 767 once joined or once the link's target stands for the drive).
 // rootPath is the NT path of the file object whose handle root is, or null when it is none.
 uint32_t ResolveObjectPath(const char* name, uint32_t nameLength, uint32_t root, const char* rootPath,
                            char out[kNtPathChars]);

@@ -737,7 +737,11 @@ TEST_F(FileObjects, ArchivesServedFromTheirPatchedCopies) {
   WriteWholeFile(broken, archive);
   EXPECT_EQ(LoadPatchedArchiveWithRows(broken.c_str(), "\\Device\\CdRom0\\2\\slots.vpf", &size, kRows), nullptr);
   EXPECT_NE(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\3\\slots.vpf", &size, kRows), nullptr);
-  EXPECT_NE(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\4\\slots.vpf", &size, kRows), nullptr);
+  // A long path is its slot's key whole: asked again, it finds its slot.
+  std::string longPath = "\\Device\\CdRom0\\" + std::string(600, '4') + "\\slots.vpf";
+  const uint8_t* fourth = LoadPatchedArchiveWithRows(host.c_str(), longPath.c_str(), &size, kRows);
+  EXPECT_NE(fourth, nullptr);
+  EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), longPath.c_str(), &size, kRows), fourth);
   EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\5\\slots.vpf", &size, kRows), nullptr);
   EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\Harddisk0\\Partition1\\slots.vpf", &size, kRows),
             nullptr);
@@ -883,4 +887,36 @@ TEST_F(FileObjects, GenericAllAndMaximumAllowedAskForWriting) {
     Close(file.handle);
     EXPECT_FALSE(FileExists(cache + "/C/" + name + " renamed.bin")) << name;
   }
+}
+
+TEST_F(FileObjects, LongPathsStayWholeOrAreRefused) {
+  // Three folders of 200 characters each, each opened relative to the one before: a path of more
+  // than 600 characters, and the opens below it.
+  std::string nt = "\\Device\\Harddisk0\\Partition2", host = cache + "/C";
+  Opened folder = {};
+  for (char c : {'a', 'b', 'c'}) {
+    std::string part(200, c);
+    nt += "\\" + part;
+    host += "/" + part;
+    folder = c == 'a' ? Open("C:\\" + part, kRead, 3, kFolder) : Open(part, kRead, 3, kFolder, folder.handle);
+    ASSERT_EQ(folder.status, kStatusSuccess) << host;
+  }
+  EXPECT_EQ(std::string(LookupFileObject(folder.handle)->ntPath), nt);
+  Opened inside = Open("inner.bin", kRead | kWrite, 2, 0, folder.handle);
+  ASSERT_EQ(inside.status, kStatusSuccess);
+  EXPECT_EQ(std::string(LookupFileObject(inside.handle)->ntPath), nt + "\\inner.bin");
+  EXPECT_TRUE(FileExists(host + "/inner.bin"));
+  // A name that would resolve past 767 characters is refused rather than cut to another name.
+  Opened tooLong = Open(std::string(150, 'd') + ".bin", kRead | kWrite, 2, 0, folder.handle);
+  EXPECT_EQ(tooLong.status, kStatusObjectNameInvalid);
+  std::vector<std::wstring> names;
+  std::wstring pattern(host.begin(), host.end());  // ASCII
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((pattern + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    if (found.cFileName[0] != L'.') names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(names, std::vector<std::wstring>{L"inner.bin"});
 }

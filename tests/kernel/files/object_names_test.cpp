@@ -132,3 +132,33 @@ TEST(ResolveObjectPath, JoinsRootsAndReplacesDrivesByTheirLinks) {
   EXPECT_EQ(Resolve(longName), "\\Device\\CdRom0\\" + std::string(508, 'y'));
   SymlinkTableRemove("\\??\\D:");
 }
+
+TEST(ResolveObjectPath, RefusesAPathLongerThanItKeepsRatherThanCutIt) {
+  fs_test::Ready();
+  SymlinkTableSet("\\??\\L:", ("\\Device\\Harddisk0\\Partition2\\" + std::string(200, 't')).c_str());
+  // 729 characters: with a separator and 37 more the path is 767 long, the most a path keeps.
+  std::string root = "\\Device\\Harddisk0\\Partition2\\" + std::string(700, 'r');
+  std::string driveRoot = "L:\\" + std::string(560, 'r');
+  struct Case {
+    std::string name;
+    std::string rootPath;
+    uint32_t status;
+    std::string path;
+  };
+  const Case cases[] = {
+      {std::string(37, 'n'), root, 0, root + "\\" + std::string(37, 'n')},
+      {std::string(38, 'n'), root, 0xC0000033, ""},
+      // Separators that fold away do not count.
+      {"\\\\\\" + std::string(37, 'n'), root, 0, root + "\\" + std::string(37, 'n')},
+      {std::string(300, 'n'), root, 0xC0000033, ""},
+      // The link's target makes the path longer than the name that was joined.
+      {"x", driveRoot, 0xC0000033, ""},
+  };
+  for (const Case& c : cases) {
+    uint32_t status = 0;
+    EXPECT_EQ(Resolve(c.name, 0x40, c.rootPath.c_str(), &status), c.path)
+        << c.name.size() << " after " << c.rootPath.size();
+    EXPECT_EQ(status, c.status) << c.name.size() << " after " << c.rootPath.size();
+  }
+  SymlinkTableRemove("\\??\\L:");
+}
