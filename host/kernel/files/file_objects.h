@@ -19,7 +19,7 @@ struct FileObject {
   HostFile* hostFile;  // none for a folder
   uint32_t isFolder;
   uint32_t readOnly;          // the location is read-only, or the open asked for no write access
-  uint32_t locationReadOnly;  // the location alone
+  uint32_t locationReadOnly;  // the location alone: the read-only attribute every query tells
   uint32_t deleteOnClose;
   uint32_t rawVolume;  // a partition image
   uint64_t position;

@@ -22,7 +22,9 @@ uint32_t KW_STDCALL NtQueryInformationFile(uint32_t handle, IoStatusBlock* io, v
   facts.size = SizeOf(object);
   facts.lastWriteTime = stat.lastWriteTime;
   facts.position = object->position;
-  facts.attributes = FileAttributesOf(object->isFolder, object->readOnly);
+  // The location's attribute, as listings and NtQueryFullAttributesFile tell it: how the file was
+  // opened does not make it read-only.
+  facts.attributes = FileAttributesOf(object->isFolder, object->locationReadOnly);
   facts.isFolder = object->isFolder;
   facts.fileIndex = (uint32_t)(uintptr_t)object;
   uint32_t written = 0;

@@ -368,7 +368,7 @@ TEST_F(FileObjects, QueriesTellSizesTimesAndAttributes) {
   EXPECT_EQ(basic.changeTime, time);
   EXPECT_EQ(basic.attributes, 128u);
   NtQueryInformationFile(reader.handle, &io, &basic, sizeof(basic), kFileBasicClass);
-  EXPECT_EQ(basic.attributes, 1u);
+  EXPECT_EQ(basic.attributes, 128u);  // the location's, whatever the open asked for
   NtQueryInformationFile(folder.handle, &io, &basic, sizeof(basic), kFileBasicClass);
   EXPECT_EQ(basic.attributes, 16u);
 
@@ -919,4 +919,55 @@ TEST_F(FileObjects, LongPathsStayWholeOrAreRefused) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   EXPECT_EQ(names, std::vector<std::wstring>{L"inner.bin"});
+}
+
+TEST_F(FileObjects, TheReadOnlyAttributeIsTheLocationsWhateverTheOpenAsked) {
+  for (const std::string& folder : {game + "/attr", cache + "/C/attr"}) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA((folder + "/inner").c_str(), nullptr);
+    WriteWholeFile(folder + "/file.bin", "bytes");
+  }
+  struct Case {
+    const char* folder;
+    const char* entry;
+    uint32_t access;
+    uint32_t attributes;
+  };
+  const Case cases[] = {
+      {"D:\\attr", "file.bin", kRead, 1},
+      {"C:\\attr", "file.bin", kRead, 128},
+      {"C:\\attr", "file.bin", kRead | kWrite, 128},
+      {"D:\\attr", "inner", kRead, 16},
+      {"C:\\attr", "inner", kRead, 16},
+  };
+  for (const Case& c : cases) {
+    std::string name = std::string(c.folder) + "\\" + c.entry;
+    std::string what = name + " access " + std::to_string(c.access);
+    Opened opened = Open(name, c.access);
+    ASSERT_EQ(opened.status, kStatusSuccess) << what;
+    IoStatusBlock io = {};
+    FileBasicRecord basic = {};
+    NtQueryInformationFile(opened.handle, &io, &basic, sizeof(basic), kFileBasicClass);
+    EXPECT_EQ(basic.attributes, c.attributes) << what << ": basic";
+    FileNetworkOpenRecord open = {};
+    NtQueryInformationFile(opened.handle, &io, &open, sizeof(open), kFileNetworkOpenClass);
+    EXPECT_EQ(open.attributes, c.attributes) << what << ": network open";
+    Close(opened.handle);
+
+    AnsiString text = {(uint16_t)name.size(), (uint16_t)name.size(), name.data()};
+    ObjectAttributes attributes = {0, &text, 0};
+    FileNetworkOpenRecord byName = {};
+    ASSERT_EQ(NtQueryFullAttributesFile(&attributes, &byName), kStatusSuccess) << what;
+    EXPECT_EQ(byName.attributes, c.attributes) << what << ": by name";
+
+    Opened folder = Open(c.folder, kRead, 1, kFolder);
+    alignas(8) uint8_t buffer[64 + 64];
+    AnsiString pattern = {(uint16_t)strlen(c.entry), 0, (char*)c.entry};
+    ASSERT_EQ(NtQueryDirectoryFile(
+                  folder.handle, 0, nullptr, nullptr, &io, buffer, sizeof(buffer), kFileDirectoryClass, &pattern, 0),
+              kStatusSuccess)
+        << what;
+    EXPECT_EQ(((const FileDirectoryRecord*)buffer)->attributes, c.attributes) << what << ": listing";
+    Close(folder.handle);
+  }
 }
