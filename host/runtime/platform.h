@@ -40,6 +40,7 @@ enum FileResult : uint32_t {
   kFilePathNotFound = 2,
   kFileAlreadyExists = 3,
   kFileAccessDenied = 4,
+  kFileDiskFull = 5,
   kFileOtherFailure = 6,
 };
 

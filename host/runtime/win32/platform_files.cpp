@@ -20,6 +20,8 @@ FileResult FileResultFromWindowsError(uint32_t error) {
     case ERROR_ACCESS_DENIED: return kFileAccessDenied;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return kFileAlreadyExists;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return kFileDiskFull;
     default: return kFileOtherFailure;
   }
 }

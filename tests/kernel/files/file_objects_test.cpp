@@ -971,3 +971,55 @@ TEST_F(FileObjects, TheReadOnlyAttributeIsTheLocationsWhateverTheOpenAsked) {
     Close(folder.handle);
   }
 }
+
+TEST_F(FileObjects, FailedReadsAndWritesAreToldAsSuch) {
+  std::string path = cache + "/C/io.bin";
+  WriteWholeFile(path, "0123456789");
+  Opened file = Open("C:\\io.bin", kRead | kWrite);
+  ASSERT_EQ(file.status, kStatusSuccess);
+  FileObject* object = LookupFileObject(file.handle);
+  HostFile* own = object->hostFile;
+  // Host files that fail as a disk does: Linux's /dev/full (Wine's Z: is the root) fills at once,
+  // and Windows refuses reads of a file opened only to write and writes of one opened only to read.
+  HostFile *full = nullptr, *writeOnly = nullptr, *readOnly = nullptr;
+  ASSERT_EQ(FileOpen("Z:/dev/full", kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &full), kFileOk);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessWrite, kFileOpenExisting, &writeOnly), kFileOk);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &readOnly), kFileOk);
+  struct Case {
+    const char* what;
+    HostFile* file;
+    bool write;
+    uint32_t rawVolume;
+    uint32_t status;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"a read that fails", writeOnly, false, 0, 0xC0000185, "WARN NtReadFile \\Device\\Harddisk0\\Partition2\\io.bin"},
+      {"a read of a partition image that fails", writeOnly, false, 1, 0xC0000185, "WARN NtReadFile "},
+      {"a write to a full disk", full, true, 0, 0xC000007F, "WARN NtWriteFile \\Device\\Harddisk0\\Partition2\\io.bin"},
+      {"a write the host file refuses", readOnly, true, 0, kStatusAccessDenied, "WARN NtWriteFile "},
+  };
+  for (const Case& c : cases) {
+    object->hostFile = c.file;
+    object->rawVolume = c.rawVolume;
+    object->position = 3;
+    size_t mark = LogMark();
+    char buffer[16] = {};
+    IoStatusBlock io = {0xFFFFFFFF, 0xFFFFFFFF};
+    uint32_t status = c.write ? NtWriteFile(file.handle, 0, nullptr, nullptr, &io, "abcd", 4, nullptr)
+                              : NtReadFile(file.handle, 0, nullptr, nullptr, &io, buffer, 4, nullptr);
+    EXPECT_EQ(status, c.status) << c.what;
+    EXPECT_EQ(io.status, c.status) << c.what;
+    EXPECT_EQ(io.information, 0u) << c.what;
+    EXPECT_EQ(object->position, 3u) << c.what;
+    std::string log = LogSince(mark);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << ": " << log;
+    EXPECT_NE(log.find(c.warning), std::string::npos) << c.what << ": " << log;
+  }
+  object->hostFile = own;
+  object->rawVolume = 0;
+  FileClose(full);
+  FileClose(writeOnly);
+  FileClose(readOnly);
+  EXPECT_EQ(ReadWholeFile(path), "0123456789");
+}
