@@ -188,6 +188,17 @@ int GlobalCondWait(int64_t timeout) {
 
 void GlobalCondWakeAll() { gGlobalCondition.notify_all(); }
 
+void HostLockEnter(HostLock* lock) {
+  std::atomic_ref<void*> word(lock->word);
+  void* free = nullptr;
+  while (!word.compare_exchange_weak(free, (void*)1, std::memory_order_acquire)) {
+    free = nullptr;
+    std::this_thread::yield();
+  }
+}
+
+void HostLockLeave(HostLock* lock) { std::atomic_ref<void*>(lock->word).store(nullptr, std::memory_order_release); }
+
 int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
   std::thread(routine, argument).detach();
   return 1;

@@ -2,40 +2,51 @@
 
 #include "kernel/nt_status.h"
 #include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
-// Set by the game's threads at start-up (its drive links) and read by every open; no lock.
+// Written by the game's threads (IoCreateSymbolicLink, IoDeleteSymbolicLink) while others resolve
+// names through it: every look at an entry and every change happens under the lock, and what a
+// caller keeps of an entry is a copy.
 static SymlinkEntry gSymlinks[kSymlinkEntryCount];
+static HostLock gSymlinkLock;
 
-int32_t SymlinkTableFind(const char* name) {
+static int32_t FindLocked(const char* name) {
   for (uint32_t i = 0; i < kSymlinkEntryCount; i++) {
     if (gSymlinks[i].name[0] != 0 && StrCompareNoCase(gSymlinks[i].name, name) == 0) return (int32_t)i;
   }
   return -1;
 }
 
+int32_t SymlinkTableFind(const char* name) {
+  HostLockEnter(&gSymlinkLock);
+  int32_t found = FindLocked(name);
+  HostLockLeave(&gSymlinkLock);
+  return found;
+}
+
 int SymlinkTableSet(const char* name, const char* target) {
   char cut[kSymlinkNameChars];
   StrCopyBounded(cut, name, sizeof(cut));
-  int32_t found = SymlinkTableFind(cut);
-  if (found < 0) {
-    for (uint32_t i = 0; i < kSymlinkEntryCount && found < 0; i++) {
-      if (gSymlinks[i].name[0] == 0) found = (int32_t)i;
-    }
+  HostLockEnter(&gSymlinkLock);
+  int32_t found = FindLocked(cut);
+  for (uint32_t i = 0; i < kSymlinkEntryCount && found < 0; i++) {
+    if (gSymlinks[i].name[0] == 0) found = (int32_t)i;
   }
-  if (found < 0) {
-    LogMessage(kLogWarning, "symlink table full");
-    return 0;
+  if (found >= 0) {
+    StrCopyBounded(gSymlinks[found].target, target, kSymlinkTargetChars);
+    if (gSymlinks[found].name[0] == 0) StrCopyBounded(gSymlinks[found].name, cut, kSymlinkNameChars);
   }
-  StrCopyBounded(gSymlinks[found].target, target, kSymlinkTargetChars);
-  if (gSymlinks[found].name[0] == 0) StrCopyBounded(gSymlinks[found].name, cut, kSymlinkNameChars);
-  return 1;
+  HostLockLeave(&gSymlinkLock);
+  if (found < 0) LogMessage(kLogWarning, "symlink table full");
+  return found >= 0;
 }
 
 void AddSymbolicLink(const char* name, const char* target) { SymlinkTableSet(name, target); }
 
 uint32_t SymlinkTableRemove(const char* name) {
   uint32_t removed = 0;
+  HostLockEnter(&gSymlinkLock);
   for (uint32_t i = 0; i < kSymlinkEntryCount; i++) {
     if (gSymlinks[i].name[0] != 0 && StrCompareNoCase(gSymlinks[i].name, name) == 0) {
       gSymlinks[i].name[0] = 0;
@@ -43,11 +54,25 @@ uint32_t SymlinkTableRemove(const char* name) {
       removed++;
     }
   }
+  HostLockLeave(&gSymlinkLock);
   return removed;
 }
 
-const SymlinkEntry* SymlinkTableEntry(uint32_t index) {
-  return index < kSymlinkEntryCount ? &gSymlinks[index] : nullptr;
+int SymlinkTableCopy(uint32_t index, SymlinkEntry* out) {
+  if (index >= kSymlinkEntryCount) return 0;
+  HostLockEnter(&gSymlinkLock);
+  *out = gSymlinks[index];
+  HostLockLeave(&gSymlinkLock);
+  return 1;
+}
+
+// The target of the link of that name, copied out; 0 when there is none.
+static bool CopyLinkTarget(const char* name, char out[kSymlinkTargetChars]) {
+  HostLockEnter(&gSymlinkLock);
+  int32_t found = FindLocked(name);
+  if (found >= 0) StrCopyBounded(out, gSymlinks[found].target, kSymlinkTargetChars);
+  HostLockLeave(&gSymlinkLock);
+  return found >= 0;
 }
 
 // Normalises in place, keeping at most limit - 1 characters; the length.
@@ -118,8 +143,8 @@ uint32_t ResolveObjectPath(const char* name, uint32_t nameLength, uint32_t root,
   bool hasDrive = drive[0] != 0 && drive[1] == ':';
   char linkName[8];
   StrFormat(linkName, sizeof(linkName), "\\??\\%c:", drive[0]);
-  int32_t link = hasDrive ? SymlinkTableFind(linkName) : -1;
-  if (link < 0) {
+  char target[kSymlinkTargetChars];
+  if (!hasDrive || !CopyLinkTarget(linkName, target)) {
     // Named as the link it looked for, whichever way the drive was written.
     if (hasDrive) {
       LogMessage(kLogWarning, "no drive mapping for %s%s", linkName, drive + 2);
@@ -130,6 +155,6 @@ uint32_t ResolveObjectPath(const char* name, uint32_t nameLength, uint32_t root,
     return kStatusObjectPathNotFound;
   }
   char resolved[kSymlinkTargetChars + kNtPathChars];
-  StrFormat(resolved, sizeof(resolved), "%s%s", gSymlinks[link].target, drive + 2);
+  StrFormat(resolved, sizeof(resolved), "%s%s", target, drive + 2);
   return KeepWhole(resolved, sizeof(resolved), out);
 }

@@ -13,7 +13,8 @@ enum : uint32_t {
   kNtPathChars = 768,      // a resolved name is at most 767
 };
 
-// A free entry has an empty name; names compare ignoring ASCII case.
+// A free entry has an empty name; names compare ignoring ASCII case. The table has a lock of its
+// own: links change on the game's threads while others open files through them.
 struct SymlinkEntry {
   char name[kSymlinkNameChars];
   char target[kSymlinkTargetChars];
@@ -28,8 +29,8 @@ void AddSymbolicLink(const char* name, const char* target);
 uint32_t SymlinkTableRemove(const char* name);
 // The index of the entry with that name, or -1.
 int32_t SymlinkTableFind(const char* name);
-// The entry at index (0 to 31), free or not; null out of range.
-const SymlinkEntry* SymlinkTableEntry(uint32_t index);
+// A copy of the entry at index (0 to 31), free or not; 0 out of range.
+int SymlinkTableCopy(uint32_t index, SymlinkEntry* out);
 
 // Root directory values of object attributes that are not handles.
 enum : uint32_t { kRootDosDevices = 0xFFFFFFFD, kRootSpecialFirst = 0xFFFFFFF0 };

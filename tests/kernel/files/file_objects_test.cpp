@@ -1023,3 +1023,137 @@ TEST_F(FileObjects, FailedReadsAndWritesAreToldAsSuch) {
   FileClose(readOnly);
   EXPECT_EQ(ReadWholeFile(path), "0123456789");
 }
+
+namespace {
+
+// Threads that link and unlink drives while others open files through them.
+struct LinkStress {
+  static constexpr uint32_t kWriters = 4, kReaders = 4, kOpensEach = 400;
+  std::atomic<uint32_t> started{0};
+  std::atomic<uint32_t> readersDone{0};
+  std::atomic<uint32_t> readA{0}, readB{0}, failedOpens{0}, wrongReads{0}, lostLinks{0}, writerRounds{0};
+  std::atomic<uint32_t> firstFailure{0};
+};
+
+struct StressThread {
+  LinkStress* stress;
+  uint32_t index;
+};
+
+}  // namespace
+
+static const char kStressLetters[] = "GHJK";
+static const char kStressTargetA[] = "\\Device\\Harddisk0\\Partition2\\a";
+static const char kStressTargetB[] = "\\Device\\Harddisk0\\Partition2\\bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+
+static void CreateLink(const std::string& link, const std::string& device) {
+  AnsiString linkText = {(uint16_t)link.size(), (uint16_t)link.size(), (char*)link.data()};
+  AnsiString deviceText = {(uint16_t)device.size(), (uint16_t)device.size(), (char*)device.data()};
+  IoCreateSymbolicLink(&linkText, &deviceText);
+}
+
+static void DeleteLink(const std::string& link) {
+  AnsiString linkText = {(uint16_t)link.size(), (uint16_t)link.size(), (char*)link.data()};
+  IoDeleteSymbolicLink(&linkText);
+}
+
+// The target of a link as the game asks for it, or "" when there is no such link.
+static std::string LinkTarget(const std::string& link) {
+  AnsiString name = {(uint16_t)link.size(), (uint16_t)link.size(), (char*)link.data()};
+  ObjectAttributes attributes = {0, &name, 0};
+  uint32_t handle = 0;
+  if (NtOpenSymbolicLinkObject(&handle, &attributes) != kStatusSuccess) return "";
+  char target[300];
+  AnsiString text = {0, sizeof(target), target};
+  uint32_t length = 0;
+  uint32_t status = NtQuerySymbolicLinkObject(handle, &text, &length);
+  NtClose(handle);
+  return status == kStatusSuccess ? std::string(target, text.length) : "";
+}
+
+static void StressWriter(void* context) {
+  StressThread* thread = (StressThread*)context;
+  LinkStress* stress = thread->stress;
+  std::string drive = std::string("\\??\\") + kStressLetters[thread->index] + ":";
+  std::string own = "\\??\\stress" + std::to_string(thread->index);
+  std::string ownTarget = "\\Device\\Harddisk0\\Partition2\\w" + std::to_string(thread->index);
+  stress->started++;
+  for (uint32_t round = 0; stress->readersDone.load() < LinkStress::kReaders; round++) {
+    CreateLink(drive, round % 2 != 0 ? kStressTargetA : kStressTargetB);
+    CreateLink(own, ownTarget);
+    if (LinkTarget(own) != ownTarget) stress->lostLinks++;
+    DeleteLink(own);
+    stress->writerRounds++;
+  }
+}
+
+static void StressReader(void* context) {
+  StressThread* thread = (StressThread*)context;
+  LinkStress* stress = thread->stress;
+  stress->started++;
+  while (stress->started.load() < LinkStress::kWriters + LinkStress::kReaders) YieldThread();
+  for (uint32_t i = 0; i < LinkStress::kOpensEach; i++) {
+    std::string name = std::string(1, kStressLetters[(thread->index + i) % LinkStress::kWriters]) + ":\\f.txt";
+    AnsiString text = {(uint16_t)name.size(), (uint16_t)name.size(), name.data()};
+    ObjectAttributes attributes = {0, &text, 0};
+    IoStatusBlock io = {};
+    uint32_t handle = 0;
+    uint32_t status = NtOpenFile(&handle, kRead, &attributes, &io, 7, 0);
+    if (status != kStatusSuccess) {
+      uint32_t none = 0;
+      stress->firstFailure.compare_exchange_strong(none, status);
+      stress->failedOpens++;
+      continue;
+    }
+    char byte = 0;
+    int64_t start = 0;
+    NtReadFile(handle, 0, nullptr, nullptr, &io, &byte, 1, &start);
+    if (byte == 'A') {
+      stress->readA++;
+    } else if (byte == 'B') {
+      stress->readB++;
+    } else {
+      stress->wrongReads++;
+    }
+    NtClose(handle);
+  }
+  stress->readersDone++;
+}
+
+TEST_F(FileObjects, LinksChangeWhileOtherThreadsOpenThroughThem) {
+  for (const char* folder : {"a", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}) {
+    CreateDirectoryA((cache + "/C/" + folder).c_str(), nullptr);
+    WriteWholeFile(cache + "/C/" + folder + "/f.txt", folder[0] == 'a' ? "A" : "B");
+  }
+  for (uint32_t w = 0; w < LinkStress::kWriters; w++) {
+    CreateLink(std::string("\\??\\") + kStressLetters[w] + ":", kStressTargetA);
+  }
+  LinkStress stress;
+  StressThread threads[LinkStress::kWriters + LinkStress::kReaders];
+  std::vector<uint32_t> handles;
+  // Only the failures are logged while it runs.
+  gVerbosity.store(kLogWarning);
+  for (uint32_t i = 0; i < LinkStress::kWriters + LinkStress::kReaders; i++) {
+    bool writer = i < LinkStress::kWriters;
+    threads[i] = {&stress, writer ? i : i - LinkStress::kWriters};
+    handles.push_back(StartTestThread(writer ? StressWriter : StressReader, &threads[i]));
+  }
+  for (uint32_t handle : handles) {
+    EXPECT_EQ(WaitHandle(handle, 120000), kStatusSuccess);
+    NtClose(handle);
+  }
+  gVerbosity.store(kLogInfo);
+  EXPECT_EQ(stress.failedOpens.load(), 0u) << std::hex << stress.firstFailure.load();
+  EXPECT_EQ(stress.wrongReads.load(), 0u);
+  EXPECT_EQ(stress.readA.load() + stress.readB.load(), LinkStress::kReaders * LinkStress::kOpensEach);
+  EXPECT_EQ(stress.lostLinks.load(), 0u) << "of " << stress.writerRounds.load() << " rounds";
+  EXPECT_GT(stress.writerRounds.load(), 0u);
+  for (uint32_t w = 0; w < LinkStress::kWriters; w++) {
+    std::string drive = std::string("\\??\\") + kStressLetters[w] + ":";
+    std::string target = LinkTarget(drive);
+    EXPECT_TRUE(target == kStressTargetA || target == kStressTargetB) << drive << " -> " << target;
+    EXPECT_EQ(LinkTarget("\\??\\stress" + std::to_string(w)), "");
+    DeleteLink(drive);
+    EXPECT_EQ(LinkTarget(drive), "");
+  }
+}

@@ -68,7 +68,9 @@ TEST(SetUpStorageLayout, MovesTheOlderLayoutsSavesIntoTheCurrentOne) {
   EXPECT_NE(log.find("INFO saved games: " + save + "\n"), std::string::npos) << log;
   int32_t link = SymlinkTableFind("\\??\\D:");
   ASSERT_GE(link, 0);
-  EXPECT_STREQ(SymlinkTableEntry(link)->target, "\\Device\\CdRom0");
+  SymlinkEntry entry = {};
+  ASSERT_EQ(SymlinkTableCopy(link, &entry), 1);
+  EXPECT_STREQ(entry.target, "\\Device\\CdRom0");
   EXPECT_EQ(std::string(gStorageFolders.save), save);
 
   // Run again, nothing is left to move and nothing is said about it.
