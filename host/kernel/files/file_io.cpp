@@ -97,7 +97,7 @@ uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRout
   return status;
 }
 
-// What a failed write tells the game: a full disk as such (its save code says so to the player), a
+// What a failed write tells the game: a full disk as such, so that it can tell it from a fault, a
 // refusal as a refusal, anything else as a device error.
 static uint32_t StatusOfFailedWrite(const FileObject* object, FileResult result) {
   uint32_t status = result == kFileDiskFull       ? kStatusDiskFull

@@ -66,7 +66,7 @@ int SymlinkTableCopy(uint32_t index, SymlinkEntry* out) {
   return 1;
 }
 
-// The target of the link of that name, copied out; 0 when there is none.
+// The target of the link of that name, copied out; false when there is none.
 static bool CopyLinkTarget(const char* name, char out[kSymlinkTargetChars]) {
   HostLockEnter(&gSymlinkLock);
   int32_t found = FindLocked(name);
