@@ -43,6 +43,7 @@ enum FileResult : uint32_t {
   kFilePathNotFound = 2,
   kFileAlreadyExists = 3,
   kFileAccessDenied = 4,
+  kFileDiskFull = 5,
   kFileOtherFailure = 6,
 };
 
@@ -82,6 +83,8 @@ int MakeFolder(const char* path);
 int DeletePath(const char* path);
 int DeleteToRecycleBin(const char* path);
 int MovePath(const char* from, const char* to);
+// The same without replacing: kFileAlreadyExists when the target is taken, and nothing moves.
+FileResult MovePathNoReplace(const char* from, const char* to);
 // Always returns 0; a folder that cannot be listed gives a count of 0 and an empty array.
 int ListFolder(const char* path, FolderEntry** entries, uint32_t* count);
 void FreeFolderList(FolderEntry* entries, uint32_t count);

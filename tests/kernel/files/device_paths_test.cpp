@@ -241,6 +241,30 @@ TEST_F(DevicePaths, MemoryUnitsAreTheirLocationsFolders) {
   EXPECT_EQ(MapName("\\Device\\MU_b\\..\\..\\x").status, kRefused);
 }
 
+TEST_F(DevicePaths, TheSavedGamesFolderHidesTheHighScoresFromListings) {
+  struct Case {
+    bool saveFolder;
+    const char* folder;  // as the game names it
+    const char* entry;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {true, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "High Scores", true},
+      {true, "\\Device\\Harddisk0\\Partition1\\udata\\4b570021\\", "HIGH SCORES", true},
+      {true, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "ABCD1234", false},
+      {true, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021\\ABCD1234", "High Scores", false},
+      {true, "\\Device\\Harddisk0\\Partition1\\TDATA\\4B570021", "High Scores", false},
+      {false, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "High Scores", false},
+  };
+  for (const Case& c : cases) {
+    UseSaveFolder(c.saveFolder);
+    Mapped mapped = MapName(c.folder);
+    ASSERT_EQ(mapped.status, 0u) << c.folder;
+    EXPECT_EQ(HiddenFromListing(mapped.hostPath.c_str(), c.entry), c.hidden)
+        << c.folder << " " << c.entry << (c.saveFolder ? " with" : " without") << " a save folder";
+  }
+}
+
 TEST(PartitionOfPath, TellsTheHardDisksPartitions) {
   EXPECT_EQ(PartitionOfPath("\\Device\\Harddisk0\\Partition3"), 3u);
   EXPECT_EQ(PartitionOfPath("\\Device\\Harddisk0\\Partition1\\UDATA"), 1u);

@@ -221,6 +221,43 @@ TEST_F(PlatformFiles, StatMoveDelete) {
   EXPECT_EQ(DeletePath((folder + "/full").c_str()), 0);  // only empty folders
 }
 
+TEST_F(PlatformFiles, AMoveWithoutReplacingLeavesATakenName) {
+  std::string a = folder + "/a.txt", b = folder + "/b.txt", c = folder + "/c.txt";
+  ASSERT_TRUE(WriteWholeFile(a, "first"));
+  ASSERT_TRUE(WriteWholeFile(b, "second"));
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), b.c_str()), kFileAlreadyExists);
+  EXPECT_EQ(ReadWholeFile(a), "first");
+  EXPECT_EQ(ReadWholeFile(b), "second");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileOk);
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_EQ(ReadWholeFile(c), "first");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileNotFound);
+}
+
+TEST_F(PlatformFiles, AFullDiskIsToldFromOtherFailures) {
+  // Linux's /dev/full (Wine's Z: is the root) takes no byte: the disk is full.
+  HostFile* full = nullptr;
+  ASSERT_EQ(FileOpen("Z:/dev/full", kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &full), kFileOk);
+  uint32_t done = 99;
+  EXPECT_EQ(FileWriteAt(full, "x", 1, 0, &done), kFileDiskFull);
+  EXPECT_EQ(done, 0u);
+  FileClose(full);
+  // Windows refuses a write to a file opened only to read, and a read of one opened only to write.
+  std::string path = folder + "/refused.bin";
+  ASSERT_TRUE(WriteWholeFile(path, "bytes"));
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &file), kFileOk);
+  EXPECT_EQ(FileWriteAt(file, "x", 1, 0, &done), kFileAccessDenied);
+  FileClose(file);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessWrite, kFileOpenExisting, &file), kFileOk);
+  char buffer[8];
+  done = 99;
+  EXPECT_EQ(FileReadAt(file, buffer, sizeof(buffer), 0, &done), kFileAccessDenied);
+  EXPECT_EQ(done, 0u);
+  FileClose(file);
+  EXPECT_EQ(FileResultFromWindowsError(ERROR_HANDLE_DISK_FULL), kFileDiskFull);
+}
+
 TEST_F(PlatformFiles, RecycleBinTakesFilesAndFolders) {
   std::string file = folder + "/old.txt";
   ASSERT_TRUE(WriteWholeFile(file, "old"));
