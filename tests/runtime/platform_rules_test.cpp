@@ -60,6 +60,25 @@ TEST(EncodeTlsLoad, MovEaxFromTheSlotsPlaceInTheThreadBlock) {
   EXPECT_EQ(code[2] | code[3] << 8, 0xE10 + 4 * 63);
 }
 
+TEST(IsLowMemory, UnderTwelveHundredMegabytesFreeOrOverEightyNinePercentInUse) {
+  struct Case {
+    uint32_t freeMegabytes, load;
+    int low;
+  };
+  const Case cases[] = {
+      {1200, 89, 0},
+      {1199, 89, 1},
+      {1200, 90, 1},
+      {0, 0, 1},
+      {65536, 10, 0},
+      {65536, 100, 1},
+      {0xFFFFFFFF, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsLowMemory(kLowMemoryRule, c.freeMegabytes, c.load), c.low) << c.freeMegabytes << " MB, " << c.load;
+  }
+}
+
 static uint8_t gFakeCode[0x200000];
 static int ReadFakeByte(uint32_t address, uint8_t* out) {
   if (address < 0x10000 || address - 0x10000 >= sizeof(gFakeCode)) return 0;
