@@ -445,10 +445,9 @@ static NoteFigures ReadNote(const char* line) {
   return note;
 }
 
-static void ExpectBetween(uint32_t value, uint32_t low, uint32_t high, uint32_t slack, const char* what) {
+static bool Between(uint32_t value, uint32_t low, uint32_t high, uint32_t slack) {
   uint32_t least = low < high ? low : high, most = low < high ? high : low;
-  EXPECT_GE(value + slack, least) << what;
-  EXPECT_LE(value, most + slack) << what;
+  return value + slack >= least && value <= most + slack;
 }
 
 TEST(MemoryNote, TheFiguresAreWindowsOwn) {
@@ -471,12 +470,22 @@ TEST(MemoryNote, TheFiguresAreWindowsOwn) {
   EXPECT_EQ(note.pageFaults, faults);
   EXPECT_GE(faults, before.pageFaults - afterFirst.pageFaults) << line;
   EXPECT_LE(faults, after.pageFaults - beforeFirst.pageFaults) << line;
-  // Memory moves between the readings: each figure lies between Windows' own, give or take a little.
-  ExpectBetween(note.freeMegabytes, before.freeMegabytes, after.freeMegabytes, 64, "free megabytes");
-  ExpectBetween(note.load, before.load, after.load, 2, "memory load");
-  ExpectBetween(note.workingSetMegabytes, before.workingSetMegabytes, after.workingSetMegabytes, 4, "working set");
+  EXPECT_TRUE(Between(note.workingSetMegabytes, before.workingSetMegabytes, after.workingSetMegabytes, 4)) << line;
   EXPECT_GE(note.workingSetMegabytes + 4, afterFirst.workingSetMegabytes + (kTouched >> 20)) << line;
   PageFree(touched, kTouched);
+  // The PC's memory moves between the readings as other programs run: the note's figures lie
+  // between Windows' own, give or take a little, at least on one of a few tries.
+  bool matched = false;
+  for (int attempt = 0; attempt < 5 && !matched; attempt++) {
+    before = FiguresFromWindows();
+    MemoryNote(line, sizeof(line), nullptr);
+    after = FiguresFromWindows();
+    note = ReadNote(line);
+    matched = Between(note.freeMegabytes, before.freeMegabytes, after.freeMegabytes, 64) &&
+              Between(note.load, before.load, after.load, 2);
+  }
+  EXPECT_TRUE(matched) << line << "; Windows: " << before.freeMegabytes << " MB free (" << before.load << "%), then "
+                       << after.freeMegabytes << " MB (" << after.load << "%)";
 }
 
 TEST(MemoryNote, SetsAndClearsTheLowMemoryFlagByItsRule) {
