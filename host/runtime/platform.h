@@ -169,6 +169,9 @@ int FindDriveByLabel(const char* label, char* buffer, uint32_t size);
 // ---- Memory note and report ------------------------------------------------------------------
 
 uint32_t MemoryNote(char* buffer, uint32_t size, uint32_t* pageFaults);
+// The same note with another low-memory threshold than kLowMemoryRule, so a test can force the flag.
+struct LowMemoryRule;
+uint32_t MemoryNoteAgainst(const LowMemoryRule& rule, char* buffer, uint32_t size, uint32_t* pageFaults);
 int LowMemoryFlag();
 void LogMemoryReport(const char* tag);
 

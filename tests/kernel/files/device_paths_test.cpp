@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "file_system_fixture.h"
 #include "kernel/files/object_names.h"
@@ -226,6 +228,22 @@ TEST_F(DevicePaths, MemoryUnitsAreTheirLocationsFolders) {
   EXPECT_TRUE(fs_test::IsFolder(gUnitFolders[0]));
   EXPECT_EQ(gMadeNote, "0 " + gUnitFolders[0]);
   EXPECT_NE(fs_test::LogSince(mark).find("INFO save locations: made " + gUnitFolders[0] + "\n"), std::string::npos);
+
+  // Its missing parent is made first, also when a backslash comes last, as in the user folders
+  // Windows gives, or is the only separator there is (one only Windows reads as such).
+  std::vector<std::string> withParents = {base + "/Other Cloud\\Kerbwick Save Data"};
+#if defined(_WIN32)
+  std::string backslashed = base;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  withParents.push_back(backslashed + "\\Third Cloud\\Kerbwick Save Data");
+#endif
+  for (const std::string& folder : withParents) {
+    gUnitFolders[4] = folder;
+    Mapped madeWithParent = MapName("\\Device\\MU_4\\x", 0, nullptr, 1);
+    EXPECT_EQ(madeWithParent.hostPath, folder + "/x");
+    EXPECT_EQ(madeWithParent.readOnly, 0u) << folder;
+    EXPECT_TRUE(fs_test::IsFolder(folder)) << folder;
+  }
 
   // A folder that cannot be made (its parent is a file) leaves the unit empty and read-only.
   fs_test::WriteFile(base + "/blocked", "a file");
