@@ -5,10 +5,13 @@
 
 #include <stdint.h>
 
+// The game's calling conventions; the native build has only one.
 #if defined(_WIN32)
 #define KW_STDCALL __attribute__((stdcall))
+#define KW_THISCALL __attribute__((thiscall))
 #else
 #define KW_STDCALL
+#define KW_THISCALL
 #endif
 
 // ---- Memory ----------------------------------------------------------------------------------
@@ -40,6 +43,7 @@ enum FileResult : uint32_t {
   kFilePathNotFound = 2,
   kFileAlreadyExists = 3,
   kFileAccessDenied = 4,
+  kFileDiskFull = 5,
   kFileOtherFailure = 6,
 };
 
@@ -85,6 +89,8 @@ int MakeFolder(const char* path);
 int DeletePath(const char* path);
 int DeleteToRecycleBin(const char* path);
 int MovePath(const char* from, const char* to);
+// The same without replacing: kFileAlreadyExists when the target is taken, and nothing moves.
+FileResult MovePathNoReplace(const char* from, const char* to);
 // Always returns 0; a folder that cannot be listed gives a count of 0 and an empty array.
 int ListFolder(const char* path, FolderEntry** entries, uint32_t* count);
 void FreeFolderList(FolderEntry* entries, uint32_t count);
@@ -178,6 +184,9 @@ int FindDriveByLabel(const char* label, char* buffer, uint32_t size);
 // ---- Memory note and report ------------------------------------------------------------------
 
 uint32_t MemoryNote(char* buffer, uint32_t size, uint32_t* pageFaults);
+// The same note with another low-memory threshold than kLowMemoryRule, so a test can force the flag.
+struct LowMemoryRule;
+uint32_t MemoryNoteAgainst(const LowMemoryRule& rule, char* buffer, uint32_t size, uint32_t* pageFaults);
 int LowMemoryFlag();
 void LogMemoryReport(const char* tag);
 

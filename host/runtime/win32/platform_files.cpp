@@ -30,6 +30,8 @@ FileResult FileResultFromWindowsError(uint32_t error) {
     case ERROR_ACCESS_DENIED: return kFileAccessDenied;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return kFileAlreadyExists;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return kFileDiskFull;
     default: return kFileOtherFailure;
   }
 }
@@ -189,6 +191,16 @@ int MovePath(const char* from, const char* to) {
   HostPathToWide(from, wideFrom, kHostPathChars, kWindowsPathCut);
   HostPathToWide(to, wideTo, kHostPathChars, kWindowsPathCut);
   return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+}
+
+FileResult MovePathNoReplace(const char* from, const char* to) {
+  wchar_t wideFrom[kHostPathChars];
+  wchar_t wideTo[kHostPathChars];
+  HostPathToWide(from, wideFrom, kHostPathChars, kWindowsPathCut);
+  HostPathToWide(to, wideTo, kHostPathChars, kWindowsPathCut);
+  // Windows itself refuses a taken name, so no other thread can slip a file in between.
+  if (MoveFileExW(wideFrom, wideTo, MOVEFILE_COPY_ALLOWED)) return kFileOk;
+  return FileResultFromWindowsError(GetLastError());
 }
 
 // A listing carries its own byte size in front of the entries so that it can be given back whole.

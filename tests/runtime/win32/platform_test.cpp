@@ -1,9 +1,15 @@
 // The platform layer against Wine's own answers.
 #include "runtime/platform.h"
+#include "runtime/platform_rules.h"
 
 #include <windows.h>
+// after windows.h
+#include <psapi.h>
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
 
 #include <atomic>
 #include <set>
@@ -340,6 +346,43 @@ TEST_F(PlatformFiles, StatMoveDelete) {
   EXPECT_EQ(DeletePath((folder + "/full").c_str()), 0);  // only empty folders
 }
 
+TEST_F(PlatformFiles, AMoveWithoutReplacingLeavesATakenName) {
+  std::string a = folder + "/a.txt", b = folder + "/b.txt", c = folder + "/c.txt";
+  ASSERT_TRUE(WriteWholeFile(a, "first"));
+  ASSERT_TRUE(WriteWholeFile(b, "second"));
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), b.c_str()), kFileAlreadyExists);
+  EXPECT_EQ(ReadWholeFile(a), "first");
+  EXPECT_EQ(ReadWholeFile(b), "second");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileOk);
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_EQ(ReadWholeFile(c), "first");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileNotFound);
+}
+
+TEST_F(PlatformFiles, AFullDiskIsToldFromOtherFailures) {
+  // Linux's /dev/full (Wine's Z: is the root) takes no byte: the disk is full.
+  HostFile* full = nullptr;
+  ASSERT_EQ(FileOpen("Z:/dev/full", kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &full), kFileOk);
+  uint32_t done = 99;
+  EXPECT_EQ(FileWriteAt(full, "x", 1, 0, &done), kFileDiskFull);
+  EXPECT_EQ(done, 0u);
+  FileClose(full);
+  // Windows refuses a write to a file opened only to read, and a read of one opened only to write.
+  std::string path = folder + "/refused.bin";
+  ASSERT_TRUE(WriteWholeFile(path, "bytes"));
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &file), kFileOk);
+  EXPECT_EQ(FileWriteAt(file, "x", 1, 0, &done), kFileAccessDenied);
+  FileClose(file);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessWrite, kFileOpenExisting, &file), kFileOk);
+  char buffer[8];
+  done = 99;
+  EXPECT_EQ(FileReadAt(file, buffer, sizeof(buffer), 0, &done), kFileAccessDenied);
+  EXPECT_EQ(done, 0u);
+  FileClose(file);
+  EXPECT_EQ(FileResultFromWindowsError(ERROR_HANDLE_DISK_FULL), kFileDiskFull);
+}
+
 TEST_F(PlatformFiles, RecycleBinTakesFilesAndFolders) {
   std::string file = folder + "/old.txt";
   ASSERT_TRUE(WriteWholeFile(file, "old"));
@@ -519,20 +562,103 @@ TEST(SystemQueries, UserFoldersAndProcessors) {
   EXPECT_EQ(FindDriveByLabel("no drive is called this", buffer, sizeof(buffer)), 0);
 }
 
-TEST(MemoryNote, OneLineAndPageFaultsSinceTheLastNote) {
+namespace {
+
+// What Windows itself says of the PC's memory and of this process.
+struct WindowsFigures {
+  uint32_t freeMegabytes, load, workingSetMegabytes, pageFaults;
+};
+
+struct NoteFigures {
+  uint32_t freeMegabytes, load, workingSetMegabytes, pageFaults;
+};
+
+}  // namespace
+
+static WindowsFigures FiguresFromWindows() {
+  MEMORYSTATUSEX status;
+  status.dwLength = sizeof(status);
+  EXPECT_TRUE(GlobalMemoryStatusEx(&status));
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)));
+  return {(uint32_t)(status.ullAvailPhys >> 20),
+          (uint32_t)status.dwMemoryLoad,
+          (uint32_t)(counters.WorkingSetSize >> 20),
+          (uint32_t)counters.PageFaultCount};
+}
+
+static NoteFigures ReadNote(const char* line) {
+  NoteFigures note{};
+  int fields = sscanf(line,
+                      "the PC has %u MB free (%u%% in use); this program has %u MB in memory, %u page faults since "
+                      "the last note",
+                      &note.freeMegabytes,
+                      &note.load,
+                      &note.workingSetMegabytes,
+                      &note.pageFaults);
+  EXPECT_EQ(fields, 4) << line;
+  return note;
+}
+
+static bool Between(uint32_t value, uint32_t low, uint32_t high, uint32_t slack) {
+  uint32_t least = low < high ? low : high, most = low < high ? high : low;
+  return value + slack >= least && value <= most + slack;
+}
+
+TEST(MemoryNote, TheFiguresAreWindowsOwn) {
   char line[512];
-  uint32_t faults = 77;
-  MemoryNote(line, sizeof(line), &faults);
-  EXPECT_EQ(std::string(line).rfind("the PC has ", 0), 0u) << line;
-  EXPECT_NE(std::string(line).find(" page faults since the last note"), std::string::npos);
-  void* touched = PageAlloc(8 << 20);
-  memset(touched, 1, 8 << 20);
-  faults = 0xFFFFFFFF;
-  MemoryNote(line, sizeof(line), &faults);
-  EXPECT_NE(std::string(line).find(", " + std::to_string(faults) + " page faults since the last note"),
-            std::string::npos)
-      << line;
-  PageFree(touched, 8 << 20);
+  WindowsFigures beforeFirst = FiguresFromWindows();
   MemoryNote(line, sizeof(line), nullptr);
-  EXPECT_EQ(LowMemoryFlag() == 0 || LowMemoryFlag() == 1, true);
+  WindowsFigures afterFirst = FiguresFromWindows();
+  // 8 MB touched for the first time: Windows counts a fault for each page (Wine counts none, so
+  // there the bounds below meet at 0), and the working set grows by as much.
+  const uint32_t kTouched = 8 << 20;
+  uint8_t* touched = (uint8_t*)PageAlloc(kTouched);
+  ASSERT_NE(touched, nullptr);
+  memset(touched, 1, kTouched);
+  WindowsFigures before = FiguresFromWindows();
+  uint32_t faults = 0xFFFFFFFF;
+  uint32_t length = MemoryNote(line, sizeof(line), &faults);
+  WindowsFigures after = FiguresFromWindows();
+  EXPECT_EQ(length, strlen(line));
+  NoteFigures note = ReadNote(line);
+  EXPECT_EQ(note.pageFaults, faults);
+  EXPECT_GE(faults, before.pageFaults - afterFirst.pageFaults) << line;
+  EXPECT_LE(faults, after.pageFaults - beforeFirst.pageFaults) << line;
+  EXPECT_TRUE(Between(note.workingSetMegabytes, before.workingSetMegabytes, after.workingSetMegabytes, 4)) << line;
+  EXPECT_GE(note.workingSetMegabytes + 4, afterFirst.workingSetMegabytes + (kTouched >> 20)) << line;
+  PageFree(touched, kTouched);
+  // The PC's memory moves between the readings as other programs run: the note's figures lie
+  // between Windows' own, give or take a little, at least on one of a few tries.
+  bool matched = false;
+  for (int attempt = 0; attempt < 5 && !matched; attempt++) {
+    before = FiguresFromWindows();
+    MemoryNote(line, sizeof(line), nullptr);
+    after = FiguresFromWindows();
+    note = ReadNote(line);
+    matched = Between(note.freeMegabytes, before.freeMegabytes, after.freeMegabytes, 64) &&
+              Between(note.load, before.load, after.load, 2);
+  }
+  EXPECT_TRUE(matched) << line << "; Windows: " << before.freeMegabytes << " MB free (" << before.load << "%), then "
+                       << after.freeMegabytes << " MB (" << after.load << "%)";
+}
+
+TEST(MemoryNote, SetsAndClearsTheLowMemoryFlagByItsRule) {
+  char line[512];
+  // Thresholds that no PC can stay clear of, or reach: the flag follows whichever the note applies.
+  MemoryNoteAgainst({0xFFFFFFFF, 100}, line, sizeof(line), nullptr);
+  EXPECT_EQ(LowMemoryFlag(), 1) << "free memory below the rule's megabytes";
+  MemoryNoteAgainst({0, 100}, line, sizeof(line), nullptr);
+  EXPECT_EQ(LowMemoryFlag(), 0);
+  WindowsFigures before = FiguresFromWindows();
+  MemoryNoteAgainst({0, 0}, line, sizeof(line), nullptr);
+  WindowsFigures after = FiguresFromWindows();
+  if (before.load > 0 && after.load > 0) EXPECT_EQ(LowMemoryFlag(), 1) << "more in use than the rule's percent";
+  // The note's own rule, on what Windows says of this PC.
+  before = FiguresFromWindows();
+  MemoryNote(line, sizeof(line), nullptr);
+  after = FiguresFromWindows();
+  int low = IsLowMemory(kLowMemoryRule, before.freeMegabytes, before.load);
+  if (low == IsLowMemory(kLowMemoryRule, after.freeMegabytes, after.load)) EXPECT_EQ(LowMemoryFlag(), low) << line;
 }
