@@ -18,10 +18,9 @@
 struct HostFile {
   HANDLE handle;
   SRWLOCK lock;
-  uint64_t position;  // kPositionUnknown after a failed transfer
+  uint64_t position;
+  bool positionKnown;  // not after a failed transfer
 };
-
-static const uint64_t kPositionUnknown = ~0ull;
 
 FileResult FileResultFromWindowsError(uint32_t error) {
   switch (error) {
@@ -61,6 +60,7 @@ FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, Hos
   file->handle = handle;
   InitializeSRWLock(&file->lock);
   file->position = 0;
+  file->positionKnown = true;
   *out = file;
   return kFileOk;
 }
@@ -77,16 +77,13 @@ uint32_t FilePositionMoves() { return gPositionMoves.load(std::memory_order_rela
 
 // With the file's lock held: the handle's position at offset.
 static bool MoveTo(HostFile* file, uint64_t offset) {
-  if (file->position == offset) return true;
+  if (file->positionKnown && file->position == offset) return true;
   gPositionMoves.fetch_add(1, std::memory_order_relaxed);
   LARGE_INTEGER to;
   to.QuadPart = (LONGLONG)offset;
-  if (!SetFilePointerEx(file->handle, to, nullptr, FILE_BEGIN)) {
-    file->position = kPositionUnknown;
-    return false;
-  }
+  file->positionKnown = SetFilePointerEx(file->handle, to, nullptr, FILE_BEGIN) != 0;
   file->position = offset;
-  return true;
+  return file->positionKnown;
 }
 
 FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesRead) {
@@ -98,7 +95,7 @@ FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t off
     result = FileResultFromWindowsError(GetLastError());
   } else if (!ReadFile(file->handle, buffer, count, &done, nullptr)) {
     DWORD error = GetLastError();
-    file->position = kPositionUnknown;
+    file->positionKnown = false;
     done = 0;
     if (error != ERROR_HANDLE_EOF) result = FileResultFromWindowsError(error);  // at or past the end: nothing read
   } else {
@@ -118,7 +115,7 @@ FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint6
     result = FileResultFromWindowsError(GetLastError());
   } else if (!WriteFile(file->handle, buffer, count, &done, nullptr)) {
     result = FileResultFromWindowsError(GetLastError());
-    file->position = kPositionUnknown;
+    file->positionKnown = false;
     done = 0;
   } else {
     file->position = offset + done;
