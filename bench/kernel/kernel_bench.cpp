@@ -47,8 +47,8 @@ static double CriticalSectionEnterLeave() {
 
 // Each measurement runs for about this long (100-ns units), so that fast and slow ones are both read
 // over enough round trips.
-static const uint64_t kMeasureTime = 1500000;
-static const uint32_t kRepetitions = 5;
+static const uint64_t kMeasureTime = 2000000;
+static const uint32_t kRepetitions = 9;
 
 namespace {
 
