@@ -20,8 +20,15 @@ enum {
   kAccessDenied = 0xC0000022u,
   kNameInvalid = 0xC0000033u,
   kNameNotFound = 0xC0000034u,
+  kNameCollision = 0xC0000035u,
 };
-enum { kGenericRead = 0x80000000u, kGenericWrite = 0x40000000u, kDelete = 0x10000 };
+enum {
+  kGenericRead = 0x80000000u,
+  kGenericWrite = 0x40000000u,
+  kGenericAll = 0x10000000u,
+  kMaximumAllowed = 0x02000000u,
+  kDelete = 0x10000,
+};
 enum { kOpen = 1, kCreate = 2, kOpenIf = 3 };
 enum { kFolderOption = 1, kDeleteOnCloseOption = 0x1000 };
 enum { kRootDosDevices = 0xFFFFFFFDu };
@@ -371,6 +378,49 @@ static void CheckHardDiskFile(void) {
              kNameNotFound);
 }
 
+/* ---- What an open may do, and renames onto a name in use ---- */
+
+typedef struct RenameRecord {
+  uint8_t replace;
+  uint8_t padding[3];
+  uint32_t root;
+  AnsiString name;
+} RenameRecord;
+
+static void CheckAccessAndRenames(void) {
+  uint32_t handle;
+  IoStatus io;
+  CheckEqual("files: the DVD refuses GENERIC_ALL",
+             OpenFile(&handle, kGenericAll, "D:\\" KW_FILES_DVD_FILE, 0, &io),
+             kAccessDenied);
+  CheckEqual("files: the DVD refuses MAXIMUM_ALLOWED",
+             OpenFile(&handle, kMaximumAllowed, "D:\\" KW_FILES_DVD_FILE, 0, &io),
+             kAccessDenied);
+  CheckEqual(
+      "files: GENERIC_ALL creates", CreateFile(&handle, kGenericAll, "E:\\files\\all.txt", kCreate, 0, &io), kSuccess);
+  CheckEqual("files: a GENERIC_ALL open writes", WriteAt(handle, "all", 3, 0, &io), kSuccess);
+  Close(handle);
+
+  /* A save the game keeps, and another file renamed onto its name without asking to replace it. */
+  MakeFile("E:\\files\\kept.sav", "kept");
+  MakeFile("E:\\files\\moving.sav", "moving");
+  OpenFile(&handle, kGenericRead | kGenericWrite | kDelete, "E:\\files\\moving.sav", 0, &io);
+  RenameRecord rename = {0, {0}, 0, Counted("E:\\files\\kept.sav")};
+  CheckEqual("files: a rename onto a file in use without replacing is refused",
+             SetFile(handle, &rename, sizeof(rename), 10, &io),
+             kNameCollision);
+  Close(handle);
+  char back[8] = {0};
+  OpenFile(&handle, kGenericRead, "E:\\files\\kept.sav", 0, &io);
+  ReadAt(handle, back, sizeof(back), 0, &io);
+  CheckEqual("files: the file in the way keeps its bytes", io.information == 4 && SameBytes(back, "kept", 4), 1);
+  /* Opened without write access, a file of the hard disk is still not read-only. */
+  uint8_t basic[40] = {0};
+  QueryFile(handle, basic, sizeof(basic), 4, &io);
+  CheckEqual("files: a hard-disk file opened to read has the disk's attributes", Word(basic, 32), 128);
+  Close(handle);
+}
+
 /* ---- A listing with a pattern ---- */
 
 static void CheckListing(void) {
@@ -538,6 +588,7 @@ void CheckFiles(void) {
   Link("\\??\\T:", "\\Device\\Harddisk0\\Partition1\\TDATA\\4B570021");
   CheckDvd();
   CheckHardDiskFile();
+  CheckAccessAndRenames();
   CheckListing();
   CheckVolumeAndDisk();
   CheckTitleData();

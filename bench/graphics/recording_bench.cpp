@@ -1,6 +1,6 @@
 // What recording a frame costs, so that later renderers can be weighed against it: appends of the
-// usual payloads, draw storage taken by eight threads at once, and one hand-over round trip through
-// a render thread that only finishes the frame.
+// usual payloads and draw storage taken by eight threads at once. The hand-over to the render thread
+// needs the real global lock: frame_handover_bench, a Windows program.
 #include <benchmark/benchmark.h>
 
 #include "graphics/frame_recording.h"
@@ -34,16 +34,5 @@ static void BM_DrawStorageAlloc(benchmark::State& state) {
 // 8 x 200,000 blocks of 64 bytes stay well inside one frame's 256 MB.
 BENCHMARK(BM_DrawStorageAlloc)->Threads(1)->Iterations(200000);
 BENCHMARK(BM_DrawStorageAlloc)->Threads(8)->Iterations(200000);
-
-static void BM_HandOverRoundTrip(benchmark::State& state) {
-  EnsureRenderThreadIdle();
-  ResetRecordingForTest();
-  for (auto _ : state) {
-    AppendRenderCommand(kCmdPresent, sizeof(CmdPresentPayload));
-    HandOverFrame(1, 0);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_HandOverRoundTrip)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -28,7 +28,7 @@ void KW_STDCALL RtlEnterCriticalSection(GuestCriticalSection* section) {
   // The owner field cannot tell a released section from one just taken whose owner is not written
   // yet; the event can: only a release sets it.
   GlobalLockEnter();
-  while (section->event.signalState == 0) GlobalCondWait(-1);
+  while (section->event.signalState == 0) SleepOnObject(&section->event, -1);
   section->event.signalState = 0;
   GlobalLockLeave();
   owner.store(token, std::memory_order_relaxed);
@@ -45,7 +45,7 @@ void KW_STDCALL RtlLeaveCriticalSection(GuestCriticalSection* section) {
   if (lockCount.fetch_sub(1, std::memory_order_acq_rel) - 1 >= 0) {
     GlobalLockEnter();
     section->event.signalState = 1;
-    GlobalCondWakeAll();
+    WakeObjectWaiters(&section->event);
     GlobalLockLeave();
   }
 }

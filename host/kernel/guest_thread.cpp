@@ -80,13 +80,13 @@ void StartGuestThread(GuestThread* thread, uint32_t stackSize) {
 // Under the global lock: the thread has ended.
 static void MarkEnded(GuestThread* thread) {
   thread->header.signalState = 1;
-  GlobalCondWakeAll();
+  WakeObjectWaiters(thread);
 }
 
 void GuestThreadEntry(GuestThread* thread) {
   SetThreadControlBlock(thread->controlBlock);
   GlobalLockEnter();
-  while (thread->createSuspended) GlobalCondWait(-1);
+  while (thread->createSuspended) SleepOnObject(&thread->createSuspended, -1);
   GlobalLockLeave();
   LogMessage(kLogInfo,
              "thread %u starting: routine=%p ctx1=%p ctx2=%p",
@@ -152,7 +152,7 @@ uint32_t KW_STDCALL NtResumeThread(uint32_t handle, uint32_t* previousSuspendCou
   GlobalLockEnter();
   uint32_t previous = thread->createSuspended ? 1 : 0;
   thread->createSuspended = 0;
-  GlobalCondWakeAll();
+  WakeObjectWaiters(&thread->createSuspended);
   GlobalLockLeave();
   if (previousSuspendCount != nullptr) *previousSuspendCount = previous;
   return kStatusSuccess;

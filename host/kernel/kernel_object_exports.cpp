@@ -23,11 +23,11 @@ static void NoteEventName(const ObjectAttributes* attributes) {
   LogMessage(kLogInfo, "named event '%s' (names are not shared)", text);
 }
 
-// Under the global lock: the state changed, so every waiter looks again.
+// Under the global lock.
 static int32_t SetEventLocked(KernelEvent* event) {
   int32_t previous = event->header.signalState;
   event->header.signalState = 1;
-  GlobalCondWakeAll();
+  WakeObjectWaiters(event);
   return previous;
 }
 
@@ -94,7 +94,7 @@ uint32_t KW_STDCALL NtReleaseMutant(uint32_t handle, int32_t* previousCount) {
   int32_t previous = mutant->header.signalState;
   mutant->header.signalState = previous + 1;
   if (previous >= 0) mutant->owner = 0;
-  GlobalCondWakeAll();
+  WakeObjectWaiters(mutant);
   GlobalLockLeave();
   if (previousCount != nullptr) *previousCount = previous;
   return kStatusSuccess;
@@ -120,11 +120,11 @@ uint32_t KW_STDCALL NtWaitForSingleObjectEx(uint32_t handle, uint32_t mode, uint
   return WaitForHandle(handle, timeout);
 }
 
-enum : uint32_t { kMaximumWaitObjects = 64 };
-
 uint32_t KW_STDCALL NtWaitForMultipleObjectsEx(uint32_t count, const uint32_t* handles, uint32_t waitType,
                                                uint32_t mode, uint32_t alertable, const int64_t* timeout) {
   if (count > kMaximumWaitObjects) return kStatusInvalidParameter;
+  // Nothing could ever end a wait for any of no objects without a time limit.
+  if (count == 0 && waitType != 0 && timeout == nullptr) return kStatusInvalidParameter;
   DispatcherHeader* objects[kMaximumWaitObjects];
   for (uint32_t i = 0; i < count; i++) {
     objects[i] = (DispatcherHeader*)LookupWaitableHandle(handles[i]);
@@ -151,11 +151,13 @@ uint32_t KW_STDCALL KeDelayExecutionThread(uint32_t mode, uint32_t alertable, co
   }
   CountWait(remaining);
   uint64_t deadline = DeadlineAfter(HostClockNow(), remaining);
+  GlobalWake wake = {};  // nothing wakes a delay: it sleeps until its deadline
   GlobalLockEnter();
   for (;;) {
     uint64_t now = HostClockNow();
     if (now >= deadline) break;
-    GlobalCondWait(deadline == kNoTimeLimit ? -1 : (int64_t)(deadline - now));
+    GlobalWakeWait(&wake, deadline == kNoTimeLimit ? -1 : (int64_t)(deadline - now));
+    CountWakeUp();
   }
   GlobalLockLeave();
   return kStatusSuccess;

@@ -117,18 +117,76 @@ void* LookupWaitableHandle(uint32_t handle) {
   return LookupHandle(handle, kind == kHandleThread ? (uint32_t)kHandleThread : 0);
 }
 
-// ---- Waits ----
+// ---- Wait statistics ----
 
 static std::atomic<uint32_t> gWaitCounts[kWaitLengthCount];
 static std::atomic<uint32_t> gYieldCount;
+static std::atomic<uint32_t> gWakeUpCount;
 
 void CountWait(uint64_t remaining) { gWaitCounts[WaitLengthOf(remaining)].fetch_add(1, std::memory_order_relaxed); }
 void CountYield() { gYieldCount.fetch_add(1, std::memory_order_relaxed); }
+void CountWakeUp() { gWakeUpCount.fetch_add(1, std::memory_order_relaxed); }
 
 void ReadWaitStatistics(WaitStatistics* out) {
   for (uint32_t i = 0; i < kWaitLengthCount; i++) out->waits[i] = gWaitCounts[i].load(std::memory_order_relaxed);
   out->yields = gYieldCount.load(std::memory_order_relaxed);
+  out->wakeUps = gWakeUpCount.load(std::memory_order_relaxed);
 }
+
+// ---- Waiters ----
+
+// A sleeping thread's registration on one object: a block in the bucket of the object's address,
+// on the sleeper's own stack, linked in and out under the global lock.
+struct WaitBlock {
+  const void* object;
+  GlobalWake* wake;
+  WaitBlock* next;
+  WaitBlock* previous;
+};
+
+enum : uint32_t { kWaitBucketBits = 6 };
+static WaitBlock* gWaitBuckets[1u << kWaitBucketBits];  // under the global lock
+
+static WaitBlock** BucketOf(const void* object) {
+  uint32_t address = (uint32_t)(uintptr_t)object;
+  return &gWaitBuckets[(address * 2654435761u) >> (32 - kWaitBucketBits)];
+}
+
+static void Register(WaitBlock* block, const void* object, GlobalWake* wake) {
+  WaitBlock** bucket = BucketOf(object);
+  block->object = object;
+  block->wake = wake;
+  block->previous = nullptr;
+  block->next = *bucket;
+  if (*bucket != nullptr) (*bucket)->previous = block;
+  *bucket = block;
+}
+
+static void Unregister(WaitBlock* block) {
+  if (block->previous != nullptr) {
+    block->previous->next = block->next;
+  } else {
+    *BucketOf(block->object) = block->next;
+  }
+  if (block->next != nullptr) block->next->previous = block->previous;
+}
+
+void WakeObjectWaiters(const void* object) {
+  for (WaitBlock* block = *BucketOf(object); block != nullptr; block = block->next) {
+    if (block->object == object) GlobalWakeSignal(block->wake);
+  }
+}
+
+void SleepOnObject(const void* object, int64_t timeout) {
+  GlobalWake wake = {};
+  WaitBlock block;
+  Register(&block, object, &wake);
+  GlobalWakeWait(&wake, timeout);
+  Unregister(&block);
+  CountWakeUp();
+}
+
+// ---- Waits ----
 
 uint64_t TimeoutRemaining(const int64_t* timeout) {
   // Only an absolute time needs the wall clock.
@@ -162,26 +220,39 @@ static int32_t TrySatisfy(uint32_t count, DispatcherHeader* const* objects, bool
   return -1;
 }
 
-uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool waitAll, const int64_t* timeout) {
-  uint64_t remaining = TimeoutRemaining(timeout);
-  CountWait(remaining);
-  uint64_t deadline = DeadlineAfter(HostClockNow(), remaining);
-  uint32_t caller = OwnerToken();
-  GlobalLockEnter();
+// Under the global lock, after a first look found nothing to take: sleeps registered on every object
+// until the wait is satisfied (its status) or the deadline passes (-1).
+static int32_t SleepUntilSatisfied(uint32_t count, DispatcherHeader* const* objects, bool waitAll, uint32_t caller,
+                                   uint64_t deadline) {
+  GlobalWake wake = {};
+  WaitBlock blocks[kMaximumWaitObjects];
+  for (uint32_t i = 0; i < count; i++) Register(&blocks[i], objects[i], &wake);
+  int32_t satisfied = -1;
   for (;;) {
-    int32_t satisfied = TrySatisfy(count, objects, waitAll, caller);
-    if (satisfied >= 0) {
-      GlobalLockLeave();
-      return (uint32_t)satisfied;
-    }
     int64_t timeLeft = -1;
     if (deadline != kNoTimeLimit) {
       uint64_t now = HostClockNow();
       if (now >= deadline) break;
       timeLeft = (int64_t)(deadline - now);
     }
-    GlobalCondWait(timeLeft);
+    GlobalWakeWait(&wake, timeLeft);
+    CountWakeUp();
+    satisfied = TrySatisfy(count, objects, waitAll, caller);
+    if (satisfied >= 0) break;
   }
+  for (uint32_t i = 0; i < count; i++) Unregister(&blocks[i]);
+  return satisfied;
+}
+
+uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool waitAll, const int64_t* timeout) {
+  if (count > kMaximumWaitObjects) return kStatusInvalidParameter;
+  uint64_t remaining = TimeoutRemaining(timeout);
+  CountWait(remaining);
+  uint64_t deadline = DeadlineAfter(HostClockNow(), remaining);
+  uint32_t caller = OwnerToken();
+  GlobalLockEnter();
+  int32_t satisfied = TrySatisfy(count, objects, waitAll, caller);
+  if (satisfied < 0) satisfied = SleepUntilSatisfied(count, objects, waitAll, caller, deadline);
   GlobalLockLeave();
-  return kStatusTimeout;
+  return satisfied >= 0 ? (uint32_t)satisfied : kStatusTimeout;
 }

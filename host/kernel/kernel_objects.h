@@ -1,6 +1,7 @@
 // The kernel objects in the layouts the game's own code reads, the handle table and the one wait
-// routine. Every object state and the table change under the global lock, and each change wakes
-// every waiter: a waiter re-checks its own condition.
+// routine. Every object state and the table change under the global lock. A sleeping waiter is
+// registered on each object it waits for, and a change wakes the threads registered on that object
+// only, each of which re-checks its own condition.
 #pragma once
 
 #include <stddef.h>
@@ -22,7 +23,7 @@ struct DispatcherHeader {
   uint8_t size;  // in 32-bit words
   uint8_t inserted;
   int32_t signalState;
-  ListEntry waitListHead;  // points at itself: the host keeps no wait lists
+  ListEntry waitListHead;  // points at itself: the host keeps its waiters in a table of its own
 };
 static_assert(sizeof(DispatcherHeader) == 16);
 static_assert(offsetof(DispatcherHeader, type) == 0);
@@ -120,14 +121,26 @@ void* LookupWaitableHandle(uint32_t handle);
 // How long a wait on this timeout may last (kNoTimeLimit for none), against the wall clock.
 uint64_t TimeoutRemaining(const int64_t* timeout);
 
-// Returns 0 (all satisfied, or the first object), the index of the satisfied object, or 258 (timed out).
+enum : uint32_t { kMaximumWaitObjects = 64 };
+
+// Returns 0 (all satisfied, or the first object), the index of the satisfied object, or 258 (timed out);
+// 0xC000000D for more than kMaximumWaitObjects objects.
 uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool waitAll, const int64_t* timeout);
 
 struct WaitStatistics {
   uint32_t waits[kWaitLengthCount];  // by WaitLength
   uint32_t yields;
+  uint32_t wakeUps;  // a sleeping wait or delay woke (or its time ran out) and looked again
 };
 void ReadWaitStatistics(WaitStatistics* out);
-// Counts a wait (or a delay) of this length, and a yield of the processor.
+// Counts a wait (or a delay) of this length, a yield of the processor, and a sleeping wait's look again.
 void CountWait(uint64_t remaining);
 void CountYield();
+void CountWakeUp();
+
+// Under the global lock: the object at this address changed, so the threads waiting on it look again.
+void WakeObjectWaiters(const void* object);
+// Under the global lock: sleeps until WakeObjectWaiters names this address or the time (100-ns units,
+// negative for none) runs out, for a wait on something that is not a dispatcher object of its own (a
+// critical section's hand-over, a suspended start). The caller looks at its condition again.
+void SleepOnObject(const void* object, int64_t timeout);

@@ -23,6 +23,8 @@ enum NtStatus : uint32_t {
   kStatusObjectNameCollision = 0xC0000035,
   kStatusObjectPathNotFound = 0xC000003A,
   kStatusMutantNotOwned = 0xC0000046,
+  kStatusDiskFull = 0xC000007F,
   kStatusFileIsADirectory = 0xC00000BA,
   kStatusNotADirectory = 0xC0000103,
+  kStatusIoDeviceError = 0xC0000185,
 };

@@ -22,6 +22,7 @@ static constexpr StatusErrorRow kStatusErrorRows[] = {
     {0xC000003A, 3},     // object path not found
     {0xC000007F, 112},   // disk full
     {0xC0000103, 267},   // not a directory
+    {0xC0000185, 1117},  // device I/O error
     {0x00000102, 1460},  // timeout
     {0x00000103, 997},   // pending
 };

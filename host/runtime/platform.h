@@ -5,10 +5,13 @@
 
 #include <stdint.h>
 
+// The game's calling conventions; the native build has only one.
 #if defined(_WIN32)
 #define KW_STDCALL __attribute__((stdcall))
+#define KW_THISCALL __attribute__((thiscall))
 #else
 #define KW_STDCALL
+#define KW_THISCALL
 #endif
 
 // ---- Memory ----------------------------------------------------------------------------------
@@ -42,6 +45,7 @@ enum FileResult : uint32_t {
   kFilePathNotFound = 2,
   kFileAlreadyExists = 3,
   kFileAccessDenied = 4,
+  kFileDiskFull = 5,
   kFileOtherFailure = 6,
 };
 
@@ -72,8 +76,14 @@ FileResult FileResultFromWindowsError(uint32_t error);
 
 FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, HostFile** out);
 void FileClose(HostFile* file);
+// Transfers at an offset, from any thread; a read at or past the end is kFileOk with the bytes there,
+// and a failure gives 0 bytes. One that starts where the last one on this file ended goes on from the
+// handle's own position, which is far cheaper than naming the offset (each open has its own).
 FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesRead);
 FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesWritten);
+// How many transfers so far had to move their file's position first; the others read or wrote where
+// the last transfer on that file ended. A statistic.
+uint32_t FilePositionMoves();
 uint64_t FileSize(HostFile* file);
 int FileSetSize(HostFile* file, uint64_t size);
 int FileStat(const char* path, FileStatInfo* out);
@@ -81,6 +91,8 @@ int MakeFolder(const char* path);
 int DeletePath(const char* path);
 int DeleteToRecycleBin(const char* path);
 int MovePath(const char* from, const char* to);
+// The same without replacing: kFileAlreadyExists when the target is taken, and nothing moves.
+FileResult MovePathNoReplace(const char* from, const char* to);
 // Always returns 0; a folder that cannot be listed gives a count of 0 and an empty array.
 int ListFolder(const char* path, FolderEntry** entries, uint32_t* count);
 void FreeFolderList(FolderEntry* entries, uint32_t count);
@@ -130,6 +142,15 @@ void GlobalLockLeave();
 int GlobalCondWait(int64_t timeout);
 void GlobalCondWakeAll();
 
+// One sleeping thread's own wake on the global lock: a condition variable only that thread sleeps on,
+// so that a change wakes the threads it concerns and no others. Zero-initialised is ready to use; it
+// needs no release. Both calls with the global lock held; the wait as GlobalCondWait.
+struct GlobalWake {
+  void* word;
+};
+int GlobalWakeWait(GlobalWake* wake, int64_t timeout);
+void GlobalWakeSignal(GlobalWake* wake);
+
 // A small lock private to one module (the log, the settings file). Zero-initialised is ready to use.
 struct HostLock {
   void* word;
@@ -167,6 +188,9 @@ int FindDriveByLabel(const char* label, char* buffer, uint32_t size);
 // ---- Memory note and report ------------------------------------------------------------------
 
 uint32_t MemoryNote(char* buffer, uint32_t size, uint32_t* pageFaults);
+// The same note with another low-memory threshold than kLowMemoryRule, so a test can force the flag.
+struct LowMemoryRule;
+uint32_t MemoryNoteAgainst(const LowMemoryRule& rule, char* buffer, uint32_t size, uint32_t* pageFaults);
 int LowMemoryFlag();
 void LogMemoryReport(const char* tag);
 

@@ -25,3 +25,7 @@ uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex) {
   for (int i = 0; i < 4; i++) destination[2 + i] = (uint8_t)(displacement >> (8 * i));
   return 6;
 }
+
+int IsLowMemory(const LowMemoryRule& rule, uint32_t freeMegabytes, uint32_t memoryLoadPercent) {
+  return freeMegabytes < rule.freeMegabytes || memoryLoadPercent > rule.mostLoadPercent;
+}

@@ -14,3 +14,12 @@ uint32_t DurationToMilliseconds(uint64_t duration);
 
 // The 6-byte "mov eax, fs:[0xE10 + 4 * slot]"; returns 6.
 uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex);
+
+// The memory note's low-memory flag: less physical memory free than the rule's megabytes, or more
+// of it in use than its percent.
+struct LowMemoryRule {
+  uint32_t freeMegabytes;
+  uint32_t mostLoadPercent;
+};
+constexpr LowMemoryRule kLowMemoryRule = {1200, 89};
+int IsLowMemory(const LowMemoryRule& rule, uint32_t freeMegabytes, uint32_t memoryLoadPercent);

@@ -1,5 +1,6 @@
 // The test run of --seconds: the process ends by itself, as a normal end, after that many seconds.
 #include "game_start.h"
+#include "graphics/direct3d/frame_pacing.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
@@ -9,9 +10,9 @@ enum : uint32_t { kTestRunTimerStackBytes = 64 * 1024 };
 static void TestRunTimer(void* argument) {
   uint32_t seconds = gHostOptions.testRunSeconds;
   HostSleep((uint64_t)seconds * 10000000);
-  // Frames are counted by the graphics once they present any; until then there are none.
-  uint32_t presented = 0;
-  LogMessage(kLogInfo, "test run finished after %u seconds: the game presented %u frames.", seconds, presented);
+  // Every frame end presents a frame: the counter stays 0 until the game ends one.
+  LogMessage(
+      kLogInfo, "test run finished after %u seconds: the game presented %u frames.", seconds, CurrentFrameNumber());
   LogMessage(kLogInfo, "Please send Kerbwick.log (next to Kerbwick.exe) to Orvik.");
   ExitHost(0);
 }

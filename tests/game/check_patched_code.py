@@ -18,7 +18,7 @@ def float_bits(value):
     return struct.unpack("<I", struct.pack("<f", value))[0]
 
 
-# ---- The sites, from the patches' documented rows ----
+# ---- The sites and what each patch writes there, kept apart from the host's own tables ----
 
 CALL_INSERTS = [  # site, length of the displaced instruction, stub
     (0x8a509, 6, "GreyBarStub"),

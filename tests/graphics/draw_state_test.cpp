@@ -324,8 +324,29 @@ TEST_F(DrawStateTest, TargetAndDepthBufferFollowTheRenderTarget) {
   HandOverFrame(1, 0);
   HandOverFrame(1, 0);
   EXPECT_FALSE(TestPageIsAllocated(AtAddress<void>(depth)));
+
+  // The buffer may take 256 MB: a target of exactly that many bytes of depth gets one, a larger
+  // target none. Only the sizes are read, so the target's own storage stays small.
+  struct Size {
+    uint32_t width, height;
+    bool made;
+  };
+  const Size sizes[] = {{8192, 8192, true}, {8192, 8193, false}};
+  HostResource* huge = MakeTestResource(kResourceSurface, 64, 64, 30);
+  gDevice.renderTargetSlot = huge;
+  for (const Size& c : sizes) {
+    huge->width = c.width;
+    huge->height = c.height;
+    SnapshotDrawState();
+    ASSERT_EQ(state().depthBuffer != 0, c.made) << c.width << "x" << c.height;
+    if (c.made) EXPECT_EQ(AtAddress<float>(state().depthBuffer)[8192u * 8192 - 1], 1.0f);
+  }
+  huge->width = huge->height = 64;
   gDevice.renderTargetSlot = nullptr;
   SnapshotDrawState();  // back to the back buffer's size
+  HandOverFrame(1, 0);
+  HandOverFrame(1, 0);  // the big one goes
+  FreeTestResource(huge);
   FreeTestResource(sameSize);
   FreeTestResource(smaller);
   FreeTestResource(view);
@@ -412,23 +433,29 @@ TEST_F(DrawStateTest, PromptPicturesOfTheStyleInForceStandIn) {
   EXPECT_EQ(stage.highDetailWidth, 64u);
   EXPECT_EQ(stage.highDetailHeight, 32u);
 
+  // What index 13 would name past the four buttons of style 1: the next style's first picture.
+  gPromptPictureSet[PromptPictureIndex(2, 0, 0, 0)] = plain;
   struct Case {
     int32_t setting;
     uint32_t width;
     uint32_t promptsPresent;
+    uint32_t promptIndex;
   };
   const Case kept[] = {
-      {kPromptsOriginal, 32, 1},     // the game's own pictures
-      {kPromptsPlayStation, 33, 1},  // a picture of another size
-      {kPromptsPlayStation, 32, 0},  // no prompt pictures loaded
-      {kPromptsXbox, 32, 1},         // nothing loaded for that style
+      {kPromptsOriginal, 32, 1, 5},      // the game's own pictures
+      {kPromptsPlayStation, 33, 1, 5},   // a picture of another size
+      {kPromptsPlayStation, 32, 0, 5},   // no prompt pictures loaded
+      {kPromptsXbox, 32, 1, 5},          // nothing loaded for that style
+      {kPromptsPlayStation, 32, 1, 13},  // past the twelve prompts
   };
   for (const Case& c : kept) {
     gHostSettings.buttonPrompts = (ButtonPrompts)c.setting;
     gPromptPicturesPresent = c.promptsPresent;
     texture->width = c.width;
+    texture->promptIndex = c.promptIndex;
     SnapshotDrawState();
-    EXPECT_EQ(state().stages[0].picture, texture->decodedPicture) << c.setting << " " << c.width;
+    EXPECT_EQ(state().stages[0].picture, texture->decodedPicture)
+        << c.setting << " " << c.width << " " << c.promptIndex;
     EXPECT_EQ(state().stages[0].highDetail, 0u);
   }
   PageFree(plain.pixels, 0);

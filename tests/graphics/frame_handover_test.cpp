@@ -105,6 +105,7 @@ TEST_F(FrameHandOverTest, DroppedFrameKeepsItsFreeAndUploadCommands) {
   MakeRendererBusy();
   RecordedFrame* frame = FrameBeingRecorded();
   AppendRenderCommand(kCmdDrawState, sizeof(CmdDrawStatePayload));
+  AppendRenderCommand(kCmdBlank, 0);  // a record of its header alone: the walk goes on past it
   ((CmdFreeGuestMemoryPayload*)AppendRenderCommand(kCmdFreeGuestMemory, 4))->address = 0x1234000;
   AppendRenderCommand(kCmdTriangle, sizeof(CmdTrianglePayload));
   auto* upload = (CmdUploadTexturesHeader*)AppendRenderCommand(kCmdUploadTextures, 4 + sizeof(TextureStage));
@@ -167,6 +168,10 @@ TEST_F(FrameHandOverTest, FreeGuestMemoryBeforeAndAfterTheRenderThreadStarts) {
   uint32_t deferred = DeferredFreeCount();
   FreeGuestMemory(late, kBytes);
   EXPECT_EQ(DeferredFreeCount(), deferred + 1);
+  // More than the list's first 1024 entries: the ones from before it grew must survive the growth.
+  const uint32_t kMany = 1100;
+  for (uint32_t i = 0; i < kMany; i++) FreeGuestMemory(PageAlloc(4096), 4096);
+  EXPECT_EQ(DeferredFreeCount(), deferred + 1 + kMany);
   kilobytes = PageAllocatedKilobytes();  // the deferred list itself may have grown
   HoldRenderThread(true);
   HandOverFrame(0, 0);  // publishes that frame; the renderer has not drawn it
@@ -175,7 +180,7 @@ TEST_F(FrameHandOverTest, FreeGuestMemoryBeforeAndAfterTheRenderThreadStarts) {
   EnsureRenderThreadIdle();
   EXPECT_EQ(PageAllocatedKilobytes(), kilobytes) << "only a hand-over frees";
   HandOverFrame(0, 0);
-  EXPECT_EQ(PageAllocatedKilobytes(), kilobytes - 64);
+  EXPECT_EQ(PageAllocatedKilobytes(), kilobytes - 64 - 4 * kMany);
   EXPECT_EQ(DeferredFreeCount(), deferred);
   FreeGuestMemory(nullptr, kBytes);
   EXPECT_EQ(DeferredFreeCount(), deferred);

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "runtime/platform.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
+#include "scratch_folders.h"
 #include "test_platform.h"
 
 // A .kwt file as the HD-texture job writes it: the little-endian header words, then the data.
@@ -47,11 +47,7 @@ class HdTextureFileTest : public ::testing::Test {
   void SetUp() override {
     EnsureRenderThreadIdle();
     ResetRecordingForTest();
-    // Unique per run: test runs of other checkouts may share the temporary folder.
-    static const std::string run = std::to_string(std::random_device{}());
-    folder = (std::filesystem::temp_directory_path() / ("kw_hd_" + run + "_" + std::to_string(counter++))).string();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = ScratchFolder("hd-" + std::to_string(counter++));
     StrCopyBounded(gHdFolder, folder.c_str(), sizeof(gHdFolder));
     gDevice = {};
     backBuffer = MakeTestResource(kResourceSurface, 64, 64, 30);
@@ -74,7 +70,6 @@ class HdTextureFileTest : public ::testing::Test {
     gHostOptions.testHd = 0;
     FreeTestResource(backBuffer);
     FreeTestResource(texture);
-    std::filesystem::remove_all(folder);
   }
   // A loose entry for a 64 x 64 game texture of the given hash.
   HdTextureEntry* AddEntry(uint32_t hash) {

@@ -17,8 +17,7 @@
 TEST(KernelExportTable, HoldsOneRowPerOrdinalInOrder) {
   uint32_t count = 0;
   const KernelExportRow* rows = KernelExportRows(&count);
-  ASSERT_GE(count, 103u);
-  ASSERT_LE(count, 120u);
+  ASSERT_EQ(count, 120u);  // 111 functions and 9 variables
   for (uint32_t i = 0; i < count; i++) {
     SCOPED_TRACE(rows[i].ordinal);
     if (i > 0) EXPECT_GT(rows[i].ordinal, rows[i - 1].ordinal);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -407,6 +408,44 @@ TEST_F(Kernel, WaitsOnHandlesThatAreNotWaitable) {
   FreeHandle(link);
 }
 
+namespace {
+
+struct EmptyWait {
+  uint32_t waitType;
+  const int64_t* timeout;
+  uint32_t status;
+};
+
+}  // namespace
+
+static void WaitOnNothing(void* context) {
+  EmptyWait* wait = (EmptyWait*)context;
+  wait->status = NtWaitForMultipleObjectsEx(0, nullptr, wait->waitType, 0, 0, wait->timeout);
+}
+
+TEST_F(Kernel, WaitsOnNoHandlesAtAll) {
+  // Each on a thread of its own: a wait that never ends fails the bounded wait for the thread.
+  int64_t oneMs = RelativeMs(1);
+  struct Case {
+    const char* what;
+    uint32_t waitType;
+    const int64_t* timeout;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"any, without limit: nothing could ever end it", 1, nullptr, kStatusInvalidParameter},
+      {"any, with a timeout: a delay", 1, &oneMs, kStatusTimeout},
+      {"all, without limit: all of none are signalled", 0, nullptr, kStatusSuccess},
+  };
+  for (const Case& c : cases) {
+    static EmptyWait wait;  // static: a thread that never ends keeps valid memory
+    wait = {c.waitType, c.timeout, 0xFFFFFFFF};
+    uint32_t thread = StartTestThread(WaitOnNothing, &wait);
+    ASSERT_EQ(WaitHandle(thread, 5000), kStatusSuccess) << c.what;
+    EXPECT_EQ(wait.status, c.status) << c.what;
+  }
+}
+
 TEST_F(Kernel, WaitsAndDelaysAreCountedByLength) {
   uint32_t event = NewEvent(0, 1);
   WaitStatistics before, after;
@@ -429,6 +468,109 @@ TEST_F(Kernel, WaitsAndDelaysAreCountedByLength) {
   EXPECT_EQ(after.waits[kWaitOneToTenMs] - before.waits[kWaitOneToTenMs], 2u);
   EXPECT_EQ(after.waits[kWaitTenMsOrMore] - before.waits[kWaitTenMsOrMore], 1u);
   EXPECT_EQ(after.yields - before.yields, 2u);
+}
+
+namespace {
+
+// Three setters, one event each, take turns in the order given; the last one notes what the two
+// before it left.
+struct OrderedSets {
+  uint32_t events[3];
+  uint32_t turns[3];  // synchronization events: the setter's turn has come
+  uint32_t order[3];  // the setters' indices in the order they set
+  std::atomic<int> sets{0};
+  int32_t statesBeforeLast[3];
+};
+
+struct Setter {
+  OrderedSets* sets;
+  uint32_t index;
+};
+
+}  // namespace
+
+static void SetInTurn(void* context) {
+  Setter* setter = (Setter*)context;
+  OrderedSets* sets = setter->sets;
+  NtWaitForSingleObject(sets->turns[setter->index], 0, nullptr);
+  Sleep(5);  // the waiter is asleep again before each set
+  int position = sets->sets.fetch_add(1);
+  if (position == 2) {
+    for (uint32_t i = 0; i < 3; i++) sets->statesBeforeLast[i] = State(sets->events[i]);
+  }
+  NtSetEvent(sets->events[setter->index], nullptr);
+  if (position < 2) NtSetEvent(sets->turns[sets->order[position + 1]], nullptr);
+}
+
+TEST_F(Kernel, WaitAllOnThreeEventsSetFromThreeThreadsInEveryOrder) {
+  uint32_t order[3] = {0, 1, 2};
+  int orders = 0;
+  do {
+    SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2]);
+    static OrderedSets sets;  // static: should a thread be stuck, it keeps valid memory
+    sets.sets.store(0);
+    // Two synchronization events and a notification event between them.
+    const uint32_t types[3] = {1, 0, 1};
+    for (uint32_t i = 0; i < 3; i++) {
+      sets.events[i] = NewEvent(types[i], 0);
+      sets.turns[i] = NewEvent(1, 0);
+      sets.order[i] = order[i];
+    }
+    static Setter setters[3];
+    uint32_t threads[3];
+    for (uint32_t i = 0; i < 3; i++) {
+      setters[i] = {&sets, i};
+      threads[i] = StartTestThread(SetInTurn, &setters[i]);
+    }
+    NtSetEvent(sets.turns[order[0]], nullptr);
+    int64_t bound = RelativeMs(5000);
+    ASSERT_EQ(NtWaitForMultipleObjectsEx(3, sets.events, 0, 0, 0, &bound), kStatusSuccess);
+    EXPECT_EQ(sets.sets.load(), 3) << "the wait ended only after the last set";
+    // Nothing was taken while some were still unset.
+    EXPECT_EQ(sets.statesBeforeLast[order[0]], 1);
+    EXPECT_EQ(sets.statesBeforeLast[order[1]], 1);
+    EXPECT_EQ(sets.statesBeforeLast[order[2]], 0);
+    EXPECT_EQ(State(sets.events[0]), 0) << "taken";
+    EXPECT_EQ(State(sets.events[1]), 1) << "a notification event stays set";
+    EXPECT_EQ(State(sets.events[2]), 0) << "taken";
+    for (uint32_t thread : threads) EXPECT_EQ(WaitHandle(thread, 5000), kStatusSuccess);
+    orders++;
+  } while (std::next_permutation(order, order + 3));
+  EXPECT_EQ(orders, 6);
+}
+
+static void EndAtOnce(void*) {}
+
+TEST_F(Kernel, AChangeWakesOnlyTheThreadsWaitingOnItsObject) {
+  // Nothing else waits in this process now, so every wake-up counted is the waiter's on A.
+  uint32_t a = NewEvent(1, 0), b = NewEvent(1, 0), mutant = NewMutant(true);
+  std::atomic<int> released{0};
+  Waiter waiter{a, &released};
+  uint32_t thread = StartTestThread(WaitThenCount, &waiter);
+  Sleep(50);  // asleep on A
+  WaitStatistics before, after;
+  ReadWaitStatistics(&before);
+  for (int i = 0; i < 20; i++) {
+    NtSetEvent(b, nullptr);
+    Sleep(1);
+  }
+  EXPECT_EQ(NtWaitForSingleObject(mutant, 0, nullptr), kStatusSuccess);  // taken again at once: no sleep
+  EXPECT_EQ(NtReleaseMutant(mutant, nullptr), kStatusSuccess);
+  EXPECT_EQ(NtReleaseMutant(mutant, nullptr), kStatusSuccess);
+  uint32_t other = StartTestThread(EndAtOnce, nullptr);
+  for (int i = 0; i < 5000 && State(other) == 0; i++) Sleep(1);  // not a wait: that would count
+  EXPECT_EQ(State(other), 1);
+  Sleep(20);
+  ReadWaitStatistics(&after);
+  EXPECT_EQ(after.wakeUps - before.wakeUps, 0u) << "the waiter on A looked again at changes of other objects";
+  EXPECT_EQ(released.load(), 0);
+  // A's own set wakes it once, and it takes A.
+  NtSetEvent(a, nullptr);
+  ASSERT_TRUE(Reaches(released, 1));
+  ReadWaitStatistics(&after);
+  EXPECT_EQ(after.wakeUps - before.wakeUps, 1u);
+  EXPECT_EQ(State(a), 0);
+  EXPECT_EQ(WaitHandle(thread, 5000), kStatusSuccess);
 }
 
 static std::atomic<int> gDpcRan;
@@ -479,8 +621,14 @@ TEST_F(Kernel, CriticalSectionJustTakenIsNotTakenAgainBeforeItsOwnerIsWritten) {
   race.section.lockCount = 0;
   uint32_t thread = StartTestThread(EnterAndLeave, &race);
   Sleep(30);
-  NtSetEvent(NewEvent(0, 0), nullptr);  // a wake-up for everyone: the waiter looks again
+  WaitStatistics before, after;
+  ReadWaitStatistics(&before);
+  GlobalLockEnter();
+  WakeObjectWaiters(&race.section.event);  // a wake-up with nothing handed over: the waiter looks again
+  GlobalLockLeave();
   Sleep(30);
+  ReadWaitStatistics(&after);
+  EXPECT_EQ(after.wakeUps - before.wakeUps, 1u) << "the waiter looked again";
   EXPECT_EQ(race.entered.load(), 0);
   race.section.owner = (uint32_t)(uintptr_t)CurrentGuestThread();
   race.section.recursionCount = 1;

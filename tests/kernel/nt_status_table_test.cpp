@@ -24,6 +24,7 @@ static const uint32_t kMapped[] = {0,
                                    0xC000003A,
                                    0xC000007F,
                                    0xC0000103,
+                                   0xC0000185,
                                    258,
                                    259};
 

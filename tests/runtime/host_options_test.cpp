@@ -56,10 +56,14 @@ TEST(HostOptions, EachOptionReachesItsVariable) {
        [] { return o.vertexThreads == 2 && o.renderThreads == 4 && o.testStallFrame == 300; }},
       {"--test-gpu-vs", nullptr, [] { return o.testGpuVs == 1 && o.gpuPlacement == 1; }},
       {"--prompts PlayStation", nullptr, [] { return o.promptsGiven == 1 && o.prompts == kPromptsPlayStation; }},
-      {"--prompts gamecube", nullptr, [] { return o.promptsGiven == 1 && o.prompts == kPromptsAuto; }},
+      {"--prompts glimmerbox", nullptr, [] { return o.promptsGiven == 1 && o.prompts == kPromptsAuto; }},
       {"--memdump 12.5 --memdump 3",
        nullptr,
        [] { return o.memdumpCount == 2 && o.memdumpTenths[0] == 125 && o.memdumpTenths[1] == 30; }},
+      // Eight are kept; a ninth is read and dropped.
+      {"--memdump 1 --memdump 2 --memdump 3 --memdump 4 --memdump 5 --memdump 6 --memdump 7 --memdump 8 --memdump 9",
+       nullptr,
+       [] { return o.memdumpCount == 8 && o.memdumpTenths[0] == 10 && o.memdumpTenths[7] == 80; }},
       {"--set32 1E0000:5@r30 --set32 207a08:7@4.5",
        nullptr,
        [] {
@@ -114,9 +118,10 @@ TEST(HostOptions, EachOptionReachesItsVariable) {
       {"--software --fullscreen --resolution 1440",
        nullptr,
        [] { return o.software && o.fullscreen && o.resolution == 1440; }},
-      {"--console", nullptr, [] { return true; }},
+      {"--console --trace", nullptr, [] { return o.trace == 1; }},  // takes no argument
       {"--Trace", "--Trace", [] { return o.trace == 0; }},
-      {"first.xbe --unknown second.xbe", "second.xbe", [] { return true; }},
+      // A stray word takes no argument, and the reading goes on after it.
+      {"first.xbe --unknown --seconds 4 second.xbe", "second.xbe", [] { return o.testRunSeconds == 4; }},
       {"--trace --seconds", "--seconds", [] { return o.trace == 1 && o.testRunSeconds == 0; }},
   };
   for (const Case& c : cases) {

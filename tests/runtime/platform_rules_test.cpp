@@ -30,7 +30,9 @@ TEST(CounterTo100ns, ExactForEveryFrequency) {
       {3579545, 3579545, kTen},                            // the ACPI timer: one second
       {1, 3, 3333333},                                     // rounds down, as integer division does
       {2999999999ull * 1000, 2999999999ull, 1000 * kTen},  // a 3 GHz counter after 1000 s
-      {~0ull, 1000000000ull, (~0ull / 1000000000ull) * kTen + ((~0ull % 1000000000ull) * kTen) / 1000000000ull},
+      // Exact quotients worked out apart (Python's integers): a plain count * 10^7 would overflow.
+      {~0ull, 1000000000ull, 184467440737095516ull},
+      {1ull << 62, 3579545, 12883441941440568295ull},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CounterTo100ns(c.count, c.frequency), c.expected) << c.count << " at " << c.frequency;
@@ -58,6 +60,25 @@ TEST(EncodeTlsLoad, MovEaxFromTheSlotsPlaceInTheThreadBlock) {
   EXPECT_EQ(code[6], 0);
   EncodeTlsLoad(code, 63);
   EXPECT_EQ(code[2] | code[3] << 8, 0xE10 + 4 * 63);
+}
+
+TEST(IsLowMemory, UnderTwelveHundredMegabytesFreeOrOverEightyNinePercentInUse) {
+  struct Case {
+    uint32_t freeMegabytes, load;
+    int low;
+  };
+  const Case cases[] = {
+      {1200, 89, 0},
+      {1199, 89, 1},
+      {1200, 90, 1},
+      {0, 0, 1},
+      {65536, 10, 0},
+      {65536, 100, 1},
+      {0xFFFFFFFF, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsLowMemory(kLowMemoryRule, c.freeMegabytes, c.load), c.low) << c.freeMegabytes << " MB, " << c.load;
+  }
 }
 
 static uint8_t gFakeCode[0x200000];

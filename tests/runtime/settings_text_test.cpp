@@ -311,6 +311,12 @@ TEST(SettingsUpgrade, AFileCutBeforeAnyRowGetsTheRestOnceAndFrom) {
     EXPECT_EQ(once.messages[0], std::string("Kerbwick.ini: added new settings (") + row.search + " ...)");
     EXPECT_EQ(once.text, text);
   }
+  // An empty file has no last line to end: the text from the first row on, and nothing before it.
+  Upgraded empty = Upgrade("");
+  ASSERT_EQ(empty.messages.size(), 1u);
+  EXPECT_EQ(empty.messages[0],
+            std::string("Kerbwick.ini: added new settings (") + kSettingsUpgradeRows[0].search + " ...)");
+  EXPECT_EQ(empty.text, text.substr(kSettingsUpgradeRows[0].start));
 }
 
 TEST(SettingsUpgrade, EverySettingButVrGpuShareGetsItsNoteToTheEndAppendedOnce) {
@@ -341,6 +347,10 @@ TEST(SettingsUpgrade, AStepThatWouldNotFitIsSkipped) {
 }
 
 TEST(SettingsParse, RulesOfEachKind) {
+  // A value that just fits, and one a character longer, which is cut.
+  static const std::string kFullFolder(kSaveFolderMaxChars, 'd');
+  static const std::string kFullFolderLine = "save_folder = " + std::string(kSaveFolderMaxChars, 'D');
+  static const std::string kLongFolderLine = kFullFolderLine + "d";
   struct Case {
     const char* text;
     std::function<bool(const HostSettings&)> holds;
@@ -363,6 +373,8 @@ TEST(SettingsParse, RulesOfEachKind) {
       {"resolution = 1080p", [](S s) { return s.renderScale == 2.25f; }},
       {"fps_limit = auto", [](S s) { return s.fpsLimitAuto == 1 && s.fpsLimit == 60; }},
       {"fps_limit = 144", [](S s) { return s.fpsLimitAuto == 0 && s.fpsLimit == 144; }},
+      {"fps_limit = 30", [](S s) { return s.fpsLimitAuto == 0 && s.fpsLimit == 30; }},
+      {"fps_limit = 29", [](S s) { return s.fpsLimitAuto == 0 && s.fpsLimit == 60; }},
       {"fps_limit = 20", [](S s) { return s.fpsLimitAuto == 0 && s.fpsLimit == 60; }},
       {"fps_limit = 0", [](S s) { return s.fpsLimitAuto == 0 && s.fpsLimit == 60; }},
       {"aspect = auto", [](S s) { return s.aspect == -1.0f; }},
@@ -385,7 +397,7 @@ TEST(SettingsParse, RulesOfEachKind) {
        [](S s) { return s.lightbar[0] == 0 && s.lightbar[1] == 0 && s.lightbar[2] == 64; }},
       {"button_prompts = PlayStation", [](S s) { return s.buttonPrompts == kPromptsPlayStation; }},
       {"button_prompts = nintendo", [](S s) { return s.buttonPrompts == kPromptsNintendo; }},
-      {"button_prompts = ps5", [](S s) { return s.buttonPrompts == kPromptsAuto; }},
+      {"button_prompts = glimmerbox", [](S s) { return s.buttonPrompts == kPromptsAuto; }},
       {"controllers = separate", [](S s) { return s.controllers == kControllersSeparate; }},
       {"controllers = shared", [](S s) { return s.controllers == kControllersShared; }},
       {"controllers = two", [](S s) { return s.controllers == kControllersAuto; }},
@@ -393,6 +405,8 @@ TEST(SettingsParse, RulesOfEachKind) {
       {"hud = middle", [](S s) { return s.hudWide == 1; }},
       {"save_folder = D:\\Saves ; mine", [](S s) { return std::string(s.saveFolder) == "d:\\saves"; }},
       {"save_folder = ", [](S s) { return s.saveFolder[0] == 0; }},
+      {kFullFolderLine.c_str(), [](S s) { return std::string(s.saveFolder) == kFullFolder; }},
+      {kLongFolderLine.c_str(), [](S s) { return std::string(s.saveFolder) == kFullFolder; }},
       {"logos = none", [](S s) { return s.logos == kLogosNone; }},
       {"logos = skip", [](S s) { return s.logos == kLogosSkip; }},
       {"logos = skipped", [](S s) { return s.logos == kLogosSkippable; }},
@@ -492,6 +506,11 @@ TEST(SettingsParse, UnknownKeysAreReportedLowerCasedAndTheRestSkipped) {
   EXPECT_EQ(unknown, (std::vector<std::string>{"bogus", "also unknown"}));
   HostSettings expected = kSettingsStart;
   EXPECT_EQ(memcmp(&parsed, &expected, sizeof(parsed)), 0);
+  // Keys are read into 63 characters: one that just fits, and one a character longer, which is cut.
+  std::string fullKey(63, 'k');
+  unknown.clear();
+  Parse(fullKey + " = 1\r\n" + fullKey + "X = 1\r\n", &unknown);
+  EXPECT_EQ(unknown, (std::vector<std::string>{fullKey, fullKey}));
 }
 
 TEST(SettingsNumbers, IntegerAndRealForms) {

@@ -81,7 +81,7 @@ struct Lcg {
 
 }  // namespace
 
-TEST(Formatter, DocumentedExamples) {
+TEST(Formatter, WidthsPrecisionsAndEachConversion) {
   ExpectRows({
       {"width 5", Format("%5s", "ab"), "   ab"},
       {"width 5 left", Format("%-5s", "cd"), "cd   "},
@@ -226,7 +226,7 @@ TEST(Formatter, TruncationContract) {
   }
 }
 
-TEST(Formatter, DocumentedTruncationExample) {
+TEST(Formatter, CutsToTheBufferAndReturnsTheWholeLength) {
   char buffer[4] = {'x', 'x', 'x', 'x'};
   EXPECT_EQ(StrFormat(buffer, sizeof buffer, "%s", "abcdef"), 6u);
   EXPECT_STREQ(buffer, "abc");

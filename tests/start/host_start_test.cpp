@@ -276,12 +276,13 @@ TEST(HostSettingsFile, WritersOnManyThreadsKeepEachOthersKeys) {
 
 TEST(HostStart, TestRunTimerEndsTheRunNormally) {
   std::string folder = ProgramFolder("test-run", "startup_probe.exe");
-  ChildResult result = RunIn(folder, "test-run 1", "startup_probe.exe");
+  // The frames counted are the game's frame ends, as the frame counter holds them.
+  ChildResult result = RunIn(folder, "test-run 1 5", "startup_probe.exe");
   EXPECT_EQ(result.exitCode, 0u);
   std::string log = Log(folder);
   EXPECT_EQ(LogLines(log, "INFO", ""),
             (std::vector<std::string>{"test mode: the run stops by itself after 1 seconds",
-                                      "test run finished after 1 seconds: the game presented 0 frames.",
+                                      "test run finished after 1 seconds: the game presented 5 frames.",
                                       "Please send Kerbwick.log (next to Kerbwick.exe) to Orvik.",
                                       "closed normally"}))
       << log;

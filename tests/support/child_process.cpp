@@ -160,37 +160,6 @@ std::string FolderOfThisProgram() {
   return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
-static void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
-std::string ScratchFolder(const std::string& name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring root = std::wstring(temp) + L"kerbwick-tests";
-  CreateDirectoryW(root.c_str(), nullptr);
-  std::wstring folder = root + L"\\" + Wide(name) + L"-" + std::to_wstring(GetCurrentProcessId());
-  RemoveTree(folder);
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return Narrow(folder.c_str());
-}
-
 bool CopyInto(const std::string& file, const std::string& folder) {
   size_t slash = file.find_last_of("\\/");
   std::string name = slash == std::string::npos ? file : file.substr(slash + 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folders.h"
+
 struct ChildResult {
   bool started = false;
   bool timedOut = false;
@@ -30,8 +32,7 @@ bool ReadChildMemory(void* process, unsigned address, void* out, size_t size);
 // the texts of the boxes dismissed. Boxes listed in alreadySeen are left out and new ones added to it.
 std::vector<std::string> DismissMessageBoxes(unsigned processId, std::vector<void*>* alreadySeen = nullptr);
 
-// Test files: a fresh folder under the prefix's temporary folder, and small file helpers.
-std::string ScratchFolder(const std::string& name);
+// Small file helpers for the tests (their folders come from scratch_folders.h).
 std::string FolderOfThisProgram();
 bool CopyInto(const std::string& file, const std::string& folder);
 std::string ReadWholeFile(const std::string& path);

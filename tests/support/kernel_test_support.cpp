@@ -19,7 +19,7 @@ void KernelReady() {
     GlobalLockInit();
     TlsSlotAllocate();
     InitMainGuestThread();
-    std::string folder = ScratchFolder("kernel");
+    std::string folder = ScratchFolderForProgram("kernel");  // the log stays open
     gLogPath = folder + "\\Kerbwick.log";
     std::string slashed = gLogPath;
     for (char& c : slashed) c = c == '\\' ? '/' : c;

@@ -188,6 +188,21 @@ int GlobalCondWait(int64_t timeout) {
 
 void GlobalCondWakeAll() { gGlobalCondition.notify_all(); }
 
+// A thread's own wake is the one condition here: a waiter may wake for another's change and looks again.
+int GlobalWakeWait(GlobalWake* wake, int64_t timeout) { return GlobalCondWait(timeout); }
+void GlobalWakeSignal(GlobalWake* wake) { gGlobalCondition.notify_all(); }
+
+void HostLockEnter(HostLock* lock) {
+  std::atomic_ref<void*> word(lock->word);
+  void* free = nullptr;
+  while (!word.compare_exchange_weak(free, (void*)1, std::memory_order_acquire)) {
+    free = nullptr;
+    std::this_thread::yield();
+  }
+}
+
+void HostLockLeave(HostLock* lock) { std::atomic_ref<void*>(lock->word).store(nullptr, std::memory_order_release); }
+
 int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
   std::thread(routine, argument).detach();
   return 1;
@@ -241,6 +256,8 @@ int FileStat(const char* path, FileStatInfo* out) {
   out->exists = 1;
   out->isFolder = S_ISDIR(info.st_mode);
   out->size = (uint64_t)info.st_size;
+  // 100-ns units since 1601, as Windows tells it.
+  out->lastWriteTime = ((uint64_t)info.st_mtim.tv_sec + 11644473600ull) * 10000000ull + info.st_mtim.tv_nsec / 100;
   return 1;
 }
 

@@ -6,8 +6,6 @@
 
 #include "runtime/platform.h"
 
-#define KW_THISCALL __attribute__((thiscall))
-
 extern "C" {
 // Stubs. Each keeps the game's registers and continues in the game as the patch tables say.
 void GreyBarStub();

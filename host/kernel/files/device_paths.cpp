@@ -36,6 +36,12 @@ static const char kSavesCacheFolder[] = "E";
 static const char kPartitionPrefix[] = "\\Device\\Harddisk0\\Partition";
 static const char kSavedGamesPart[] = "UDATA\\4B570021";
 static const char kTitleDataPart[] = "TDATA\\4B570021";
+const char kHighScoresFolder[] = "High Scores";
+
+bool HiddenFromListing(const char* folder, const char* name) {
+  const char* save = gStorageFolders.save;
+  return save[0] != 0 && StrCompare(folder, save) == 0 && StrCompareNoCase(name, kHighScoresFolder) == 0;
+}
 
 static bool StartsWithNoCase(const char* text, const char* prefix) {
   return StrCompareNoCaseN(text, prefix, StrLength(prefix)) == 0;
@@ -214,7 +220,7 @@ static bool MapSaveFolderPart(char out[kHostPathChars], const char* part) {
   }
   uint32_t titleData = sizeof(kTitleDataPart) - 1;
   if (StrCompareNoCaseN(part, kTitleDataPart, titleData) == 0 && (part[titleData] == 0 || part[titleData] == '\\')) {
-    StrFormat(folder, sizeof(folder), "%s/High Scores", folders.save);
+    StrFormat(folder, sizeof(folder), "%s/%s", folders.save, kHighScoresFolder);
     return JoinHostPath(out, folder, part + titleData);
   }
   StrFormat(folder, sizeof(folder), "%s/E", folders.cache);

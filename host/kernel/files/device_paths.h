@@ -27,6 +27,12 @@ extern MemoryUnitMadeRoutine gMemoryUnitMade;
 // device; warned once per name). create asks that a missing memory-unit folder be made.
 uint32_t MapDevicePathToHost(char out[kHostPathChars], const char* path, uint32_t* readOnly, uint32_t create);
 
+// The save folder's folder of the high scores (the game's TDATA\4B570021), beside the saves.
+extern const char kHighScoresFolder[];
+// Whether a listing of the host folder leaves the entry out: in the save folder, which the game
+// lists as its saved games, the high scores' folder is no save. By name it still opens.
+bool HiddenFromListing(const char* folder, const char* name);
+
 // A raw partition: "\Device\Harddisk0\Partition" and one digit 0 to 5, nothing else. Its number, or -1.
 int32_t RawPartitionNumber(const char* path);
 // The partition a path lies on ("\Device\Harddisk0\Partition" and a digit 0 to 5, then '\' or the

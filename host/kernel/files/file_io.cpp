@@ -1,12 +1,20 @@
 // Reads and writes: synchronous, at an offset the game gives or at the object's position.
 #include "file_io.h"
 
+#include <atomic>
+
 #include "file_objects.h"
 #include "kernel/guest_thread.h"
 #include "kernel/kernel_object_exports.h"
 #include "kernel/nt_status.h"
 #include "runtime/log.h"
 #include "runtime/string_routines.h"
+
+// Failed host reads and writes are warned about a few times each, not on every call of a game that
+// keeps trying.
+enum : uint32_t { kFailuresLogged = 3 };
+static std::atomic<uint32_t> gReadFailures;
+static std::atomic<uint32_t> gWriteFailures;
 
 void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
   if (io == nullptr) return;
@@ -44,6 +52,7 @@ uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRout
   bool given = false;
   uint64_t at = OffsetOf(object, offset, &given);
   uint32_t bytes = 0;
+  FileResult result = kFileOk;
   if (object->patchedCopy != nullptr) {
     if (at < object->patchedSize) {
       uint64_t left = object->patchedSize - at;
@@ -51,17 +60,26 @@ uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRout
       MemCopy(buffer, object->patchedCopy + at, bytes);
     }
   } else {
-    FileReadAt(object->hostFile, buffer, length, at, &bytes);
+    result = FileReadAt(object->hostFile, buffer, length, at, &bytes);
     // A partition image reads as a whole disk: what the image does not hold yet is zeros.
-    if (object->rawVolume && bytes < length) {
+    if (result == kFileOk && object->rawVolume && bytes < length) {
       MemFill((uint8_t*)buffer + bytes, 0, length - bytes);
       bytes = length;
     }
   }
-  object->position = at + bytes;
+  uint32_t status = length > 0 && bytes == 0 ? kStatusEndOfFile : kStatusSuccess;
+  if (result != kFileOk) {
+    // Not the end of the file: the game would take a damaged read for a short file.
+    status = kStatusIoDeviceError;
+    if (gReadFailures.fetch_add(1, std::memory_order_relaxed) < kFailuresLogged) {
+      LogMessage(
+          kLogWarning, "NtReadFile %s: the host read failed (%u); answered as a device error", object->ntPath, result);
+    }
+  } else {
+    object->position = at + bytes;
+  }
   if (object->readClass == kReadClassUnknown) object->readClass = ReadClassOfPath(object->ntPath);
   // Reads of sound files are told to the voices here once the sound part answers.
-  uint32_t status = length > 0 && bytes == 0 ? kStatusEndOfFile : kStatusSuccess;
   if (Verbosity() > 2) {
     GuestThread* thread = CurrentGuestThread();
     LogMessage(kLogTrace,
@@ -79,6 +97,22 @@ uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRout
   return status;
 }
 
+// What a failed write tells the game: a full disk as such, so that it can tell it from a fault, a
+// refusal as a refusal, anything else as a device error.
+static uint32_t StatusOfFailedWrite(const FileObject* object, FileResult result) {
+  uint32_t status = result == kFileDiskFull       ? kStatusDiskFull
+                    : result == kFileAccessDenied ? kStatusAccessDenied
+                                                  : kStatusIoDeviceError;
+  if (gWriteFailures.fetch_add(1, std::memory_order_relaxed) < kFailuresLogged) {
+    if (status == kStatusDiskFull) {
+      LogMessage(kLogWarning, "NtWriteFile %s: the disk is full", object->ntPath);
+    } else {
+      LogMessage(kLogWarning, "NtWriteFile %s: the host write failed (%u)", object->ntPath, result);
+    }
+  }
+  return status;
+}
+
 uint32_t KW_STDCALL NtWriteFile(uint32_t handle, uint32_t event, IoCompletionRoutine apc, void* apcContext,
                                 IoStatusBlock* io, const void* buffer, uint32_t length, const int64_t* offset) {
   FileObject* object = LookupFileObject(handle);
@@ -92,8 +126,12 @@ uint32_t KW_STDCALL NtWriteFile(uint32_t handle, uint32_t event, IoCompletionRou
   } else {
     bool given = false;
     uint64_t at = OffsetOf(object, offset, &given);
-    if (FileWriteAt(object->hostFile, buffer, length, at, &bytes) != kFileOk) status = kStatusAccessDenied;
-    object->position = at + bytes;
+    FileResult result = FileWriteAt(object->hostFile, buffer, length, at, &bytes);
+    if (result == kFileOk) {
+      object->position = at + bytes;
+    } else {
+      status = StatusOfFailedWrite(object, result);
+    }
   }
   CompleteFileCall(event, apc, apcContext, io, status, bytes);
   return status;

@@ -12,8 +12,9 @@
 std::atomic<uint32_t> gSavedGameOpened;
 std::atomic<uint32_t> gSaveLoadCount;
 
-// Generic write, delete, write data and append data.
-enum : uint32_t { kWriteAccessMask = 0x40010006 };
+// Generic write, delete, write data and append data; generic all and maximum allowed ask for
+// everything, writing included.
+enum : uint32_t { kWriteAccessMask = 0x40010006 | 0x10000000 | 0x02000000 };
 enum : uint32_t { kOptionFolder = 0x1, kOptionNotFolder = 0x40, kOptionDeleteOnClose = 0x1000 };
 enum : uint32_t {
   kDispositionSupersede = 0,

@@ -11,15 +11,15 @@
 #include "object_names.h"
 #include "runtime/platform.h"
 
-enum : uint32_t { kFileObjectNtPathChars = 512, kListingPatternChars = 256 };
+enum : uint32_t { kListingPatternChars = 256 };
 
 struct FileObject {
-  char ntPath[kFileObjectNtPathChars];
+  char ntPath[kNtPathChars];  // whole: relative opens join onto it
   char hostPath[kHostPathChars];
   HostFile* hostFile;  // none for a folder
   uint32_t isFolder;
   uint32_t readOnly;          // the location is read-only, or the open asked for no write access
-  uint32_t locationReadOnly;  // the location alone
+  uint32_t locationReadOnly;  // the location alone: the read-only attribute every query tells
   uint32_t deleteOnClose;
   uint32_t rawVolume;  // a partition image
   uint64_t position;
@@ -48,8 +48,8 @@ bool FileObjectPathContains(const FileObject* object, const char* text);
 // A counted string as a terminated copy, cut to the buffer; a null string is empty.
 void CopyCountedString(const AnsiString* text, char* out, uint32_t size);
 
-// The NT path of the attributes' name: 0, 0xC0000008 (bad root), 0xC000003A (no drive link) or
-// 0xC000000D (no attributes).
+// The NT path of the attributes' name: 0, 0xC0000008 (bad root), 0xC000003A (no drive link),
+// 0xC0000033 (longer than an NT path keeps) or 0xC000000D (no attributes).
 uint32_t ResolveObjectName(const ObjectAttributes* attributes, char out[kNtPathChars]);
 
 // Saved games the game opened to read: a flag raised by the first and a count of loads.

@@ -22,7 +22,9 @@ uint32_t KW_STDCALL NtQueryInformationFile(uint32_t handle, IoStatusBlock* io, v
   facts.size = SizeOf(object);
   facts.lastWriteTime = stat.lastWriteTime;
   facts.position = object->position;
-  facts.attributes = FileAttributesOf(object->isFolder, object->readOnly);
+  // The location's attribute, as listings and NtQueryFullAttributesFile tell it: how the file was
+  // opened does not make it read-only.
+  facts.attributes = FileAttributesOf(object->isFolder, object->locationReadOnly);
   facts.isFolder = object->isFolder;
   facts.fileIndex = (uint32_t)(uintptr_t)object;
   uint32_t written = 0;
@@ -32,6 +34,7 @@ uint32_t KW_STDCALL NtQueryInformationFile(uint32_t handle, IoStatusBlock* io, v
 }
 
 // A rename: the new name resolved and mapped as an open for writing would, then the host file moved.
+// A file already there is replaced only when the game asks for it: a save is not lost to a rename.
 static uint32_t Rename(FileObject* object, const FileRenameRecord* rename) {
   if (object->readOnly) return kStatusAccessDenied;
   AnsiString name = {rename->nameLength, rename->nameMaximumLength, (char*)(uintptr_t)rename->nameBuffer};
@@ -42,7 +45,15 @@ static uint32_t Rename(FileObject* object, const FileRenameRecord* rename) {
   uint32_t status = ResolveObjectName(&attributes, ntPath);
   if (status == kStatusSuccess) status = MapDevicePathToHost(hostPath, ntPath, &readOnly, 1);
   if (status != kStatusSuccess) return status;
-  if (readOnly || !MovePath(object->hostPath, hostPath)) return kStatusAccessDenied;
+  if (readOnly) return kStatusAccessDenied;
+  FileResult moved = kFileOk;
+  if (rename->replaceIfExists != 0) {
+    moved = MovePath(object->hostPath, hostPath) ? kFileOk : kFileOtherFailure;
+  } else {
+    moved = MovePathNoReplace(object->hostPath, hostPath);
+  }
+  if (moved == kFileAlreadyExists) return kStatusObjectNameCollision;
+  if (moved != kFileOk) return kStatusAccessDenied;
   StrCopyBounded(object->ntPath, ntPath, sizeof(object->ntPath));
   StrCopyBounded(object->hostPath, hostPath, sizeof(object->hostPath));
   return kStatusSuccess;
@@ -96,10 +107,18 @@ uint32_t KW_STDCALL NtQueryVolumeInformationFile(uint32_t handle, IoStatusBlock*
   return status;
 }
 
-// Lists the folder again and keeps the pattern the listing is matched with.
+// Lists the folder again, without what the game must not see there, and keeps the pattern the
+// listing is matched with.
 static void ListAgain(FileObject* object, const AnsiString* name) {
   if (object->listing != nullptr) FreeFolderList(object->listing, object->listingCount);
   ListFolder(object->hostPath, &object->listing, &object->listingCount);
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < object->listingCount; i++) {
+    if (HiddenFromListing(object->hostPath, object->listing[i].name)) continue;
+    if (kept != i) object->listing[kept] = object->listing[i];
+    kept++;
+  }
+  object->listingCount = kept;
   object->listingNext = 0;
   uint32_t length = name != nullptr && name->buffer != nullptr ? name->length : 0;
   if (length >= kListingPatternChars) length = kListingPatternChars - 1;

@@ -19,6 +19,14 @@ static bool Exists(const char* path) {
   return FileStat(path, &info) != 0;
 }
 
+// A file already at to that was written no earlier than the one at from: the current one, which
+// an older copy must not replace.
+static bool NotOlder(const char* to, const char* from) {
+  FileStatInfo current, older;
+  if (!FileStat(to, &current) || current.isFolder || !FileStat(from, &older)) return false;
+  return current.lastWriteTime >= older.lastWriteTime;
+}
+
 // Earlier versions kept the saves as on the Xbox, in UDATA\4B570021 and TDATA\4B570021 below the
 // save folder. Each entry moves to where the drive rows now put it; returns how many moved.
 static uint32_t MoveOlderLayout(const char* kind, bool savedGames) {
@@ -38,7 +46,12 @@ static uint32_t MoveOlderLayout(const char* kind, bool savedGames) {
     char to[kHostPathChars];
     StrFormat(from, sizeof(from), "%s/%s", titleFolder, entry.name);
     if (!savedGames) {
-      StrFormat(to, sizeof(to), "%s/High Scores/%s", folders.save, entry.name);
+      StrFormat(to, sizeof(to), "%s/%s/%s", folders.save, kHighScoresFolder, entry.name);
+      if (!entry.isFolder && NotOlder(to, from)) {
+        LogMessage(
+            kLogWarning, "saved games: %s in %s is newer; %s left where it is", entry.name, kHighScoresFolder, from);
+        continue;
+      }
     } else if (IsSaveMetaFileName(entry.name)) {
       StrFormat(to, sizeof(to), "%s/E/UDATA/4B570021/%s", folders.cache, entry.name);
     } else {
@@ -73,7 +86,7 @@ void SetUpStorageLayout(const char* gameFolder, const char* cacheFolder) {
     MakeFolder(folders.save);
     static const char* const kMetadataFolders[] = {"E", "E/UDATA", "E/UDATA/4B570021"};
     for (const char* folder : kMetadataFolders) MakeFolderIn(folders.cache, folder);
-    MakeFolderIn(folders.save, "High Scores");
+    MakeFolderIn(folders.save, kHighScoresFolder);
     uint32_t moved = MoveOlderLayout("UDATA", true);
     moved += MoveOlderLayout("TDATA", false);
     if (moved > 0) {

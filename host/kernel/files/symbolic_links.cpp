@@ -51,8 +51,8 @@ uint32_t KW_STDCALL NtOpenSymbolicLinkObject(uint32_t* handle, const ObjectAttri
 uint32_t KW_STDCALL NtQuerySymbolicLinkObject(uint32_t handle, AnsiString* target, uint32_t* length) {
   if (GetHandleKind(handle) != kHandleSymbolicLink) return kStatusInvalidHandle;
   uint32_t index = (uint32_t)(uintptr_t)LookupHandle(handle, kHandleSymbolicLink) - 1;
-  const SymlinkEntry* entry = SymlinkTableEntry(index);
-  const char* text = entry != nullptr ? entry->target : "";
+  SymlinkEntry entry = {};
+  const char* text = SymlinkTableCopy(index, &entry) ? entry.target : "";
   uint32_t textLength = StrLength(text);
   if (textLength > target->maximumLength) return kStatusBufferTooSmall;
   MemCopy(target->buffer, text, textLength);

@@ -3,14 +3,23 @@
 // after windows.h
 #include <shellapi.h>
 
+#include <atomic>
+
 #include "platform_wide.h"
 #include "runtime/host_paths.h"
 #include "runtime/platform.h"
 #include "runtime/platform_rules.h"
 #include "runtime/string_routines.h"
 
+// A transfer with an explicit offset costs a trip through Wine's server; one at the handle's own
+// position does not. So each file keeps where its handle's position is and moves it only when a
+// transfer starts elsewhere. The lock makes a move and its transfer one step for callers on
+// several threads.
 struct HostFile {
   HANDLE handle;
+  SRWLOCK lock;
+  uint64_t position;
+  bool positionKnown;  // not after a failed transfer
 };
 
 FileResult FileResultFromWindowsError(uint32_t error) {
@@ -20,6 +29,8 @@ FileResult FileResultFromWindowsError(uint32_t error) {
     case ERROR_ACCESS_DENIED: return kFileAccessDenied;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return kFileAlreadyExists;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return kFileDiskFull;
     default: return kFileOtherFailure;
   }
 }
@@ -47,6 +58,9 @@ FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, Hos
     return kFileOtherFailure;
   }
   file->handle = handle;
+  InitializeSRWLock(&file->lock);
+  file->position = 0;
+  file->positionKnown = true;
   *out = file;
   return kFileOk;
 }
@@ -57,34 +71,58 @@ void FileClose(HostFile* file) {
   PageFree(file, sizeof(HostFile));
 }
 
-static void SetOffset(OVERLAPPED* overlapped, uint64_t offset) {
-  MemFill(overlapped, 0, sizeof(*overlapped));
-  overlapped->Offset = (DWORD)offset;
-  overlapped->OffsetHigh = (DWORD)(offset >> 32);
+static std::atomic<uint32_t> gPositionMoves;
+
+uint32_t FilePositionMoves() { return gPositionMoves.load(std::memory_order_relaxed); }
+
+// With the file's lock held: the handle's position at offset.
+static bool MoveTo(HostFile* file, uint64_t offset) {
+  if (file->positionKnown && file->position == offset) return true;
+  gPositionMoves.fetch_add(1, std::memory_order_relaxed);
+  LARGE_INTEGER to;
+  to.QuadPart = (LONGLONG)offset;
+  file->positionKnown = SetFilePointerEx(file->handle, to, nullptr, FILE_BEGIN) != 0;
+  file->position = offset;
+  return file->positionKnown;
 }
 
 FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesRead) {
   *bytesRead = 0;
-  OVERLAPPED overlapped;
-  SetOffset(&overlapped, offset);
+  FileResult result = kFileOk;
   DWORD done = 0;
-  if (!ReadFile(file->handle, buffer, count, &done, &overlapped)) {
+  AcquireSRWLockExclusive(&file->lock);
+  if (!MoveTo(file, offset)) {
+    result = FileResultFromWindowsError(GetLastError());
+  } else if (!ReadFile(file->handle, buffer, count, &done, nullptr)) {
     DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return kFileOk;  // at or past the end: nothing to read
-    return FileResultFromWindowsError(error);
+    file->positionKnown = false;
+    done = 0;
+    if (error != ERROR_HANDLE_EOF) result = FileResultFromWindowsError(error);  // at or past the end: nothing read
+  } else {
+    file->position = offset + done;
   }
+  ReleaseSRWLockExclusive(&file->lock);
   *bytesRead = done;
-  return kFileOk;
+  return result;
 }
 
 FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesWritten) {
   *bytesWritten = 0;
-  OVERLAPPED overlapped;
-  SetOffset(&overlapped, offset);
+  FileResult result = kFileOk;
   DWORD done = 0;
-  if (!WriteFile(file->handle, buffer, count, &done, &overlapped)) return FileResultFromWindowsError(GetLastError());
+  AcquireSRWLockExclusive(&file->lock);
+  if (!MoveTo(file, offset)) {
+    result = FileResultFromWindowsError(GetLastError());
+  } else if (!WriteFile(file->handle, buffer, count, &done, nullptr)) {
+    result = FileResultFromWindowsError(GetLastError());
+    file->positionKnown = false;
+    done = 0;
+  } else {
+    file->position = offset + done;
+  }
+  ReleaseSRWLockExclusive(&file->lock);
   *bytesWritten = done;
-  return kFileOk;
+  return result;
 }
 
 uint64_t FileSize(HostFile* file) {
@@ -150,6 +188,16 @@ int MovePath(const char* from, const char* to) {
   HostPathToWide(from, wideFrom, kHostPathChars, kWindowsPathCut);
   HostPathToWide(to, wideTo, kHostPathChars, kWindowsPathCut);
   return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+}
+
+FileResult MovePathNoReplace(const char* from, const char* to) {
+  wchar_t wideFrom[kHostPathChars];
+  wchar_t wideTo[kHostPathChars];
+  HostPathToWide(from, wideFrom, kHostPathChars, kWindowsPathCut);
+  HostPathToWide(to, wideTo, kHostPathChars, kWindowsPathCut);
+  // Windows itself refuses a taken name, so no other thread can slip a file in between.
+  if (MoveFileExW(wideFrom, wideTo, MOVEFILE_COPY_ALLOWED)) return kFileOk;
+  return FileResultFromWindowsError(GetLastError());
 }
 
 // A listing carries its own byte size in front of the entries so that it can be given back whole.

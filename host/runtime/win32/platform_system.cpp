@@ -9,6 +9,7 @@
 #include "platform_wide.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
+#include "runtime/platform_rules.h"
 #include "runtime/string_routines.h"
 
 int32_t TimeZoneBiasMinutes() {
@@ -92,6 +93,10 @@ int LowMemoryFlag() { return (int)gLowMemory.load(std::memory_order_relaxed); }
 static uint32_t Megabytes(uint64_t bytes) { return (uint32_t)(bytes >> 20); }
 
 uint32_t MemoryNote(char* buffer, uint32_t size, uint32_t* pageFaults) {
+  return MemoryNoteAgainst(kLowMemoryRule, buffer, size, pageFaults);
+}
+
+uint32_t MemoryNoteAgainst(const LowMemoryRule& rule, char* buffer, uint32_t size, uint32_t* pageFaults) {
   MEMORYSTATUSEX status;
   status.dwLength = sizeof(status);
   if (!GlobalMemoryStatusEx(&status)) {
@@ -106,7 +111,7 @@ uint32_t MemoryNote(char* buffer, uint32_t size, uint32_t* pageFaults) {
   uint32_t sinceLast = gNoteTaken.exchange(1) ? counters.PageFaultCount - previous : 0;
   if (pageFaults != nullptr) *pageFaults = sinceLast;
   uint32_t freeMegabytes = Megabytes(status.ullAvailPhys);
-  gLowMemory.store(freeMegabytes < 1200 || status.dwMemoryLoad > 89, std::memory_order_relaxed);
+  gLowMemory.store(IsLowMemory(rule, freeMegabytes, status.dwMemoryLoad), std::memory_order_relaxed);
   return StrFormat(buffer,
                    size,
                    "the PC has %u MB free (%u%% in use); this program has %u MB in memory, %u page faults since "

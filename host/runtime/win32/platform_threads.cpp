@@ -94,6 +94,15 @@ int GlobalCondWait(int64_t timeout) {
 
 void GlobalCondWakeAll() { WakeAllConditionVariable(&gGlobalCondition); }
 
+static_assert(sizeof(GlobalWake) == sizeof(CONDITION_VARIABLE), "a GlobalWake is a condition variable");
+
+int GlobalWakeWait(GlobalWake* wake, int64_t timeout) {
+  DWORD milliseconds = timeout < 0 ? INFINITE : DurationToMilliseconds((uint64_t)timeout);
+  return SleepConditionVariableCS((CONDITION_VARIABLE*)wake, &gGlobalLock, milliseconds) != 0;
+}
+
+void GlobalWakeSignal(GlobalWake* wake) { WakeConditionVariable((CONDITION_VARIABLE*)wake); }
+
 static_assert(sizeof(HostLock) == sizeof(SRWLOCK), "a HostLock is a slim reader/writer lock");
 
 void HostLockEnter(HostLock* lock) { AcquireSRWLockExclusive((SRWLOCK*)lock); }

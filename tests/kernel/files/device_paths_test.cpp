@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "file_system_fixture.h"
 #include "kernel/files/object_names.h"
@@ -227,6 +229,22 @@ TEST_F(DevicePaths, MemoryUnitsAreTheirLocationsFolders) {
   EXPECT_EQ(gMadeNote, "0 " + gUnitFolders[0]);
   EXPECT_NE(fs_test::LogSince(mark).find("INFO save locations: made " + gUnitFolders[0] + "\n"), std::string::npos);
 
+  // Its missing parent is made first, also when a backslash comes last, as in the user folders
+  // Windows gives, or is the only separator there is (one only Windows reads as such).
+  std::vector<std::string> withParents = {base + "/Other Cloud\\Kerbwick Save Data"};
+#if defined(_WIN32)
+  std::string backslashed = base;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  withParents.push_back(backslashed + "\\Third Cloud\\Kerbwick Save Data");
+#endif
+  for (const std::string& folder : withParents) {
+    gUnitFolders[4] = folder;
+    Mapped madeWithParent = MapName("\\Device\\MU_4\\x", 0, nullptr, 1);
+    EXPECT_EQ(madeWithParent.hostPath, folder + "/x");
+    EXPECT_EQ(madeWithParent.readOnly, 0u) << folder;
+    EXPECT_TRUE(fs_test::IsFolder(folder)) << folder;
+  }
+
   // A folder that cannot be made (its parent is a file) leaves the unit empty and read-only.
   fs_test::WriteFile(base + "/blocked", "a file");
   gUnitFolders[2] = base + "/blocked/Kerbwick Save Data";
@@ -239,6 +257,30 @@ TEST_F(DevicePaths, MemoryUnitsAreTheirLocationsFolders) {
   EXPECT_EQ(MapName("\\Device\\MU_g\\x").status, kUnmapped);
   EXPECT_EQ(MapName("\\Device\\MU_00\\x").status, kUnmapped);
   EXPECT_EQ(MapName("\\Device\\MU_b\\..\\..\\x").status, kRefused);
+}
+
+TEST_F(DevicePaths, TheSavedGamesFolderHidesTheHighScoresFromListings) {
+  struct Case {
+    bool saveFolder;
+    const char* folder;  // as the game names it
+    const char* entry;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {true, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "High Scores", true},
+      {true, "\\Device\\Harddisk0\\Partition1\\udata\\4b570021\\", "HIGH SCORES", true},
+      {true, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "ABCD1234", false},
+      {true, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021\\ABCD1234", "High Scores", false},
+      {true, "\\Device\\Harddisk0\\Partition1\\TDATA\\4B570021", "High Scores", false},
+      {false, "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "High Scores", false},
+  };
+  for (const Case& c : cases) {
+    UseSaveFolder(c.saveFolder);
+    Mapped mapped = MapName(c.folder);
+    ASSERT_EQ(mapped.status, 0u) << c.folder;
+    EXPECT_EQ(HiddenFromListing(mapped.hostPath.c_str(), c.entry), c.hidden)
+        << c.folder << " " << c.entry << (c.saveFolder ? " with" : " without") << " a save folder";
+  }
 }
 
 TEST(PartitionOfPath, TellsTheHardDisksPartitions) {

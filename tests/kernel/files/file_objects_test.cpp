@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,6 +289,62 @@ TEST_F(FileObjects, ReadsAndWritesAtOffsetsAndThePosition) {
   EXPECT_EQ(NtReadFile(0x3FF0, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr), kStatusInvalidHandle);
 }
 
+TEST_F(FileObjects, ReadsAtThePositionJumpsAndTwoObjectsOnOneFile) {
+  // An archive the game reads in pieces, made by the test, and Windows' own copy of its bytes.
+  std::string archive = BuildVpf({{"a", std::string(300000, 'a')}, {"b\\c", std::string(70000, 'c')}}).bytes;
+  for (size_t i = 64; i < archive.size(); i += 251) archive[i] = (char)(i >> 3);  // every piece tells its place
+  WriteWholeFile(cache + "/C/pieces.vpf", archive);
+  Opened first = Open("C:\\pieces.vpf", kRead);
+  Opened second = Open("C:\\pieces.vpf", kRead);
+  ASSERT_EQ(first.status, kStatusSuccess);
+  ASSERT_EQ(second.status, kStatusSuccess);
+  struct Case {
+    const char* what;
+    bool second;     // read through the second object
+    int64_t offset;  // -2: the object's position
+    uint32_t length;
+    uint64_t expectedAt;
+    uint32_t moves;
+  };
+  const Case cases[] = {
+      {"the first piece at the position", false, -2, 2048, 0, 0},
+      {"the next at the position", false, -2, 2048, 2048, 0},
+      {"the next, its offset given", false, 4096, 65536, 4096, 0},
+      {"the other object from its start", true, -2, 4096, 0, 0},
+      {"the first object on from where it was", false, -2, 2048, 69632, 0},
+      {"back", false, 1000, 3000, 1000, 1},
+      {"on from there", false, -2, 3000, 4000, 0},
+      {"forwards", false, 200000, 2048, 200000, 1},
+      {"the other object on from where it was", true, -2, 2048, 4096, 0},
+      {"to the end and past it", false, (int64_t)archive.size() - 100, 2048, archive.size() - 100, 1},
+  };
+  for (const Case& c : cases) {
+    uint32_t before = FilePositionMoves();
+    std::string data;
+    IoStatusBlock io = {};
+    EXPECT_EQ(Read(c.second ? second.handle : first.handle, &data, c.length, &c.offset, &io), kStatusSuccess) << c.what;
+    EXPECT_TRUE(data == archive.substr(c.expectedAt, c.length)) << c.what;
+    EXPECT_EQ(FilePositionMoves() - before, c.moves) << c.what;
+  }
+
+  // A read after a write, on the object that wrote and on another.
+  Opened writer = Open("C:\\pieces.vpf", kRead | kWrite);
+  ASSERT_EQ(writer.status, kStatusSuccess);
+  int64_t at = 5000;
+  EXPECT_EQ(Write(writer.handle, "written", &at), kStatusSuccess);
+  archive.replace(5000, 7, "written");
+  std::string data;
+  IoStatusBlock io = {};
+  EXPECT_EQ(Read(writer.handle, &data, 10, nullptr, &io), kStatusSuccess);
+  EXPECT_EQ(data, archive.substr(5007, 10)) << "on from the end of the write";
+  int64_t back = 4998;
+  EXPECT_EQ(Read(second.handle, &data, 12, &back, &io), kStatusSuccess);
+  EXPECT_EQ(data, archive.substr(4998, 12));
+  EXPECT_EQ(data.substr(2, 7), "written");
+  Close(writer.handle);
+  EXPECT_TRUE(ReadWholeFile(cache + "/C/pieces.vpf") == archive);
+}
+
 namespace {
 
 struct ApcCall {
@@ -366,7 +424,7 @@ TEST_F(FileObjects, QueriesTellSizesTimesAndAttributes) {
   EXPECT_EQ(basic.changeTime, time);
   EXPECT_EQ(basic.attributes, 128u);
   NtQueryInformationFile(reader.handle, &io, &basic, sizeof(basic), kFileBasicClass);
-  EXPECT_EQ(basic.attributes, 1u);
+  EXPECT_EQ(basic.attributes, 128u);  // the location's, whatever the open asked for
   NtQueryInformationFile(folder.handle, &io, &basic, sizeof(basic), kFileBasicClass);
   EXPECT_EQ(basic.attributes, 16u);
 
@@ -729,13 +787,24 @@ TEST_F(FileObjects, ArchivesServedFromTheirPatchedCopies) {
   const uint8_t* first = LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\1\\slots.vpf", &size, kRows);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(size, ((archive.size() + 2047) & ~size_t(2047)) + 5);
+  // Byte for byte the file as it was read, the patched inner file appended at a multiple of 2048 and
+  // its entry moved there.
+  std::string expected = archive;
+  expected.resize((archive.size() + 2047) & ~size_t(2047), '\0');
+  PutWord(expected, GetWord(archive, 44) + 16 + 4, (uint32_t)expected.size());
+  expected += "inner";
+  EXPECT_TRUE(std::string((const char*)first, size) == expected);
   EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\1\\slots.vpf", &size, kRows), first);
   std::string broken = game + "/broken.vpf";
   EXPECT_EQ(LoadPatchedArchiveWithRows(broken.c_str(), "\\Device\\CdRom0\\2\\slots.vpf", &size, kRows), nullptr);
   WriteWholeFile(broken, archive);
   EXPECT_EQ(LoadPatchedArchiveWithRows(broken.c_str(), "\\Device\\CdRom0\\2\\slots.vpf", &size, kRows), nullptr);
   EXPECT_NE(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\3\\slots.vpf", &size, kRows), nullptr);
-  EXPECT_NE(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\4\\slots.vpf", &size, kRows), nullptr);
+  // A long path is its slot's key whole: asked again, it finds its slot.
+  std::string longPath = "\\Device\\CdRom0\\" + std::string(600, '4') + "\\slots.vpf";
+  const uint8_t* fourth = LoadPatchedArchiveWithRows(host.c_str(), longPath.c_str(), &size, kRows);
+  EXPECT_NE(fourth, nullptr);
+  EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), longPath.c_str(), &size, kRows), fourth);
   EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\CdRom0\\5\\slots.vpf", &size, kRows), nullptr);
   EXPECT_EQ(LoadPatchedArchiveWithRows(host.c_str(), "\\Device\\Harddisk0\\Partition1\\slots.vpf", &size, kRows),
             nullptr);
@@ -773,4 +842,381 @@ TEST_F(FileObjects, SavesOpenedToReadAreCounted) {
   Open("\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021\\ABCD1234\\SAVE.SAV", kRead | kWrite);
   Open("\\Device\\Harddisk0\\Partition1\\TDATA\\4B570021\\HIGH-SCORE.SAV", kRead);
   EXPECT_EQ(gSaveLoadCount.load(), before + 1);
+}
+
+static uint32_t RenameTo(uint32_t handle, const std::string& name, uint8_t replace) {
+  FileRenameRecord rename = {};
+  rename.replaceIfExists = replace;
+  rename.nameLength = rename.nameMaximumLength = (uint16_t)name.size();
+  rename.nameBuffer = (uint32_t)(uintptr_t)name.data();
+  IoStatusBlock io = {0xFFFFFFFF, 0xFFFFFFFF};
+  uint32_t status = NtSetInformationFile(handle, &io, &rename, sizeof(rename), kFileRenameClass);
+  EXPECT_EQ(io.status, status);
+  return status;
+}
+
+TEST_F(FileObjects, ARenameReplacesAnExistingFileOnlyWhenAsked) {
+  struct Case {
+    const char* what;
+    uint8_t replace;
+    bool targetExists;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"onto a free name", 0, false, kStatusSuccess},
+      {"onto a free name, replacing", 1, false, kStatusSuccess},
+      {"onto an existing file", 0, true, kStatusObjectNameCollision},
+      {"onto an existing file, replacing", 1, true, kStatusSuccess},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string from = "from" + std::to_string(n) + ".bin", to = "to" + std::to_string(n++) + ".bin";
+    WriteWholeFile(cache + "/C/" + from, "moving");
+    if (c.targetExists) WriteWholeFile(cache + "/C/" + to, "already there");
+    Opened file = Open("C:\\" + from, kRead | kWrite | kDelete);
+    ASSERT_EQ(file.status, kStatusSuccess) << c.what;
+    EXPECT_EQ(RenameTo(file.handle, "C:\\" + to, c.replace), c.status) << c.what;
+    bool moved = c.status == kStatusSuccess;
+    EXPECT_EQ(FileExists(cache + "/C/" + from), !moved) << c.what;
+    EXPECT_EQ(ReadWholeFile(cache + "/C/" + to), moved ? "moving" : "already there") << c.what;
+    EXPECT_EQ(std::string(LookupFileObject(file.handle)->ntPath),
+              "\\Device\\Harddisk0\\Partition2\\" + (moved ? to : from))
+        << c.what;
+    Close(file.handle);
+  }
+}
+
+static std::set<std::string> ListedNames(uint32_t folder, const char* pattern, uint32_t* lastStatus = nullptr) {
+  alignas(8) uint8_t buffer[64 + 256];
+  const FileDirectoryRecord* record = (const FileDirectoryRecord*)buffer;
+  std::set<std::string> names;
+  IoStatusBlock io = {};
+  AnsiString text = {(uint16_t)strlen(pattern), 0, (char*)pattern};
+  const AnsiString* name = &text;
+  uint32_t status = 0;
+  while ((status = NtQueryDirectoryFile(
+              folder, 0, nullptr, nullptr, &io, buffer, sizeof(buffer), kFileDirectoryClass, name, 0)) ==
+         kStatusSuccess) {
+    names.insert(std::string((const char*)buffer + 64, record->fileNameLength));
+    name = nullptr;
+  }
+  if (lastStatus != nullptr) *lastStatus = status;
+  return names;
+}
+
+TEST_F(FileObjects, TheSaveFolderListsTheSavesAndNotTheHighScores) {
+  CreateDirectoryA((save + "/ABCD1234").c_str(), nullptr);
+  WriteWholeFile(save + "/ABCD1234/SAVE.SAV", "save");
+  WriteWholeFile(save + "/High Scores/HIGH-SCORE.SAV", "scores");
+  // The game's own names for the save folder: its device path, and the U: it links there.
+  SymlinkTableSet("\\??\\U:", "\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021");
+  for (const char* name : {"\\Device\\Harddisk0\\Partition1\\UDATA\\4B570021", "U:\\", "u:"}) {
+    Opened saves = Open(name, kRead, 1, kFolder);
+    ASSERT_EQ(saves.status, kStatusSuccess) << name;
+    uint32_t last = 0;
+    EXPECT_EQ(ListedNames(saves.handle, "*", &last), (std::set<std::string>{"ABCD1234"})) << name;
+    EXPECT_EQ(last, kStatusNoMoreFiles) << name;
+    EXPECT_EQ(ListedNames(saves.handle, "high*", &last), std::set<std::string>{}) << name;
+    EXPECT_EQ(last, kStatusNoSuchFile) << name;
+    Close(saves.handle);
+  }
+  // By name the folder still opens, and a save's own folder lists whatever it holds.
+  Opened scores = Open("U:\\High Scores", kRead, 1, kFolder);
+  ASSERT_EQ(scores.status, kStatusSuccess);
+  EXPECT_EQ(ListedNames(scores.handle, "*"), (std::set<std::string>{"HIGH-SCORE.SAV"}));
+  CreateDirectoryA((save + "/ABCD1234/High Scores").c_str(), nullptr);
+  Opened inside = Open("U:\\ABCD1234", kRead, 1, kFolder);
+  EXPECT_EQ(ListedNames(inside.handle, "*"), (std::set<std::string>{"High Scores", "SAVE.SAV"}));
+  Opened titleData = Open("\\Device\\Harddisk0\\Partition1\\TDATA\\4B570021", kRead, 1, kFolder);
+  EXPECT_EQ(ListedNames(titleData.handle, "*"), (std::set<std::string>{"HIGH-SCORE.SAV"}));
+  SymlinkTableRemove("\\??\\U:");
+}
+
+TEST_F(FileObjects, GenericAllAndMaximumAllowedAskForWriting) {
+  WriteWholeFile(game + "/default.xbe", "XBEH");
+  const uint32_t kGenericAll = 0x10000000, kMaximumAllowed = 0x02000000;
+  for (uint32_t access : {kGenericAll, kMaximumAllowed}) {
+    std::string name = "access " + std::to_string(access);
+    Opened dvd = Open("D:\\default.xbe", access);
+    EXPECT_EQ(dvd.status, kStatusAccessDenied) << name;
+    Opened file = Open("C:\\" + name + ".bin", access, 2);
+    ASSERT_EQ(file.status, kStatusSuccess) << name;
+    EXPECT_EQ(Write(file.handle, "written"), kStatusSuccess) << name;
+    EXPECT_EQ(RenameTo(file.handle, "C:\\" + name + " renamed.bin", 0), kStatusSuccess) << name;
+    EXPECT_EQ(ReadWholeFile(cache + "/C/" + name + " renamed.bin"), "written") << name;
+    uint8_t yes = 1;
+    IoStatusBlock io = {};
+    EXPECT_EQ(NtSetInformationFile(file.handle, &io, &yes, 1, kFileDispositionClass), kStatusSuccess) << name;
+    Close(file.handle);
+    EXPECT_FALSE(FileExists(cache + "/C/" + name + " renamed.bin")) << name;
+  }
+}
+
+TEST_F(FileObjects, LongPathsStayWholeOrAreRefused) {
+  // Three folders of 200 characters each, each opened relative to the one before: a path of more
+  // than 600 characters, and the opens below it.
+  std::string nt = "\\Device\\Harddisk0\\Partition2", host = cache + "/C";
+  Opened folder = {};
+  for (char c : {'a', 'b', 'c'}) {
+    std::string part(200, c);
+    nt += "\\" + part;
+    host += "/" + part;
+    folder = c == 'a' ? Open("C:\\" + part, kRead, 3, kFolder) : Open(part, kRead, 3, kFolder, folder.handle);
+    ASSERT_EQ(folder.status, kStatusSuccess) << host;
+  }
+  EXPECT_EQ(std::string(LookupFileObject(folder.handle)->ntPath), nt);
+  Opened inside = Open("inner.bin", kRead | kWrite, 2, 0, folder.handle);
+  ASSERT_EQ(inside.status, kStatusSuccess);
+  EXPECT_EQ(std::string(LookupFileObject(inside.handle)->ntPath), nt + "\\inner.bin");
+  EXPECT_TRUE(FileExists(host + "/inner.bin"));
+  // A name that would resolve past 767 characters is refused rather than cut to another name.
+  Opened tooLong = Open(std::string(150, 'd') + ".bin", kRead | kWrite, 2, 0, folder.handle);
+  EXPECT_EQ(tooLong.status, kStatusObjectNameInvalid);
+  std::vector<std::wstring> names;
+  std::wstring pattern(host.begin(), host.end());  // ASCII
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((pattern + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    if (found.cFileName[0] != L'.') names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(names, std::vector<std::wstring>{L"inner.bin"});
+}
+
+TEST_F(FileObjects, TheReadOnlyAttributeIsTheLocationsWhateverTheOpenAsked) {
+  for (const std::string& folder : {game + "/attr", cache + "/C/attr"}) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA((folder + "/inner").c_str(), nullptr);
+    WriteWholeFile(folder + "/file.bin", "bytes");
+  }
+  struct Case {
+    const char* folder;
+    const char* entry;
+    uint32_t access;
+    uint32_t attributes;
+  };
+  const Case cases[] = {
+      {"D:\\attr", "file.bin", kRead, 1},
+      {"C:\\attr", "file.bin", kRead, 128},
+      {"C:\\attr", "file.bin", kRead | kWrite, 128},
+      {"D:\\attr", "inner", kRead, 16},
+      {"C:\\attr", "inner", kRead, 16},
+  };
+  for (const Case& c : cases) {
+    std::string name = std::string(c.folder) + "\\" + c.entry;
+    std::string what = name + " access " + std::to_string(c.access);
+    Opened opened = Open(name, c.access);
+    ASSERT_EQ(opened.status, kStatusSuccess) << what;
+    IoStatusBlock io = {};
+    FileBasicRecord basic = {};
+    NtQueryInformationFile(opened.handle, &io, &basic, sizeof(basic), kFileBasicClass);
+    EXPECT_EQ(basic.attributes, c.attributes) << what << ": basic";
+    FileNetworkOpenRecord open = {};
+    NtQueryInformationFile(opened.handle, &io, &open, sizeof(open), kFileNetworkOpenClass);
+    EXPECT_EQ(open.attributes, c.attributes) << what << ": network open";
+    Close(opened.handle);
+
+    AnsiString text = {(uint16_t)name.size(), (uint16_t)name.size(), name.data()};
+    ObjectAttributes attributes = {0, &text, 0};
+    FileNetworkOpenRecord byName = {};
+    ASSERT_EQ(NtQueryFullAttributesFile(&attributes, &byName), kStatusSuccess) << what;
+    EXPECT_EQ(byName.attributes, c.attributes) << what << ": by name";
+
+    Opened folder = Open(c.folder, kRead, 1, kFolder);
+    alignas(8) uint8_t buffer[64 + 64];
+    AnsiString pattern = {(uint16_t)strlen(c.entry), 0, (char*)c.entry};
+    ASSERT_EQ(NtQueryDirectoryFile(
+                  folder.handle, 0, nullptr, nullptr, &io, buffer, sizeof(buffer), kFileDirectoryClass, &pattern, 0),
+              kStatusSuccess)
+        << what;
+    EXPECT_EQ(((const FileDirectoryRecord*)buffer)->attributes, c.attributes) << what << ": listing";
+    Close(folder.handle);
+  }
+}
+
+TEST_F(FileObjects, FailedReadsAndWritesAreToldAsSuch) {
+  std::string path = cache + "/C/io.bin";
+  WriteWholeFile(path, "0123456789");
+  Opened file = Open("C:\\io.bin", kRead | kWrite);
+  ASSERT_EQ(file.status, kStatusSuccess);
+  FileObject* object = LookupFileObject(file.handle);
+  HostFile* own = object->hostFile;
+  // Host files that fail as a disk does: Linux's /dev/full (Wine's Z: is the root) fills at once,
+  // and Windows refuses reads of a file opened only to write and writes of one opened only to read.
+  HostFile *full = nullptr, *writeOnly = nullptr, *readOnly = nullptr;
+  ASSERT_EQ(FileOpen("Z:/dev/full", kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &full), kFileOk);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessWrite, kFileOpenExisting, &writeOnly), kFileOk);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &readOnly), kFileOk);
+  struct Case {
+    const char* what;
+    HostFile* file;
+    bool write;
+    uint32_t rawVolume;
+    uint32_t status;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"a read that fails", writeOnly, false, 0, 0xC0000185, "WARN NtReadFile \\Device\\Harddisk0\\Partition2\\io.bin"},
+      {"a read of a partition image that fails", writeOnly, false, 1, 0xC0000185, "WARN NtReadFile "},
+      {"a write to a full disk", full, true, 0, 0xC000007F, "WARN NtWriteFile \\Device\\Harddisk0\\Partition2\\io.bin"},
+      {"a write the host file refuses", readOnly, true, 0, kStatusAccessDenied, "WARN NtWriteFile "},
+  };
+  for (const Case& c : cases) {
+    object->hostFile = c.file;
+    object->rawVolume = c.rawVolume;
+    object->position = 3;
+    size_t mark = LogMark();
+    char buffer[16] = {};
+    IoStatusBlock io = {0xFFFFFFFF, 0xFFFFFFFF};
+    uint32_t status = c.write ? NtWriteFile(file.handle, 0, nullptr, nullptr, &io, "abcd", 4, nullptr)
+                              : NtReadFile(file.handle, 0, nullptr, nullptr, &io, buffer, 4, nullptr);
+    EXPECT_EQ(status, c.status) << c.what;
+    EXPECT_EQ(io.status, c.status) << c.what;
+    EXPECT_EQ(io.information, 0u) << c.what;
+    EXPECT_EQ(object->position, 3u) << c.what;
+    std::string log = LogSince(mark);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << ": " << log;
+    EXPECT_NE(log.find(c.warning), std::string::npos) << c.what << ": " << log;
+  }
+  object->hostFile = own;
+  object->rawVolume = 0;
+  FileClose(full);
+  FileClose(writeOnly);
+  FileClose(readOnly);
+  EXPECT_EQ(ReadWholeFile(path), "0123456789");
+}
+
+namespace {
+
+// Threads that link and unlink drives while others open files through them.
+struct LinkStress {
+  static constexpr uint32_t kWriters = 4, kReaders = 4, kOpensEach = 400;
+  std::atomic<uint32_t> started{0};
+  std::atomic<uint32_t> readersDone{0};
+  std::atomic<uint32_t> readA{0}, readB{0}, failedOpens{0}, wrongReads{0}, lostLinks{0}, writerRounds{0};
+  std::atomic<uint32_t> firstFailure{0};
+};
+
+struct StressThread {
+  LinkStress* stress;
+  uint32_t index;
+};
+
+}  // namespace
+
+static const char kStressLetters[] = "GHJK";
+static const char kStressTargetA[] = "\\Device\\Harddisk0\\Partition2\\a";
+static const char kStressTargetB[] = "\\Device\\Harddisk0\\Partition2\\bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+
+static void CreateLink(const std::string& link, const std::string& device) {
+  AnsiString linkText = {(uint16_t)link.size(), (uint16_t)link.size(), (char*)link.data()};
+  AnsiString deviceText = {(uint16_t)device.size(), (uint16_t)device.size(), (char*)device.data()};
+  IoCreateSymbolicLink(&linkText, &deviceText);
+}
+
+static void DeleteLink(const std::string& link) {
+  AnsiString linkText = {(uint16_t)link.size(), (uint16_t)link.size(), (char*)link.data()};
+  IoDeleteSymbolicLink(&linkText);
+}
+
+// The target of a link as the game asks for it, or "" when there is no such link.
+static std::string LinkTarget(const std::string& link) {
+  AnsiString name = {(uint16_t)link.size(), (uint16_t)link.size(), (char*)link.data()};
+  ObjectAttributes attributes = {0, &name, 0};
+  uint32_t handle = 0;
+  if (NtOpenSymbolicLinkObject(&handle, &attributes) != kStatusSuccess) return "";
+  char target[300];
+  AnsiString text = {0, sizeof(target), target};
+  uint32_t length = 0;
+  uint32_t status = NtQuerySymbolicLinkObject(handle, &text, &length);
+  NtClose(handle);
+  return status == kStatusSuccess ? std::string(target, text.length) : "";
+}
+
+static void StressWriter(void* context) {
+  StressThread* thread = (StressThread*)context;
+  LinkStress* stress = thread->stress;
+  std::string drive = std::string("\\??\\") + kStressLetters[thread->index] + ":";
+  std::string own = "\\??\\stress" + std::to_string(thread->index);
+  std::string ownTarget = "\\Device\\Harddisk0\\Partition2\\w" + std::to_string(thread->index);
+  stress->started++;
+  for (uint32_t round = 0; stress->readersDone.load() < LinkStress::kReaders; round++) {
+    CreateLink(drive, round % 2 != 0 ? kStressTargetA : kStressTargetB);
+    CreateLink(own, ownTarget);
+    if (LinkTarget(own) != ownTarget) stress->lostLinks++;
+    DeleteLink(own);
+    stress->writerRounds++;
+  }
+}
+
+static void StressReader(void* context) {
+  StressThread* thread = (StressThread*)context;
+  LinkStress* stress = thread->stress;
+  stress->started++;
+  while (stress->started.load() < LinkStress::kWriters + LinkStress::kReaders) YieldThread();
+  for (uint32_t i = 0; i < LinkStress::kOpensEach; i++) {
+    std::string name = std::string(1, kStressLetters[(thread->index + i) % LinkStress::kWriters]) + ":\\f.txt";
+    AnsiString text = {(uint16_t)name.size(), (uint16_t)name.size(), name.data()};
+    ObjectAttributes attributes = {0, &text, 0};
+    IoStatusBlock io = {};
+    uint32_t handle = 0;
+    uint32_t status = NtOpenFile(&handle, kRead, &attributes, &io, 7, 0);
+    if (status != kStatusSuccess) {
+      uint32_t none = 0;
+      stress->firstFailure.compare_exchange_strong(none, status);
+      stress->failedOpens++;
+      continue;
+    }
+    char byte = 0;
+    int64_t start = 0;
+    NtReadFile(handle, 0, nullptr, nullptr, &io, &byte, 1, &start);
+    if (byte == 'A') {
+      stress->readA++;
+    } else if (byte == 'B') {
+      stress->readB++;
+    } else {
+      stress->wrongReads++;
+    }
+    NtClose(handle);
+  }
+  stress->readersDone++;
+}
+
+TEST_F(FileObjects, LinksChangeWhileOtherThreadsOpenThroughThem) {
+  for (const char* folder : {"a", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}) {
+    CreateDirectoryA((cache + "/C/" + folder).c_str(), nullptr);
+    WriteWholeFile(cache + "/C/" + folder + "/f.txt", folder[0] == 'a' ? "A" : "B");
+  }
+  for (uint32_t w = 0; w < LinkStress::kWriters; w++) {
+    CreateLink(std::string("\\??\\") + kStressLetters[w] + ":", kStressTargetA);
+  }
+  LinkStress stress;
+  StressThread threads[LinkStress::kWriters + LinkStress::kReaders];
+  std::vector<uint32_t> handles;
+  // Only the failures are logged while it runs.
+  gVerbosity.store(kLogWarning);
+  for (uint32_t i = 0; i < LinkStress::kWriters + LinkStress::kReaders; i++) {
+    bool writer = i < LinkStress::kWriters;
+    threads[i] = {&stress, writer ? i : i - LinkStress::kWriters};
+    handles.push_back(StartTestThread(writer ? StressWriter : StressReader, &threads[i]));
+  }
+  for (uint32_t handle : handles) {
+    EXPECT_EQ(WaitHandle(handle, 120000), kStatusSuccess);
+    NtClose(handle);
+  }
+  gVerbosity.store(kLogInfo);
+  EXPECT_EQ(stress.failedOpens.load(), 0u) << std::hex << stress.firstFailure.load();
+  EXPECT_EQ(stress.wrongReads.load(), 0u);
+  EXPECT_EQ(stress.readA.load() + stress.readB.load(), LinkStress::kReaders * LinkStress::kOpensEach);
+  EXPECT_EQ(stress.lostLinks.load(), 0u) << "of " << stress.writerRounds.load() << " rounds";
+  EXPECT_GT(stress.writerRounds.load(), 0u);
+  for (uint32_t w = 0; w < LinkStress::kWriters; w++) {
+    std::string drive = std::string("\\??\\") + kStressLetters[w] + ":";
+    std::string target = LinkTarget(drive);
+    EXPECT_TRUE(target == kStressTargetA || target == kStressTargetB) << drive << " -> " << target;
+    EXPECT_EQ(LinkTarget("\\??\\stress" + std::to_string(w)), "");
+    DeleteLink(drive);
+    EXPECT_EQ(LinkTarget(drive), "");
+  }
 }

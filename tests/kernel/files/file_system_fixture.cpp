@@ -11,8 +11,7 @@
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #else
-#include <unistd.h>
-
+#include "scratch_folders.h"
 #include "test_platform.h"
 #endif
 
@@ -37,7 +36,7 @@ void Ready() {
   std::call_once(once, [] {
 #if defined(_WIN32)
     GlobalLockInit();
-    gLogPath = Slashed(ScratchFolder("file-system-log")) + "/Kerbwick.log";
+    gLogPath = Slashed(ScratchFolderForProgram("file-system-log")) + "/Kerbwick.log";
     OpenLog(gLogPath.c_str());
 #endif
   });
@@ -57,15 +56,7 @@ std::string LogSince(size_t mark) {
 
 std::string NewFolder(const std::string& name) {
   Ready();
-#if defined(_WIN32)
   return Slashed(ScratchFolder("fs-" + name));
-#else
-  fs::path folder = fs::temp_directory_path() / "kerbwick-tests" / ("fs-" + name + "-" + std::to_string(getpid()));
-  std::error_code error;
-  fs::remove_all(folder, error);
-  fs::create_directories(folder, error);
-  return folder.string();
-#endif
 }
 
 bool WriteFile(const std::string& path, const std::string& content) {

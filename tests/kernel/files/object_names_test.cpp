@@ -15,17 +15,23 @@ static std::string Resolve(const std::string& name, uint32_t root = 0, const cha
   return out;
 }
 
+static SymlinkEntry Entry(uint32_t index) {
+  SymlinkEntry entry = {};
+  EXPECT_EQ(SymlinkTableCopy(index, &entry), 1) << index;
+  return entry;
+}
+
 TEST(SymlinkTable, ReplacesByNameIgnoringCaseAndLosesLinksWhenFull) {
   fs_test::Ready();
   SymlinkTableSet("\\??\\Q:", "\\Device\\Harddisk0\\Partition2");
   SymlinkTableSet("\\??\\q:", "\\Device\\Harddisk0\\Partition3");
   int32_t entry = SymlinkTableFind("\\??\\Q:");
   ASSERT_GE(entry, 0);
-  EXPECT_STREQ(SymlinkTableEntry(entry)->target, "\\Device\\Harddisk0\\Partition3");
+  EXPECT_STREQ(Entry(entry).target, "\\Device\\Harddisk0\\Partition3");
   // The replaced link keeps the name it was first given.
-  EXPECT_STREQ(SymlinkTableEntry(entry)->name, "\\??\\Q:");
+  EXPECT_STREQ(Entry(entry).name, "\\??\\Q:");
   uint32_t used = 0;
-  for (uint32_t i = 0; i < kSymlinkEntryCount; i++) used += SymlinkTableEntry(i)->name[0] != 0;
+  for (uint32_t i = 0; i < kSymlinkEntryCount; i++) used += Entry(i).name[0] != 0;
   EXPECT_EQ(used, 1u);
   EXPECT_EQ(Resolve("Q:\\a"), "\\Device\\Harddisk0\\Partition3\\a");
 
@@ -35,7 +41,7 @@ TEST(SymlinkTable, ReplacesByNameIgnoringCaseAndLosesLinksWhenFull) {
   ASSERT_TRUE(SymlinkTableSet(longName.c_str(), longTarget.c_str()));
   int32_t cut = SymlinkTableFind(longName.substr(0, 63).c_str());
   ASSERT_GE(cut, 0);
-  EXPECT_EQ(std::string(SymlinkTableEntry(cut)->target), longTarget.substr(0, 255));
+  EXPECT_EQ(std::string(Entry(cut).target), longTarget.substr(0, 255));
 
   size_t mark = fs_test::LogMark();
   for (uint32_t i = 0; i < kSymlinkEntryCount; i++) {
@@ -51,7 +57,7 @@ TEST(SymlinkTable, ReplacesByNameIgnoringCaseAndLosesLinksWhenFull) {
   EXPECT_EQ(SymlinkTableRemove("\\??\\LINK3"), 1u);
   EXPECT_EQ(SymlinkTableRemove("\\??\\link3"), 0u);
   EXPECT_TRUE(SymlinkTableSet("\\??\\link30", "\\Device\\CdRom0"));
-  for (uint32_t i = 0; i < kSymlinkEntryCount; i++) SymlinkTableRemove(SymlinkTableEntry(i)->name);
+  for (uint32_t i = 0; i < kSymlinkEntryCount; i++) SymlinkTableRemove(Entry(i).name);
   EXPECT_EQ(SymlinkTableFind("\\??\\q:"), -1);
 }
 
@@ -131,4 +137,34 @@ TEST(ResolveObjectPath, JoinsRootsAndReplacesDrivesByTheirLinks) {
   std::string longName = "D:\\" + std::string(600, 'y');
   EXPECT_EQ(Resolve(longName), "\\Device\\CdRom0\\" + std::string(508, 'y'));
   SymlinkTableRemove("\\??\\D:");
+}
+
+TEST(ResolveObjectPath, RefusesAPathLongerThanItKeepsRatherThanCutIt) {
+  fs_test::Ready();
+  SymlinkTableSet("\\??\\L:", ("\\Device\\Harddisk0\\Partition2\\" + std::string(200, 't')).c_str());
+  // 729 characters: with a separator and 37 more the path is 767 long, the most a path keeps.
+  std::string root = "\\Device\\Harddisk0\\Partition2\\" + std::string(700, 'r');
+  std::string driveRoot = "L:\\" + std::string(560, 'r');
+  struct Case {
+    std::string name;
+    std::string rootPath;
+    uint32_t status;
+    std::string path;
+  };
+  const Case cases[] = {
+      {std::string(37, 'n'), root, 0, root + "\\" + std::string(37, 'n')},
+      {std::string(38, 'n'), root, 0xC0000033, ""},
+      // Separators that fold away do not count.
+      {"\\\\\\" + std::string(37, 'n'), root, 0, root + "\\" + std::string(37, 'n')},
+      {std::string(300, 'n'), root, 0xC0000033, ""},
+      // The link's target makes the path longer than the name that was joined.
+      {"x", driveRoot, 0xC0000033, ""},
+  };
+  for (const Case& c : cases) {
+    uint32_t status = 0;
+    EXPECT_EQ(Resolve(c.name, 0x40, c.rootPath.c_str(), &status), c.path)
+        << c.name.size() << " after " << c.rootPath.size();
+    EXPECT_EQ(status, c.status) << c.name.size() << " after " << c.rootPath.size();
+  }
+  SymlinkTableRemove("\\??\\L:");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "file_system_fixture.h"
@@ -22,6 +24,15 @@ static void UseSaveFolder(const std::string& folder) {
   StrCopyBounded(gHostSettings.saveFolder, folder.c_str(), sizeof(gHostSettings.saveFolder));
 }
 
+// The file's last write the given hours ago.
+static void SetAge(const std::string& path, int hours) {
+  std::error_code error;
+  std::filesystem::last_write_time(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours),
+                                   error);
+  EXPECT_FALSE(error) << path;
+}
+
 TEST(SetUpStorageLayout, MovesTheOlderLayoutsSavesIntoTheCurrentOne) {
   std::string base = fs_test::NewFolder("layout-move");
   std::string save = base + "/Save Data", cache = base + "/cache";
@@ -35,6 +46,7 @@ TEST(SetUpStorageLayout, MovesTheOlderLayoutsSavesIntoTheCurrentOne) {
   fs_test::WriteFile(oldScores + "/HIGH-SCORE.SAV", "new scores");
   fs_test::MakeFolders(save + "/High Scores");
   fs_test::WriteFile(save + "/High Scores/HIGH-SCORE.SAV", "old scores");
+  SetAge(save + "/High Scores/HIGH-SCORE.SAV", 24);
   UseSaveFolder(save);
 
   size_t mark = fs_test::LogMark();
@@ -56,7 +68,9 @@ TEST(SetUpStorageLayout, MovesTheOlderLayoutsSavesIntoTheCurrentOne) {
   EXPECT_NE(log.find("INFO saved games: " + save + "\n"), std::string::npos) << log;
   int32_t link = SymlinkTableFind("\\??\\D:");
   ASSERT_GE(link, 0);
-  EXPECT_STREQ(SymlinkTableEntry(link)->target, "\\Device\\CdRom0");
+  SymlinkEntry entry = {};
+  ASSERT_EQ(SymlinkTableCopy(link, &entry), 1);
+  EXPECT_STREQ(entry.target, "\\Device\\CdRom0");
   EXPECT_EQ(std::string(gStorageFolders.save), save);
 
   // Run again, nothing is left to move and nothing is said about it.
@@ -109,4 +123,46 @@ TEST(SetUpStorageLayout, WithoutASaveFolderTheSavesLiveInTheCachesE) {
   EXPECT_EQ(fs_test::Names(cache), (Names{"C", "E", "X", "Y", "Z"}));
   EXPECT_EQ(fs_test::Names(base), (Names{"data"}));
   EXPECT_NE(fs_test::LogSince(mark).find("INFO saved games: " + cache + "/E\n"), std::string::npos);
+}
+
+TEST(SetUpStorageLayout, KeepsTheNewerOfTwoHighScoreFiles) {
+  struct Case {
+    const char* what;
+    int olderLayoutAge;  // hours since each file was written; -1: no such file
+    int currentAge;
+    const char* kept;  // in High Scores afterwards
+    bool olderLeft;    // the older layout's file is still where it was
+  };
+  const Case cases[] = {
+      {"the older layout's is newer", 1, 48, "older layout", false},
+      {"the current one is newer", 48, 1, "current", true},
+      {"only the older layout's", 48, -1, "older layout", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string base = fs_test::NewFolder("layout-scores-" + std::to_string(n++));
+    std::string save = base + "/Save Data", cache = base + "/cache";
+    std::string older = save + "/TDATA/4B570021/HIGH-SCORE.SAV", current = save + "/High Scores/HIGH-SCORE.SAV";
+    fs_test::MakeFolders(save + "/TDATA/4B570021");
+    fs_test::MakeFolders(save + "/High Scores");
+    fs_test::WriteFile(older, "older layout");
+    SetAge(older, c.olderLayoutAge);
+    if (c.currentAge >= 0) {
+      fs_test::WriteFile(current, "current");
+      SetAge(current, c.currentAge);
+    }
+    UseSaveFolder(save);
+    size_t mark = fs_test::LogMark();
+    SetUpStorageLayout((base + "/game").c_str(), cache.c_str());
+    std::string log = fs_test::LogSince(mark);
+    EXPECT_EQ(fs_test::ReadFile(current), c.kept) << c.what;
+    EXPECT_EQ(fs_test::Exists(older), c.olderLeft) << c.what;
+    if (c.olderLeft) {
+      EXPECT_EQ(fs_test::ReadFile(older), "older layout") << c.what;
+      EXPECT_NE(log.find("WARN saved games: HIGH-SCORE.SAV in High Scores is newer; " + older + " left where it is\n"),
+                std::string::npos)
+          << c.what << ": " << log;
+    }
+  }
+  UseSaveFolder("");
 }

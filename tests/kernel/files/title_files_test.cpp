@@ -38,7 +38,11 @@ TEST(TitleFiles, FilesFoldersAndLinksAsTheGameUsesThem) {
                            "files: is FATX",
                            "files: 973 cylinders",
                            "files: D: is the DVD",
-                           "files: a name leaving the DVD is refused"}) {
+                           "files: a name leaving the DVD is refused",
+                           "files: the DVD refuses GENERIC_ALL",
+                           "files: a GENERIC_ALL open writes",
+                           "files: a rename onto a file in use without replacing is refused",
+                           "files: a hard-disk file opened to read has the disk's attributes"}) {
     EXPECT_NE(std::find(run.checkNames.begin(), run.checkNames.end(), name), run.checkNames.end()) << name;
   }
 
@@ -50,6 +54,9 @@ TEST(TitleFiles, FilesFoldersAndLinksAsTheGameUsesThem) {
   for (const char* gone : {"note.txt", "renamed.txt", "temporary.bin"}) {
     EXPECT_FALSE(FileExists(disk + "\\files\\" + gone)) << gone;
   }
+  EXPECT_EQ(ReadWholeFile(disk + "\\files\\all.txt"), "all");
+  EXPECT_EQ(ReadWholeFile(disk + "\\files\\kept.sav"), "kept");
+  EXPECT_EQ(ReadWholeFile(disk + "\\files\\moving.sav"), "moving");
   EXPECT_EQ(ReadWholeFile(disk + "\\TDATA\\4B570021\\HIGH-SCORE.SAV"), "scores");
   EXPECT_TRUE(FileExists(run.folder + "\\data\\partition1.img"));
   EXPECT_EQ(ReadWholeFile(run.folder + "\\" KW_FILES_DVD_FILE), DvdFile());
@@ -58,7 +65,6 @@ TEST(TitleFiles, FilesFoldersAndLinksAsTheGameUsesThem) {
   for (const char* line : {
            "INFO IoCreateSymbolicLink \\??\\E: -> \\Device\\Harddisk0\\Partition1\n",
            "INFO IoCreateSymbolicLink \\??\\T: -> \\Device\\Harddisk0\\Partition1\\TDATA\\4B570021\n",
-           "INFO open \\Device\\CdRom0\\dvd.bin failed: c0000022\n",
            "INFO disk ioctl 00074004 on \\Device\\Harddisk0\\Partition1\n",
            "WARN NtDeviceIoControlFile(\\Device\\Harddisk0\\Partition1, code 002d1080) not implemented\n",
            "INFO IoDeleteSymbolicLink \\??\\T:\n",
@@ -71,6 +77,8 @@ TEST(TitleFiles, FilesFoldersAndLinksAsTheGameUsesThem) {
                              "WARN file name \\Device\\CdRom0\\..\\Kerbwick.ini refused: it would reach "
                              "outside its folder\n"),
             1u);
+  // Write access, GENERIC_ALL and MAXIMUM_ALLOWED are refused on the DVD; two opens to read it.
+  EXPECT_EQ(CountOccurrences(run.log, "INFO open \\Device\\CdRom0\\dvd.bin failed: c0000022\n"), 3u) << run.log;
   EXPECT_EQ(CountOccurrences(run.log, "INFO open \\Device\\CdRom0\\dvd.bin (r) -> handle "), 2u) << run.log;
   EXPECT_EQ(CountOccurrences(run.log, "INFO open \\Device\\Harddisk0\\Partition1\\files\\note.txt (rw) -> handle "),
             1u);

@@ -93,6 +93,7 @@ TEST(XbeFormat, RefusesWhatCannotBeMapped) {
       {"wrong magic", [](XbeFile* f) { f->bytes[0] = 'x'; }, kXbeNotAnXbe},
       {"another base", [](XbeFile* f) { f->Put32(0x104, 0x20000); }, kXbeUnexpectedBase},
       {"headers longer than the file", [](XbeFile* f) { f->Put32(0x108, 0x1201); }, kXbeNotAnXbe},
+      {"headers exactly as long as the file", [](XbeFile* f) { f->Put32(0x108, 0x1200); }, kXbeHeaderOk},
       {"headers shorter than the image header", [](XbeFile* f) { f->Put32(0x108, 0x177); }, kXbeNotAnXbe},
       {"headers longer than the image",
        [](XbeFile* f) {

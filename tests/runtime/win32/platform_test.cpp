@@ -1,14 +1,21 @@
 // The platform layer against Wine's own answers.
 #include "runtime/platform.h"
+#include "runtime/platform_rules.h"
 
 #include <windows.h>
+// after windows.h
+#include <psapi.h>
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
 
 #include <atomic>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 
@@ -183,6 +190,124 @@ TEST_F(PlatformFiles, PositionalReadsAndWrites) {
   FileClose(file);
 }
 
+// A file's content that tells every offset from its neighbours.
+static std::string Pattern(uint32_t size) {
+  std::string content(size, '\0');
+  for (uint32_t i = 0; i < size; i++) content[i] = (char)(i * 7 + (i >> 8));
+  return content;
+}
+
+TEST_F(PlatformFiles, TransfersMoveThePositionOnlyWhenTheyJump) {
+  // What the file must hold is kept beside it and compared with Windows' own reading at the end.
+  std::string path = folder + "/moves.bin";
+  std::string mirror = Pattern(10000);
+  ASSERT_TRUE(WriteWholeFile(path, mirror));
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &file), kFileOk);
+  struct Case {
+    const char* what;
+    bool write;
+    uint64_t offset;
+    uint32_t count;
+    uint32_t moves;
+  };
+  const Case cases[] = {
+      {"the first read, at the start", false, 0, 2048, 0},
+      {"the next piece", false, 2048, 2048, 0},
+      {"back", false, 1000, 100, 1},
+      {"on from there", false, 1100, 100, 0},
+      {"forwards, reaching past the end", false, 9000, 2048, 1},
+      {"at the end, where the last read ended", false, 10000, 16, 0},
+      {"past the end", false, 20000, 16, 1},
+      {"a write in the middle", true, 5000, 300, 1},
+      {"a read where the write ended", false, 5300, 100, 0},
+      {"a read of what was written", false, 5000, 300, 1},
+      {"a write where that read ended", true, 5300, 50, 0},
+      {"a write past the end", true, 12000, 10, 1},
+      {"a read of the end, the gap and that write", false, 9990, 100, 1},
+  };
+  uint32_t serial = 0;
+  for (const Case& c : cases) {
+    uint32_t before = FilePositionMoves();
+    uint32_t done = 0xFFFFFFFF;
+    if (c.write) {
+      std::string data(c.count, '\0');
+      for (char& byte : data) byte = (char)(0xA0 + serial++ % 50);
+      EXPECT_EQ(FileWriteAt(file, data.data(), c.count, c.offset, &done), kFileOk) << c.what;
+      EXPECT_EQ(done, c.count) << c.what;
+      if (mirror.size() < c.offset + c.count) mirror.resize(c.offset + c.count, '\0');
+      mirror.replace(c.offset, c.count, data);
+    } else {
+      std::string data(c.count, '\0');
+      EXPECT_EQ(FileReadAt(file, data.data(), c.count, c.offset, &done), kFileOk) << c.what;
+      std::string expected = c.offset < mirror.size() ? mirror.substr(c.offset, c.count) : std::string();
+      ASSERT_EQ(done, expected.size()) << c.what;
+      EXPECT_TRUE(data.compare(0, done, expected) == 0) << c.what;
+    }
+    EXPECT_EQ(FilePositionMoves() - before, c.moves) << c.what;
+  }
+  FileClose(file);
+  EXPECT_TRUE(ReadWholeFile(path) == mirror);
+}
+
+TEST_F(PlatformFiles, TwoOpensOfOneFileKeepTheirOwnPositions) {
+  std::string path = folder + "/shared.bin";
+  std::string content = Pattern(8192);
+  ASSERT_TRUE(WriteWholeFile(path, content));
+  HostFile* first = nullptr;
+  HostFile* second = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &first), kFileOk);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &second), kFileOk);
+  uint32_t before = FilePositionMoves();
+  char buffer[1024];
+  for (uint32_t at = 0; at < 8192; at += 1024) {
+    for (HostFile* file : {first, second}) {
+      uint32_t done = 0;
+      ASSERT_EQ(FileReadAt(file, buffer, 1024, at, &done), kFileOk);
+      ASSERT_EQ(done, 1024u);
+      EXPECT_TRUE(content.compare(at, 1024, buffer, 1024) == 0) << at;
+    }
+  }
+  EXPECT_EQ(FilePositionMoves() - before, 0u) << "each read on where the same open's last one ended";
+  // A write through one is read through the other.
+  uint32_t done = 0;
+  EXPECT_EQ(FileWriteAt(first, "written", 7, 100, &done), kFileOk);
+  EXPECT_EQ(FileReadAt(second, buffer, 7, 100, &done), kFileOk);
+  EXPECT_EQ(std::string(buffer, done), "written");
+  FileClose(first);
+  FileClose(second);
+}
+
+TEST_F(PlatformFiles, ThreadsReadingOneOpenFileAtOnceEachGetTheirOwnBytes) {
+  std::string path = folder + "/threads.bin";
+  std::string content = Pattern(1 << 20);
+  ASSERT_TRUE(WriteWholeFile(path, content));
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &file), kFileOk);
+  std::atomic<uint32_t> wrong{0};
+  std::vector<std::thread> readers;
+  for (uint32_t t = 0; t < 4; t++) {
+    readers.emplace_back([&, t] {
+      uint32_t seed = t + 1;
+      char buffer[256];
+      for (int i = 0; i < 3000; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        uint32_t at = (seed >> 12) % ((1 << 20) - 256);
+        // Every other read follows on from the last, so that both ways to read race.
+        if (i % 2 == 1) at = (at / 256) * 256;
+        uint32_t done = 0;
+        if (FileReadAt(file, buffer, 256, at, &done) != kFileOk || done != 256 ||
+            content.compare(at, 256, buffer, 256) != 0) {
+          wrong.fetch_add(1);
+        }
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0u);
+  FileClose(file);
+}
+
 TEST_F(PlatformFiles, SlashesReachWindowsAsBackslashes) {
   std::string windowsFolder = ScratchFolder("files-slashes");
   std::string base = HostPath(windowsFolder);
@@ -225,6 +350,43 @@ TEST_F(PlatformFiles, StatMoveDelete) {
   MakeFolder((folder + "/full").c_str());
   WriteWholeFile(folder + "/full/x", "x");
   EXPECT_EQ(DeletePath((folder + "/full").c_str()), 0);  // only empty folders
+}
+
+TEST_F(PlatformFiles, AMoveWithoutReplacingLeavesATakenName) {
+  std::string a = folder + "/a.txt", b = folder + "/b.txt", c = folder + "/c.txt";
+  ASSERT_TRUE(WriteWholeFile(a, "first"));
+  ASSERT_TRUE(WriteWholeFile(b, "second"));
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), b.c_str()), kFileAlreadyExists);
+  EXPECT_EQ(ReadWholeFile(a), "first");
+  EXPECT_EQ(ReadWholeFile(b), "second");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileOk);
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_EQ(ReadWholeFile(c), "first");
+  EXPECT_EQ(MovePathNoReplace(a.c_str(), c.c_str()), kFileNotFound);
+}
+
+TEST_F(PlatformFiles, AFullDiskIsToldFromOtherFailures) {
+  // Linux's /dev/full (Wine's Z: is the root) takes no byte: the disk is full.
+  HostFile* full = nullptr;
+  ASSERT_EQ(FileOpen("Z:/dev/full", kFileAccessRead | kFileAccessWrite, kFileOpenExisting, &full), kFileOk);
+  uint32_t done = 99;
+  EXPECT_EQ(FileWriteAt(full, "x", 1, 0, &done), kFileDiskFull);
+  EXPECT_EQ(done, 0u);
+  FileClose(full);
+  // Windows refuses a write to a file opened only to read, and a read of one opened only to write.
+  std::string path = folder + "/refused.bin";
+  ASSERT_TRUE(WriteWholeFile(path, "bytes"));
+  HostFile* file = nullptr;
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessRead, kFileOpenExisting, &file), kFileOk);
+  EXPECT_EQ(FileWriteAt(file, "x", 1, 0, &done), kFileAccessDenied);
+  FileClose(file);
+  ASSERT_EQ(FileOpen(path.c_str(), kFileAccessWrite, kFileOpenExisting, &file), kFileOk);
+  char buffer[8];
+  done = 99;
+  EXPECT_EQ(FileReadAt(file, buffer, sizeof(buffer), 0, &done), kFileAccessDenied);
+  EXPECT_EQ(done, 0u);
+  FileClose(file);
+  EXPECT_EQ(FileResultFromWindowsError(ERROR_HANDLE_DISK_FULL), kFileDiskFull);
 }
 
 TEST_F(PlatformFiles, RecycleBinTakesFilesAndFolders) {
@@ -406,20 +568,103 @@ TEST(SystemQueries, UserFoldersAndProcessors) {
   EXPECT_EQ(FindDriveByLabel("no drive is called this", buffer, sizeof(buffer)), 0);
 }
 
-TEST(MemoryNote, OneLineAndPageFaultsSinceTheLastNote) {
+namespace {
+
+// What Windows itself says of the PC's memory and of this process.
+struct WindowsFigures {
+  uint32_t freeMegabytes, load, workingSetMegabytes, pageFaults;
+};
+
+struct NoteFigures {
+  uint32_t freeMegabytes, load, workingSetMegabytes, pageFaults;
+};
+
+}  // namespace
+
+static WindowsFigures FiguresFromWindows() {
+  MEMORYSTATUSEX status;
+  status.dwLength = sizeof(status);
+  EXPECT_TRUE(GlobalMemoryStatusEx(&status));
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)));
+  return {(uint32_t)(status.ullAvailPhys >> 20),
+          (uint32_t)status.dwMemoryLoad,
+          (uint32_t)(counters.WorkingSetSize >> 20),
+          (uint32_t)counters.PageFaultCount};
+}
+
+static NoteFigures ReadNote(const char* line) {
+  NoteFigures note{};
+  int fields = sscanf(line,
+                      "the PC has %u MB free (%u%% in use); this program has %u MB in memory, %u page faults since "
+                      "the last note",
+                      &note.freeMegabytes,
+                      &note.load,
+                      &note.workingSetMegabytes,
+                      &note.pageFaults);
+  EXPECT_EQ(fields, 4) << line;
+  return note;
+}
+
+static bool Between(uint32_t value, uint32_t low, uint32_t high, uint32_t slack) {
+  uint32_t least = low < high ? low : high, most = low < high ? high : low;
+  return value + slack >= least && value <= most + slack;
+}
+
+TEST(MemoryNote, TheFiguresAreWindowsOwn) {
   char line[512];
-  uint32_t faults = 77;
-  MemoryNote(line, sizeof(line), &faults);
-  EXPECT_EQ(std::string(line).rfind("the PC has ", 0), 0u) << line;
-  EXPECT_NE(std::string(line).find(" page faults since the last note"), std::string::npos);
-  void* touched = PageAlloc(8 << 20);
-  memset(touched, 1, 8 << 20);
-  faults = 0xFFFFFFFF;
-  MemoryNote(line, sizeof(line), &faults);
-  EXPECT_NE(std::string(line).find(", " + std::to_string(faults) + " page faults since the last note"),
-            std::string::npos)
-      << line;
-  PageFree(touched, 8 << 20);
+  WindowsFigures beforeFirst = FiguresFromWindows();
   MemoryNote(line, sizeof(line), nullptr);
-  EXPECT_EQ(LowMemoryFlag() == 0 || LowMemoryFlag() == 1, true);
+  WindowsFigures afterFirst = FiguresFromWindows();
+  // 8 MB touched for the first time: Windows counts a fault for each page (Wine counts none, so
+  // there the bounds below meet at 0), and the working set grows by as much.
+  const uint32_t kTouched = 8 << 20;
+  uint8_t* touched = (uint8_t*)PageAlloc(kTouched);
+  ASSERT_NE(touched, nullptr);
+  memset(touched, 1, kTouched);
+  WindowsFigures before = FiguresFromWindows();
+  uint32_t faults = 0xFFFFFFFF;
+  uint32_t length = MemoryNote(line, sizeof(line), &faults);
+  WindowsFigures after = FiguresFromWindows();
+  EXPECT_EQ(length, strlen(line));
+  NoteFigures note = ReadNote(line);
+  EXPECT_EQ(note.pageFaults, faults);
+  EXPECT_GE(faults, before.pageFaults - afterFirst.pageFaults) << line;
+  EXPECT_LE(faults, after.pageFaults - beforeFirst.pageFaults) << line;
+  EXPECT_TRUE(Between(note.workingSetMegabytes, before.workingSetMegabytes, after.workingSetMegabytes, 4)) << line;
+  EXPECT_GE(note.workingSetMegabytes + 4, afterFirst.workingSetMegabytes + (kTouched >> 20)) << line;
+  PageFree(touched, kTouched);
+  // The PC's memory moves between the readings as other programs run: the note's figures lie
+  // between Windows' own, give or take a little, at least on one of a few tries.
+  bool matched = false;
+  for (int attempt = 0; attempt < 5 && !matched; attempt++) {
+    before = FiguresFromWindows();
+    MemoryNote(line, sizeof(line), nullptr);
+    after = FiguresFromWindows();
+    note = ReadNote(line);
+    matched = Between(note.freeMegabytes, before.freeMegabytes, after.freeMegabytes, 64) &&
+              Between(note.load, before.load, after.load, 2);
+  }
+  EXPECT_TRUE(matched) << line << "; Windows: " << before.freeMegabytes << " MB free (" << before.load << "%), then "
+                       << after.freeMegabytes << " MB (" << after.load << "%)";
+}
+
+TEST(MemoryNote, SetsAndClearsTheLowMemoryFlagByItsRule) {
+  char line[512];
+  // Thresholds that no PC can stay clear of, or reach: the flag follows whichever the note applies.
+  MemoryNoteAgainst({0xFFFFFFFF, 100}, line, sizeof(line), nullptr);
+  EXPECT_EQ(LowMemoryFlag(), 1) << "free memory below the rule's megabytes";
+  MemoryNoteAgainst({0, 100}, line, sizeof(line), nullptr);
+  EXPECT_EQ(LowMemoryFlag(), 0);
+  WindowsFigures before = FiguresFromWindows();
+  MemoryNoteAgainst({0, 0}, line, sizeof(line), nullptr);
+  WindowsFigures after = FiguresFromWindows();
+  if (before.load > 0 && after.load > 0) EXPECT_EQ(LowMemoryFlag(), 1) << "more in use than the rule's percent";
+  // The note's own rule, on what Windows says of this PC.
+  before = FiguresFromWindows();
+  MemoryNote(line, sizeof(line), nullptr);
+  after = FiguresFromWindows();
+  int low = IsLowMemory(kLowMemoryRule, before.freeMegabytes, before.load);
+  if (low == IsLowMemory(kLowMemoryRule, after.freeMegabytes, after.load)) EXPECT_EQ(LowMemoryFlag(), low) << line;
 }

@@ -22,6 +22,7 @@ FOLDER=""
 WIN=""
 REQUEST=0
 PRIVATE_PREFIX=""
+MADE_FOLDERS=()
 
 note() { echo "window test: $*"; }
 fail() {
@@ -31,7 +32,13 @@ fail() {
 x() { timeout 10 "$@"; }
 
 cleanup() {
+  local status=$?
   if [ -n "$PROBE_PID" ]; then kill "$PROBE_PID" 2>/dev/null; wait "$PROBE_PID" 2>/dev/null; fi
+  # The probes' folders go when the scenario passed, and stay for a look when it failed.
+  local folder
+  for folder in "${MADE_FOLDERS[@]}"; do
+    if [ "$status" -eq 0 ]; then rm -rf "$folder"; else echo "kept the probe's folder: $folder"; fi
+  done
   if [ -n "$PRIVATE_PREFIX" ]; then
     WINEPREFIX="$PRIVATE_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
     rm -rf "$PRIVATE_PREFIX"
@@ -89,6 +96,7 @@ start_probe() {
   FOLDER="$(dirname "$PROBE")/window-tests/$name"
   rm -rf "$FOLDER"
   mkdir -p "$FOLDER"
+  MADE_FOLDERS+=("$FOLDER")
   cp "$PROBE" "$FOLDER/window_probe.exe"
   printf "%b" "$settings" >"$FOLDER/Kerbwick.ini"
   TAG="$name-$$"
