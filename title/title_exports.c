@@ -244,8 +244,10 @@ static void TestDbgPrint(const ExportRow* row) {
          d.words[1],
          ADDRESS("end"));
   INVOKE(row,
-         6,
-         ADDRESS("dbgprint 7: [%I64u] [%llx] [%I32d]"),
+         8,
+         ADDRESS("dbgprint 7: [%I64u] [%llx] [%I64X] [%I32d]"),
+         (uint32_t)huge,
+         (uint32_t)(huge >> 32),
          (uint32_t)huge,
          (uint32_t)(huge >> 32),
          (uint32_t)huge,

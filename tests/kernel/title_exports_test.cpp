@@ -96,7 +96,7 @@ TEST(TitleExports, TheExportsLogWhatTheyAreAskedToLog) {
                            "dbgprint 4: [ws] [w] [C] [l]",
                            "dbgprint 5: [   42] [+7   ] [-0042] [0xff] [010]",
                            "dbgprint 6: [2.500] [1.234568e+04] [0.0001] [-1.5E-07] [end]",
-                           "dbgprint 7: [18364758544493064720] [fedcba9876543210] [-3]",
+                           "dbgprint 7: [18364758544493064720] [fedcba9876543210] [FEDCBA9876543210] [-3]",
                            "dbgprint 8: [1] [%n] [%d]",
                            "dbgprint 9: [%q] [%s]",
                            "dbgprint 10: [ab] [ws    ] [00012345]",
