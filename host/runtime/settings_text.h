@@ -49,6 +49,15 @@ uint32_t ApplySettingsUpgrade(uint32_t step, char* text, char* message, uint32_t
 
 typedef void (*UnknownSettingHandler)(const char* key, void* context);
 
+// The key of the line [line, end) as the parse sees it: the text before '=' (in the part before any
+// ';'), without surrounding blanks, tabs and CRs. Its length, or 0 when the line has no key.
+uint32_t ParsedLineKey(const char* line, const char* end, const char** key);
+// Whether the line's key, as the parse sees it, is key (ASCII case ignored).
+bool LineHasParsedKey(const char* line, const char* end, const char* key);
+// Whether the start-up parse takes a value from key (ASCII case ignored); keys read on demand and
+// unknown keys are not.
+bool SettingParsedAtStart(const char* key, uint32_t length);
+
 // Parses every line of text into settings (keys and values lower-cased, notes after ';' dropped).
 // Each key that is not known is passed to unknown, lower-cased.
 void ParseSettingsText(const char* text, HostSettings* settings, UnknownSettingHandler unknown, void* context);
@@ -69,6 +78,8 @@ ButtonPrompts ButtonPromptsFromName(const char* name);
 uint32_t FindSettingValue(const char* text, const char* key, char* buffer, uint32_t size);
 
 // Builds into out (outSize bytes with the terminator) the text with key's first line replaced by
-// "key = value" and CRLF, or that line appended when no line is the key's. A line that would not
-// fit is left out. Returns the new length.
+// "key = value" and CRLF and its later lines left out, or that line appended when no line is the
+// key's. A line is key's when it begins with key as written or when the parse sees key in it. Every
+// other key that the start-up parse reads from several lines keeps one line, where its first stood,
+// with the value of its last. A line that would not fit is left out. Returns the new length.
 uint32_t ReplaceSettingLine(const char* text, const char* key, const char* value, char* out, uint32_t outSize);

@@ -164,9 +164,27 @@ static uint32_t UpgradeFixedValue(const FixedValue& fixed, char* text, char* mes
   return 0;
 }
 
+// Whether a line of text holds the row's key (its search text up to a blank) as the parse sees
+// lines: a key the player spelt another way is still there, and one only in a note is not.
+static bool HoldsRowKey(const char* text, const char* search) {
+  char key[40];
+  uint32_t length = 0;
+  while (search[length] != 0 && search[length] != ' ' && length < sizeof(key) - 1) {
+    key[length] = search[length];
+    length++;
+  }
+  key[length] = 0;
+  for (const char* line = text; *line != 0;) {
+    const char* end = line + LineEnd(line, 0);
+    if (LineHasParsedKey(line, end, key)) return true;
+    line = end;
+  }
+  return false;
+}
+
 static uint32_t UpgradeMissingSettings(char* text, char* message, uint32_t size) {
   for (const SettingsUpgradeRow& row : kSettingsUpgradeRows) {
-    if (StrFind(text, row.search) != nullptr) continue;
+    if (HoldsRowKey(text, row.search)) continue;
     // Only the first missing row per start: the rows after it lie inside what it appends.
     uint32_t length = StrLength(text);
     Span pieces[] = {Literal(""), {kDefaultSettingsText + row.start, DefaultSettingsTextLength() - row.start}};

@@ -326,6 +326,39 @@ TEST(SettingsUpgrade, EverySettingButVrGpuShareGetsItsNoteToTheEndAppendedOnce) 
   EXPECT_EQ(second.text, first.text);
 }
 
+TEST(SettingsUpgrade, AKeyInAnySpacingOrCaseCountsAsPresent) {
+  std::string text = Default();
+  struct Case {
+    const char* line;  // the default line
+    const char* players;
+    const char* message;  // null: nothing added
+  };
+  const Case cases[] = {
+      {"hud = wide\r\n", "hud=wide\r\n", nullptr},
+      {"fog = 1\r\n", "Fog = 0\r\n", nullptr},
+      {"save_folder = \r\n", "  SAVE_FOLDER\t=  D:\\Saves ; mine\r\n", nullptr},
+      {"controllers = auto\r\n", "controllers= separate\r\n", nullptr},
+      {"controller_speaker = 1\r\n", "Controller_Speaker =0\r\n", nullptr},
+      {"vr_gpu_share = 0\r\n", "vr_gpu_share\t=1\r\n", nullptr},
+      {"driver_view = auto\r\n", "DRIVER_VIEW = fixed\r\n", nullptr},
+      {"hd_when = menus\r\n", "HD_When=always", nullptr},
+      // The parse skips a line whose '=' stands in its note, and a line turned into a note.
+      {"hud = wide\r\n", "; hud = wide\r\n", "Kerbwick.ini: added new settings (hud = ...)"},
+      {"hud = wide\r\n", "hud ; = wide\r\n", "Kerbwick.ini: added new settings (hud = ...)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players);
+    std::string players = Replaced(text, c.line, c.players);
+    Upgraded result = Upgrade(players);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result.messages.empty()) << result.messages[0];
+      EXPECT_EQ(result.text, players);
+    } else {
+      EXPECT_EQ(result.messages, std::vector<std::string>{c.message});
+    }
+  }
+}
+
 TEST(SettingsUpgrade, AStepThatWouldNotFitIsSkipped) {
   std::string text = Default();
   // Full to the last byte: the longer controllers note cannot replace the old one, and nothing is appended.
@@ -538,7 +571,7 @@ TEST(SettingsKey, ReadingComparesTheKeyExactlyAndKeepsTheRawValue) {
   EXPECT_STREQ(small, "own");
 }
 
-TEST(SettingsKey, WritingReplacesTheFirstLineOrAppends) {
+TEST(SettingsKey, WritingReplacesTheKeysLinesOrAppends) {
   struct Case {
     const char* text;
     const char* key;
@@ -546,14 +579,11 @@ TEST(SettingsKey, WritingReplacesTheFirstLineOrAppends) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a = 1\r\nvolume = 100\r\nb = 2\r\nvolume = 50\r\n",
-       "volume",
-       "80",
-       "a = 1\r\nvolume = 80\r\nb = 2\r\nvolume = 50\r\n"},
+      {"a = 1\r\nvolume = 100\r\nb = 2\r\nvolume = 50\r\n", "volume", "80", "a = 1\r\nvolume = 80\r\nb = 2\r\n"},
       {"a = 1\r\nb = 2\r\n", "volume", "80", "a = 1\r\nb = 2\r\nvolume = 80\r\n"},
       {"a = 1\r\nb = 2", "volume", "80", "a = 1\r\nb = 2\r\nvolume = 80\r\n"},
       {"", "volume", "80", "volume = 80\r\n"},
-      {"Volume = 1\r\n", "volume", "80", "Volume = 1\r\nvolume = 80\r\n"},
+      {"Volume = 1\r\n", "volume", "80", "volume = 80\r\n"},
       {"  volume\t= 1 ; note\n", "volume", "80", "volume = 80\r\n"},
       {"volume = 1", "volume", "80", "volume = 80\r\n"},
   };
@@ -562,6 +592,50 @@ TEST(SettingsKey, WritingReplacesTheFirstLineOrAppends) {
     uint32_t length = ReplaceSettingLine(c.text, c.key, c.value, out, sizeof(out));
     EXPECT_STREQ(out, c.expected) << c.text;
     EXPECT_EQ(length, strlen(c.expected));
+  }
+}
+
+// The parse reads what a rewrite leaves as it read the old text with the new line after it: the
+// written value takes, and every other key keeps the value the last of its lines gave.
+TEST(SettingsKey, WritingTakesWhateverTheKeysSpellingAndHealsDuplicates) {
+  struct Case {
+    const char* text;
+    const char* key;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"hud=wide\r\nfog = 1\r\nhud = wide\r\n", "hud", "centred", "hud = centred\r\nfog = 1\r\n"},
+      {"Fog = 0\r\nFOG=1 ; appended\r\n", "fog", "0", "fog = 0\r\n"},
+      {"volume\t4\r\n  Volume = 5\r\n", "volume", "80", "volume = 80\r\n"},
+      {"; volume = 3\r\nvolume = 5\r\n", "volume", "80", "; volume = 3\r\nvolume = 80\r\n"},
+      // Duplicates of other keys: the last value moves to the first line.
+      {"save_folder = D:\\Saves\r\nvolume = 100\r\nhud = wide\r\nsave_folder = \r\nHUD = centred\r\n",
+       "volume",
+       "80",
+       "save_folder = \r\nvolume = 80\r\nHUD = centred\r\n"},
+      {"vsync = 1\r\nrumble = 1\r\nvsync = 0", "rumble", "0", "vsync = 0\r\nrumble = 0\r\n"},
+      {"vsync = 1\nvsync=0\n", "rumble", "0", "vsync=0\nrumble = 0\r\n"},
+      // Keys read on demand take their first line, and unknown keys are not read: both stay.
+      {"hd_make = 1\r\nhd_make = 0\r\nbogus = 1\r\nbogus = 2\r\n",
+       "volume",
+       "80",
+       "hd_make = 1\r\nhd_make = 0\r\nbogus = 1\r\nbogus = 2\r\nvolume = 80\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char out[kSettingsWriteMaxBytes + 1];
+    uint32_t length = ReplaceSettingLine(c.text, c.key, c.value, out, sizeof(out));
+    EXPECT_STREQ(out, c.expected);
+    EXPECT_EQ(length, strlen(c.expected));
+    std::string reference = std::string(c.text) + "\r\n" + c.key + " = " + c.value + "\r\n";
+    HostSettings before = Parse(reference);
+    HostSettings after = Parse(out);
+    EXPECT_STREQ(before.saveFolder, after.saveFolder);
+    // Only the text before the folder's NUL counts: an earlier, longer value leaves bytes behind it.
+    memset(before.saveFolder, 0, sizeof(before.saveFolder));
+    memset(after.saveFolder, 0, sizeof(after.saveFolder));
+    EXPECT_EQ(memcmp(&before, &after, sizeof(before)), 0);
   }
 }
 

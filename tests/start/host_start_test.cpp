@@ -224,6 +224,21 @@ TEST(HostSettingsFile, EachUpgradeStepRewritesTheFileAndLogsItsLine) {
   }
 }
 
+TEST(HostSettingsFile, APlayersSpellingOfTheKeysIsLeftAsWritten) {
+  std::string folder = SettingsFolder("settings-spelling");
+  std::string text =
+      Replaced(Replaced(Replaced(Default(), "hud = wide\r\n", "hud=wide\r\n"), "fog = 1\r\n", "Fog = 0\r\n"),
+               "save_folder = \r\n",
+               "Save_Folder=D:\\Saves\r\n");
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Kerbwick.ini", text));
+  for (int start = 0; start < 2; start++) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+    EXPECT_EQ(ReadWholeFile(folder + "\\Kerbwick.ini"), text);
+    EXPECT_TRUE(LogLines(Log(folder), "INFO", "Kerbwick.ini:").empty()) << Log(folder);
+  }
+}
+
 TEST(HostSettingsFile, OneKeyReadOrWrittenByTheHost) {
   std::string folder = ProgramFolder("settings-keys", "startup_probe.exe");
   std::string path = folder + "\\Kerbwick.ini";
@@ -237,7 +252,13 @@ TEST(HostSettingsFile, OneKeyReadOrWrittenByTheHost) {
       {"volume = 100\r\nrumble = 1\r\nvolume = 50\r\n",
        "write-key volume 80",
        "result 0\n",
-       "volume = 80\r\nrumble = 1\r\nvolume = 50\r\n"},
+       "volume = 80\r\nrumble = 1\r\n"},
+      // A player's spelling and the defaults appended after it once: one line, and the other
+      // key keeps the value the start used.
+      {"hud=wide\r\nsave_folder=D:\\Saves\r\nhud = wide\r\nsave_folder = \r\n",
+       "write-key hud centred",
+       "result 0\n",
+       "hud = centred\r\nsave_folder = \r\n"},
       {"rumble = 1\r\n", "write-key volume 80", "result 0\n", "rumble = 1\r\nvolume = 80\r\n"},
       {nullptr, "write-key volume 80", "result 0\n", "volume = 80\r\n"},
       {"Fullscreen = 1\r\n", "read-key fullscreen", "result 0 value []\n", "Fullscreen = 1\r\n"},
