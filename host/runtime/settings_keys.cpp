@@ -39,11 +39,21 @@ uint32_t FindSettingValue(const char* text, const char* key, char* buffer, uint3
   return 0;
 }
 
-// Appends count bytes when they fit whole; a line that does not fit is left out.
-static void AppendLine(char* out, uint32_t outSize, uint32_t* length, const char* bytes, uint32_t count) {
-  if (*length + count > outSize - 1) return;
-  MemCopy(out + *length, bytes, count);
-  *length += count;
+// Appends count bytes when they fit whole; a line that does not fit is left out and counted.
+struct Output {
+  char* text;
+  uint32_t size;
+  uint32_t length;
+  uint32_t leftOut;
+};
+
+static void AppendLine(Output* out, const char* bytes, uint32_t count) {
+  if (out->length + count > out->size - 1) {
+    out->leftOut += count;
+    return;
+  }
+  MemCopy(out->text + out->length, bytes, count);
+  out->length += count;
 }
 
 // A line of the key being written: the one SettingsReadKey finds, or one the parse reads for it.
@@ -70,31 +80,33 @@ static const char* KeptLine(const char* text, const char* line, const char* next
   return last;
 }
 
-uint32_t ReplaceSettingLine(const char* text, const char* key, const char* value, char* out, uint32_t outSize) {
+uint32_t ReplaceSettingLine(const char* text, const char* key, const char* value, char* out, uint32_t outSize,
+                            uint32_t* leftOut) {
   char keyLine[1200];
   uint32_t keyLineLength = StrFormat(keyLine, sizeof(keyLine), "%s = %s\r\n", key, value);
   if (keyLineLength > sizeof(keyLine) - 1) keyLineLength = 0;  // too long to be a line of this file
-  uint32_t length = 0;
+  Output output = {out, outSize, 0, 0};
   bool replaced = false;
   for (const char* line = text; *line != 0; line = NextLine(line)) {
     const char* next = NextLine(line);
     if (IsKeysLine(line, next, key)) {
-      if (!replaced) AppendLine(out, outSize, &length, keyLine, keyLineLength);
+      if (!replaced) AppendLine(&output, keyLine, keyLineLength);
       replaced = true;
       continue;
     }
     const char* kept = KeptLine(text, line, next);
     if (kept == nullptr) continue;
     const char* keptEnd = NextLine(kept);
-    AppendLine(out, outSize, &length, kept, (uint32_t)(keptEnd - kept));
+    AppendLine(&output, kept, (uint32_t)(keptEnd - kept));
     // The file's last line, moved up, needs the line end it lacked.
-    if (kept != line && keptEnd[-1] != '\n') AppendLine(out, outSize, &length, "\r\n", 2);
+    if (kept != line && keptEnd[-1] != '\n') AppendLine(&output, "\r\n", 2);
   }
   if (!replaced) {
     // The new line goes after the last one, which may lack its line end.
-    if (length > 0 && out[length - 1] != '\n') AppendLine(out, outSize, &length, "\r\n", 2);
-    AppendLine(out, outSize, &length, keyLine, keyLineLength);
+    if (output.length > 0 && out[output.length - 1] != '\n') AppendLine(&output, "\r\n", 2);
+    AppendLine(&output, keyLine, keyLineLength);
   }
-  out[length] = 0;
-  return length;
+  out[output.length] = 0;
+  if (leftOut != nullptr) *leftOut = output.leftOut;
+  return output.length;
 }

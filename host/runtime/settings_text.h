@@ -15,6 +15,27 @@ enum : uint32_t {
 extern const char kDefaultSettingsText[];
 uint32_t DefaultSettingsTextLength();
 
+// ---- What was read of the file -----------------------------------------------------------------
+
+// Only plain text is ever rewritten: a rewrite of anything else would lose what the parse cannot
+// see (an editor's UTF-16, what lies behind a NUL or past what is read).
+enum SettingsFileKind : uint32_t {
+  kSettingsFileText,
+  kSettingsFileUtf16,    // a UTF-16 byte-order mark: nothing in it is read
+  kSettingsFileNul,      // the text before the first NUL is read
+  kSettingsFileTooLong,  // its first kSettingsFileMaxBytes are read
+};
+
+struct SettingsFileView {
+  SettingsFileKind kind;
+  uint32_t textStart;  // past a UTF-8 byte-order mark, which a rewrite keeps
+  uint32_t textEnd;    // the text to read is [textStart, textEnd)
+};
+
+// count: the bytes read from the start of the file, at most kSettingsFileMaxBytes + 1; one more
+// than is read means that the file is longer.
+SettingsFileView ViewSettingsFile(const char* bytes, uint32_t count);
+
 // ---- Upgrade steps ---------------------------------------------------------------------------
 
 // In the order they are applied. The fixed values are one step each: each logs its own line.
@@ -40,10 +61,10 @@ struct SettingsUpgradeRow {
 enum : uint32_t { kSettingsUpgradeRowCount = 35 };
 extern const SettingsUpgradeRow kSettingsUpgradeRows[kSettingsUpgradeRowCount];
 
-// Applies one step to text (room for kSettingsFileMaxBytes bytes and the terminator). Returns 1 and
-// the line to log in message when the step changed the text; 0 when it did not apply, or when its
-// result would not fit.
-uint32_t ApplySettingsUpgrade(uint32_t step, char* text, char* message, uint32_t messageSize);
+// Applies one step to text (room for maxLength bytes, at most kSettingsFileMaxBytes, and the
+// terminator). Returns 1 and the line to log in message when the step changed the text; 0 when it
+// did not apply, or when its result would pass maxLength.
+uint32_t ApplySettingsUpgrade(uint32_t step, char* text, uint32_t maxLength, char* message, uint32_t messageSize);
 
 // ---- Parsing ---------------------------------------------------------------------------------
 
@@ -81,5 +102,7 @@ uint32_t FindSettingValue(const char* text, const char* key, char* buffer, uint3
 // "key = value" and CRLF and its later lines left out, or that line appended when no line is the
 // key's. A line is key's when it begins with key as written or when the parse sees key in it. Every
 // other key that the start-up parse reads from several lines keeps one line, where its first stood,
-// with the value of its last. A line that would not fit is left out. Returns the new length.
-uint32_t ReplaceSettingLine(const char* text, const char* key, const char* value, char* out, uint32_t outSize);
+// with the value of its last. A line that would not fit is left out, and its bytes are counted in
+// leftOut when it is given. Returns the new length.
+uint32_t ReplaceSettingLine(const char* text, const char* key, const char* value, char* out, uint32_t outSize,
+                            uint32_t* leftOut = nullptr);

@@ -111,15 +111,17 @@ struct Upgraded {
 
 }  // namespace
 
-static Upgraded Upgrade(const std::string& text) {
+static Upgraded Upgrade(const std::string& text, uint32_t maxLength = kSettingsFileMaxBytes) {
   std::vector<char> buffer(kSettingsFileMaxBytes + 1);
-  EXPECT_LE(text.size(), (size_t)kSettingsFileMaxBytes);
+  EXPECT_LE(text.size(), (size_t)maxLength);
   text.copy(buffer.data(), text.size());
   buffer[text.size()] = 0;
   Upgraded result;
   for (uint32_t step = 0; step < kUpgradeStepCount; step++) {
     char message[200];
-    if (ApplySettingsUpgrade(step, buffer.data(), message, sizeof(message))) result.messages.push_back(message);
+    if (ApplySettingsUpgrade(step, buffer.data(), maxLength, message, sizeof(message))) {
+      result.messages.push_back(message);
+    }
   }
   result.text = buffer.data();
   return result;
@@ -371,6 +373,51 @@ TEST(SettingsUpgrade, AStepThatWouldNotFitIsSkipped) {
   Upgraded result = Upgrade(old);
   EXPECT_TRUE(result.messages.empty());
   EXPECT_EQ(result.text, old);
+
+  // The room a byte-order mark leaves: an append that would fit in 16383 bytes but not in 16380.
+  std::string cut = text.substr(0, text.find("; vr_gpu_share:"));
+  std::string rest = text.substr(cut.size());
+  std::string full = cut + std::string(kSettingsFileMaxBytes - 3 - cut.size() - rest.size() + 1, ';') + "\r\n";
+  EXPECT_TRUE(Upgrade(full, kSettingsFileMaxBytes - 3).messages.empty());
+  EXPECT_EQ(Upgrade(full).messages, std::vector<std::string>{"Kerbwick.ini: added new settings (vr_gpu_share ...)"});
+}
+
+// What is read of the file decides whether it is text this program may rewrite.
+TEST(SettingsFileView, ByteOrderMarksNulBytesAndLength) {
+  std::string full(kSettingsFileMaxBytes, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    SettingsFileKind kind;
+    uint32_t textStart, textEnd;
+  };
+  const Case cases[] = {
+      {"plain", "volume = 80\r\n", kSettingsFileText, 0, 13},
+      {"empty", "", kSettingsFileText, 0, 0},
+      {"UTF-8 mark", "\xEF\xBB\xBFvolume = 80\r\n", kSettingsFileText, 3, 16},
+      {"UTF-8 mark only", "\xEF\xBB\xBF", kSettingsFileText, 3, 3},
+      {"half a UTF-8 mark", "\xEF\xBBvolume", kSettingsFileText, 0, 8},
+      {"UTF-16 little-endian", std::string("\xFF\xFEv\0o\0l\0", 8), kSettingsFileUtf16, 0, 0},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0v\0o", 6), kSettingsFileUtf16, 0, 0},
+      {"UTF-16 mark only", "\xFF\xFE", kSettingsFileUtf16, 0, 0},
+      {"NUL", std::string("volume = 80\r\n\0fog = 0\r\n", 23), kSettingsFileNul, 0, 13},
+      {"NUL after a UTF-8 mark", std::string("\xEF\xBB\xBF\0", 4), kSettingsFileNul, 3, 3},
+      {"all that is read", full, kSettingsFileText, 0, kSettingsFileMaxBytes},
+      {"longer", full + "y", kSettingsFileTooLong, 0, kSettingsFileMaxBytes},
+      {"longer, with a NUL past what is read",
+       full + std::string(1, '\0'),
+       kSettingsFileTooLong,
+       0,
+       kSettingsFileMaxBytes},
+      {"longer, with a NUL in what is read", std::string(1, '\0') + full, kSettingsFileNul, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFileView view = ViewSettingsFile(c.bytes.data(), (uint32_t)c.bytes.size());
+    EXPECT_EQ(view.kind, c.kind);
+    EXPECT_EQ(view.textStart, c.textStart);
+    EXPECT_EQ(view.textEnd, c.textEnd);
+  }
 }
 
 TEST(SettingsParse, RulesOfEachKind) {
@@ -642,8 +689,11 @@ TEST(SettingsKey, WritingTakesWhateverTheKeysSpellingAndHealsDuplicates) {
 TEST(SettingsKey, WritingLeavesOutALineThatDoesNotFit) {
   std::string text = std::string(16590, ';') + "\r\n" + "a = 1\r\n";
   std::vector<char> out(kSettingsWriteMaxBytes + 1);
-  uint32_t length = ReplaceSettingLine(text.c_str(), "volume", "80", out.data(), (uint32_t)out.size());
+  uint32_t leftOut = 0;
+  uint32_t length = ReplaceSettingLine(text.c_str(), "volume", "80", out.data(), (uint32_t)out.size(), &leftOut);
   EXPECT_EQ(std::string(out.data(), length), std::string(16590, ';') + "\r\n" + "a = 1\r\n");
-  length = ReplaceSettingLine(text.c_str(), "a", "2", out.data(), (uint32_t)out.size());
+  EXPECT_EQ(leftOut, 13u);  // "volume = 80" and CRLF
+  length = ReplaceSettingLine(text.c_str(), "a", "2", out.data(), (uint32_t)out.size(), &leftOut);
   EXPECT_EQ(std::string(out.data(), length), std::string(16590, ';') + "\r\n" + "a = 2\r\n");
+  EXPECT_EQ(leftOut, 0u);
 }

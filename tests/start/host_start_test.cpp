@@ -239,6 +239,90 @@ TEST(HostSettingsFile, APlayersSpellingOfTheKeysIsLeftAsWritten) {
   }
 }
 
+// Text this program cannot read whole is never rewritten: neither by an upgrade at the start
+// (the old near_clip asks for one, the missing vr_gpu_share for another) nor by a key written later.
+TEST(HostSettingsFile, AFileThatCannotBeReadWholeIsLeftAsItIs) {
+  std::string old = Replaced(Default(), "near_clip = 0.1\r\n", "near_clip = 0.5\r\n");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : old) utf16 += std::string{c, '\0'};
+  size_t nulAt = old.find("; vr_gpu_share:");
+  std::string withNul = old.substr(0, nulAt) + std::string(1, '\0') + old.substr(nulAt);
+  std::string longer = old + std::string(16383 - old.size(), ';') + "\r\nvr_gpu_share = 1\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"UTF-16",
+       utf16,
+       "Kerbwick.ini: the file is UTF-16 text, which this program does not read: the built-in settings are used "
+       "and the file is left as it is (save it as UTF-8 to use it)"},
+      {"NUL",
+       withNul,
+       "Kerbwick.ini: a NUL byte at offset " + std::to_string(nulAt) +
+           ": only the settings before it are used, and the file is left as it is"},
+      {"longer",
+       longer,
+       "Kerbwick.ini: longer than 16383 bytes: only the settings in its first 16383 bytes are used, and the file "
+       "is left as it is"},
+  };
+  std::string folder = SettingsFolder("settings-left-alone");
+  ASSERT_TRUE(CopyInto(FolderOfThisProgram() + "\\startup_probe.exe", folder));
+  std::string path = folder + "\\Kerbwick.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteWholeFile(path, c.text));
+    for (int start = 0; start < 2; start++) {
+      EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+      EXPECT_EQ(ReadWholeFile(path), c.text);
+      EXPECT_EQ(LogLines(Log(folder), "WARN", "Kerbwick.ini:"), std::vector<std::string>{c.warning});
+      EXPECT_TRUE(LogLines(Log(folder), "INFO", "Kerbwick.ini:").empty()) << Log(folder);
+    }
+    ChildResult written = RunIn(folder, "write-key volume 80", "startup_probe.exe");
+    EXPECT_NE(written.output.find("WARN " + c.warning + "\nresult 6\n"), std::string::npos) << written.output;
+    EXPECT_EQ(ReadWholeFile(path), c.text);
+    EXPECT_FALSE(FileExists(path + ".new"));
+  }
+}
+
+// An editor's UTF-8 byte-order mark is no part of the first line, and stays in front of the file.
+TEST(HostSettingsFile, AUtf8ByteOrderMarkIsSkippedAndKept) {
+  const std::string mark = "\xEF\xBB\xBF";
+  std::string folder = SettingsFolder("settings-utf8-mark");
+  ASSERT_TRUE(CopyInto(FolderOfThisProgram() + "\\startup_probe.exe", folder));
+  std::string path = folder + "\\Kerbwick.ini";
+  ASSERT_TRUE(WriteWholeFile(path, mark + Replaced(Default(), "near_clip = 0.1\r\n", "near_clip = 0.5\r\n")));
+  EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+  EXPECT_EQ(ReadWholeFile(path), mark + Default());
+  EXPECT_EQ(LogLines(Log(folder), "INFO", "Kerbwick.ini:"),
+            std::vector<std::string>{"Kerbwick.ini: near_clip is now 0.1 (the new default; it was 0.5)"});
+
+  ASSERT_TRUE(WriteWholeFile(path, mark + "volume = 100\r\n"));
+  ChildResult read = RunIn(folder, "read-key volume", "startup_probe.exe");
+  EXPECT_EQ(read.output.substr(0, read.output.find('\n') + 1), "result 0 value [100]\n");
+  ChildResult written = RunIn(folder, "write-key volume 80", "startup_probe.exe");
+  EXPECT_EQ(written.output.substr(0, written.output.find('\n') + 1), "result 0\n");
+  EXPECT_EQ(ReadWholeFile(path), mark + "volume = 80\r\n");
+}
+
+// A rewrite never makes the file longer than a start reads of it.
+TEST(HostSettingsFile, AKeyThatWouldMakeTheFileTooLongIsNotWritten) {
+  std::string folder = ProgramFolder("settings-too-long", "startup_probe.exe");
+  std::string path = folder + "\\Kerbwick.ini";
+  std::string text = std::string(16360, ';') + "\r\nvolume = 1\r\n";
+  ASSERT_TRUE(WriteWholeFile(path, text));
+  ChildResult written = RunIn(folder, "write-key volume 12345678901234567890", "startup_probe.exe");
+  EXPECT_NE(written.output.find("WARN Kerbwick.ini: volume not saved: the file would pass 16383 bytes\nresult 6\n"),
+            std::string::npos)
+      << written.output;
+  EXPECT_EQ(ReadWholeFile(path), text);
+  // A value that fits is written.
+  written = RunIn(folder, "write-key volume 80", "startup_probe.exe");
+  EXPECT_EQ(written.output.substr(0, written.output.find('\n') + 1), "result 0\n");
+  EXPECT_EQ(ReadWholeFile(path), std::string(16360, ';') + "\r\nvolume = 80\r\n");
+}
+
 TEST(HostSettingsFile, OneKeyReadOrWrittenByTheHost) {
   std::string folder = ProgramFolder("settings-keys", "startup_probe.exe");
   std::string path = folder + "\\Kerbwick.ini";
