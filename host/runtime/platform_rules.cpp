@@ -25,3 +25,15 @@ uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex) {
   for (int i = 0; i < 4; i++) destination[2 + i] = (uint8_t)(displacement >> (8 * i));
   return 6;
 }
+
+const char* FileResultText(FileResult result) {
+  switch (result) {
+    case kFileOk: return "done";
+    case kFileNotFound: return "file not found";
+    case kFilePathNotFound: return "folder not found";
+    case kFileAlreadyExists: return "it already exists";
+    case kFileAccessDenied: return "access denied";
+    case kFileOtherFailure: break;
+  }
+  return "the system refused";
+}

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "platform.h"
+
 // Copies a host path for Windows: '/' becomes '\', and the copy is cut after maxBytes bytes.
 void HostPathToWindows(char* out, uint32_t size, const char* path, uint32_t maxBytes);
 
@@ -14,3 +16,6 @@ uint32_t DurationToMilliseconds(uint64_t duration);
 
 // The 6-byte "mov eax, fs:[0xE10 + 4 * slot]"; returns 6.
 uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex);
+
+// A few words for a log line on why a file operation failed ("access denied").
+const char* FileResultText(FileResult result);

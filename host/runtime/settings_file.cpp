@@ -4,6 +4,7 @@
 #include "host_paths.h"
 #include "log.h"
 #include "platform.h"
+#include "platform_rules.h"
 #include "settings.h"
 #include "settings_text.h"
 #include "string_routines.h"
@@ -111,7 +112,8 @@ static void WarnUnknownSetting(const char* key, void* context) {
   LogMessage(kLogWarning, "Kerbwick.ini: unknown setting '%s'", key);
 }
 
-// Applies the upgrade steps in order, each rewriting the file.
+// Applies the upgrade steps in order, each rewriting the file. The first rewrite that fails stops
+// them: the text stays as the file holds it, and the reason is logged once.
 static void UpgradeSettingsFile(SettingsRead* read, char* text, uint32_t* parsedLength) {
   static char upgraded[kSettingsFileMaxBytes + 1];
   uint32_t maxLength = kSettingsFileMaxBytes - read->view.textStart;
@@ -122,7 +124,13 @@ static void UpgradeSettingsFile(SettingsRead* read, char* text, uint32_t* parsed
     char message[200];
     StrCopyBounded(upgraded, text, sizeof(upgraded));
     if (!ApplySettingsUpgrade(step, upgraded, maxLength, message, sizeof(message))) continue;
-    ReplaceSettingsFile(*read, upgraded);
+    FileResult result = ReplaceSettingsFile(*read, upgraded);
+    if (result != kFileOk) {
+      LogMessage(kLogWarning,
+                 "Kerbwick.ini: could not be brought up to date (%s); its settings are used as they stand",
+                 FileResultText(result));
+      return;
+    }
     StrCopyBounded(text, upgraded, kSettingsFileMaxBytes + 1);
     LogMessage(kLogInfo, "%s", message);
   }

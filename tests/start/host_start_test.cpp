@@ -286,6 +286,32 @@ TEST(HostSettingsFile, AFileThatCannotBeReadWholeIsLeftAsItIs) {
   }
 }
 
+TEST(HostSettingsFile, AnUpgradeThatCannotBeWrittenSaysWhyAndIsNotLoggedAsDone) {
+  std::string folder = SettingsFolder("settings-not-written");
+  std::string path = folder + "\\Kerbwick.ini";
+  std::string old = Replaced(Replaced(Default(), "near_clip = 0.1\r\n", "near_clip = 0.5\r\n"),
+                             "vr_ui_shift = 60\r\n",
+                             "vr_ui_shift = 30\r\n");
+  ASSERT_TRUE(WriteWholeFile(path, old));
+  // A folder (not empty) where the new text would be written first: the system refuses to write
+  // there as it refuses a read-only file, also to a program that runs as root under Wine.
+  MakeFolder(path + ".new");
+  ASSERT_TRUE(WriteWholeFile(path + ".new\\kept", "x"));
+  for (int start = 0; start < 2; start++) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_TRUE(LogLines(Log(folder), "INFO", "Kerbwick.ini:").empty()) << Log(folder);
+    // The reason is the system's, in the platform layer's words.
+    std::vector<std::string> warnings = LogLines(Log(folder), "WARN", "Kerbwick.ini:");
+    ASSERT_EQ(warnings.size(), 1u) << Log(folder);
+    EXPECT_TRUE(std::regex_match(warnings[0],
+                                 std::regex(R"(Kerbwick\.ini: could not be brought up to date \((access denied|it )"
+                                            R"(already exists)\); its settings are used as they stand)")))
+        << warnings[0];
+  }
+}
+
 // An editor's UTF-8 byte-order mark is no part of the first line, and stays in front of the file.
 TEST(HostSettingsFile, AUtf8ByteOrderMarkIsSkippedAndKept) {
   const std::string mark = "\xEF\xBB\xBF";
