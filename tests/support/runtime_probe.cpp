@@ -2,6 +2,8 @@
 // does one thing a test asks for, so the tests can watch the frame from outside.
 //   burn-tls      take every thread-local slot up to 64 first, so the frame's own slot check fails
 //   crash         write through a null pointer from a call chain
+//   crash-esp     the same on a thread whose esp moved below its stack, to the end of a committed
+//                 block with nothing committed above it (as a convention mistake can leave it)
 //   fatal TEXT    stop with a fatal error
 //   log-threads N T  N threads each log T numbered lines at once, then exit 0
 //   long-line N   log one information line of N bytes, then exit 0
@@ -42,6 +44,34 @@ static void LogLines(void* argument) {
 
 __attribute__((noinline)) static void CrashDeep(volatile uint32_t* target) { *target = 0x1234; }
 
+// A block below a thread's stack: 64 KB committed (room for the crash report's own frames), the next
+// 64 KB only reserved, so that the first word at the new esp cannot be read. The block is taken
+// before the thread, whose stack then lies above it.
+static uint8_t* gBelowTheStack;
+
+static void CrashWithEspOutsideTheStack(void*) {
+  uint32_t stackLimit;
+  asm volatile("movl %%fs:0xE0C, %0" : "=r"(stackLimit));  // the thread block's DeallocationStack
+  uint8_t* esp = gBelowTheStack + 0x10000;
+  if ((uint32_t)(uintptr_t)esp + 0x10000 > stackLimit) {
+    LogMessage(kLogError, "probe: the block is not below the stack");
+    EndProcess(12);
+  }
+  LogMessage(kLogInfo, "probe: esp goes to %08x", (uint32_t)(uintptr_t)esp);
+  asm volatile("movl %0, %%esp\n\tmovl $0x1234, 0" : : "r"(esp) : "memory");
+}
+
+static void StartCrashWithEspOutsideTheStack() {
+  gBelowTheStack = (uint8_t*)VirtualAlloc(nullptr, 0x20000, MEM_RESERVE, PAGE_NOACCESS);
+  if (gBelowTheStack == nullptr || VirtualAlloc(gBelowTheStack, 0x10000, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+    LogMessage(kLogError, "probe: no block");
+    return;
+  }
+  StartThread(CrashWithEspOutsideTheStack, nullptr, 65536);
+  GlobalLockEnter();
+  while (true) GlobalCondWait(-1);
+}
+
 int HostMain(int count, char** words) {
   if (count < 2) return 10;
   const char* action = words[1];
@@ -49,6 +79,10 @@ int HostMain(int count, char** words) {
   OpenProbeLog();
   if (StrCompare(action, "crash") == 0) {
     CrashDeep((volatile uint32_t*)nullptr);
+    return 11;
+  }
+  if (StrCompare(action, "crash-esp") == 0) {
+    StartCrashWithEspOutsideTheStack();
     return 11;
   }
   if (StrCompare(action, "fatal") == 0) FatalError("probe stopped: %s", argument ? argument : "(no text)");
