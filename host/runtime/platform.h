@@ -133,6 +133,8 @@ struct HostLock {
   void* word;
 };
 void HostLockEnter(HostLock* lock);
+// 1 when the lock was free and is now held; 0 at once when another holds it.
+int HostLockTryEnter(HostLock* lock);
 void HostLockLeave(HostLock* lock);
 
 // ---- Thread-local storage --------------------------------------------------------------------

@@ -37,6 +37,7 @@ void FatalError(const char* format, ...) {
 }
 
 void CrashFilter(const CrashRecord* crash) {
+  LogPrepareForCrash();
   LogMessage(kLogError,
              "CRASH: exception %08x at eip=%08x (access address %08x)",
              crash->code,

@@ -4,6 +4,8 @@
 //   crash         write through a null pointer from a call chain
 //   crash-esp     the same on a thread whose esp moved below its stack, to the end of a committed
 //                 block with nothing committed above it (as a convention mistake can leave it)
+//   crash-in-log  log a line whose text lies at an address that cannot be read: the crash comes
+//                 while the log writes, with its lock held
 //   fatal TEXT    stop with a fatal error
 //   log-threads N T  N threads each log T numbered lines at once, then exit 0
 //   long-line N   log one information line of N bytes, then exit 0
@@ -83,6 +85,10 @@ int HostMain(int count, char** words) {
   }
   if (StrCompare(action, "crash-esp") == 0) {
     StartCrashWithEspOutsideTheStack();
+    return 11;
+  }
+  if (StrCompare(action, "crash-in-log") == 0) {
+    LogMessage(kLogInfo, "probe: %s", (const char*)(uintptr_t)0x10);
     return 11;
   }
   if (StrCompare(action, "fatal") == 0) FatalError("probe stopped: %s", argument ? argument : "(no text)");
