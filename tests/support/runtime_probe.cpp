@@ -7,6 +7,7 @@
 //   crash-in-log  log a line whose text lies at an address that cannot be read: the crash comes
 //                 while the log writes, with its lock held
 //   fatal TEXT    stop with a fatal error
+//   list FOLDER   print the name of each entry that ListFolder gives, in hexadecimal, a line each
 //   log-threads N T  N threads each log T numbered lines at once, then exit 0
 //   long-line N   log one information line of N bytes, then exit 0
 //   trace         log a trace and an information line at the start verbosity, then exit 0
@@ -92,6 +93,22 @@ int HostMain(int count, char** words) {
     return 11;
   }
   if (StrCompare(action, "fatal") == 0) FatalError("probe stopped: %s", argument ? argument : "(no text)");
+  if (StrCompare(action, "list") == 0 && argument != nullptr) {
+    FolderEntry* entries = nullptr;
+    uint32_t entryCount = 0;
+    ListFolder(argument, &entries, &entryCount);
+    for (uint32_t i = 0; i < entryCount; i++) {
+      char line[600];
+      uint32_t length = 0;
+      for (const char* c = entries[i].name; *c != 0 && length < sizeof(line) - 3; c++) {
+        length += StrFormat(line + length, sizeof(line) - length, "%02x", (uint8_t)*c);
+      }
+      line[length++] = '\n';
+      WriteStandardOutput(line, length);
+    }
+    FreeFolderList(entries, entryCount);
+    return 0;
+  }
   if (StrCompare(action, "log-threads") == 0) {
     uint32_t threads = ParseNumber(argument);
     gLinesPerThread.store(count > 3 ? ParseNumber(words[3]) : 100);
