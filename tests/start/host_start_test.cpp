@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "runtime/settings_text.h"
+#include "title_run.h"
 
 static std::string Default() { return std::string(kDefaultSettingsText, DefaultSettingsTextLength()); }
 
@@ -433,6 +435,40 @@ TEST(HostStart, TheLastStrayWordIsTheExecutable) {
                      "Game data/default.xbe");
   EXPECT_EQ(LogLines(Log(folder), "WARN", "bad"), std::vector<std::string>{"bad --test-aspect 4:3 (use e.g. 21:9)"});
   EXPECT_FALSE(IsFolder(folder + "\\Game data\\PC"));
+}
+
+// Until a graphics-card renderer exists the software one runs whatever the settings ask, and the log
+// says so; with vr on it also says why the headset gets nothing.
+TEST(HostStart, TheRendererThatRunsIsNamedAndVrAsksForTheGraphicsCard) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"renderer = auto\r\nvr = off\r\n", {"INFO render: software renderer (CPU)"}},
+      {"renderer = software\r\n", {"INFO render: software renderer (CPU)"}},
+      {"renderer = auto\r\nvr = look\r\n",
+       {"WARN vr: needs the graphics card renderer", "INFO render: software renderer (CPU)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    TitleRunSetup setup;
+    setup.files["Kerbwick.ini"] = c.settings;
+    TitleRun run = RunTitle("renderer", setup);
+    ASSERT_TRUE(run.blockRead) << run.log;
+    std::vector<std::string> lines;
+    std::regex line(R"(\[ *\d+\.\d{3}\] ((INFO|WARN) (render:|vr:|starting game).*))");
+    std::stringstream stream(run.log);
+    std::string text;
+    while (std::getline(stream, text)) {
+      std::smatch match;
+      if (std::regex_match(text, match, line)) lines.push_back(match[1]);
+    }
+    ASSERT_FALSE(lines.empty()) << run.log;
+    EXPECT_EQ(lines.back().rfind("INFO starting game at entry point", 0), 0u) << run.log;
+    lines.pop_back();
+    EXPECT_EQ(lines, c.lines) << run.log;
+  }
 }
 
 TEST(HostStart, GameDataBesideTheProgramChoosesTheNewLayout) {
