@@ -79,8 +79,8 @@ int MakeFolder(const char* path);
 int DeletePath(const char* path);
 int DeleteToRecycleBin(const char* path);
 int MovePath(const char* from, const char* to);
-// As MovePath, but fails (0) rather than replace a target that exists.
-int MovePathNoReplace(const char* from, const char* to);
+// The same without replacing: kFileAlreadyExists when the target is taken, and nothing moves.
+FileResult MovePathNoReplace(const char* from, const char* to);
 // Always returns 0; a folder that cannot be listed gives a count of 0 and an empty array.
 int ListFolder(const char* path, FolderEntry** entries, uint32_t* count);
 void FreeFolderList(FolderEntry* entries, uint32_t count);

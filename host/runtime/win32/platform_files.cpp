@@ -153,12 +153,14 @@ int MovePath(const char* from, const char* to) {
   return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }
 
-int MovePathNoReplace(const char* from, const char* to) {
+FileResult MovePathNoReplace(const char* from, const char* to) {
   wchar_t wideFrom[kHostPathChars];
   wchar_t wideTo[kHostPathChars];
   HostPathToWide(from, wideFrom, kHostPathChars, kWindowsPathCut);
   HostPathToWide(to, wideTo, kHostPathChars, kWindowsPathCut);
-  return MoveFileExW(wideFrom, wideTo, MOVEFILE_COPY_ALLOWED) != 0;
+  // Windows itself refuses a taken name, so no other thread can slip a file in between.
+  if (MoveFileExW(wideFrom, wideTo, MOVEFILE_COPY_ALLOWED)) return kFileOk;
+  return FileResultFromWindowsError(GetLastError());
 }
 
 // A listing carries its own byte size in front of the entries so that it can be given back whole.

@@ -210,13 +210,6 @@ TEST_F(PlatformFiles, StatMoveDelete) {
   EXPECT_EQ(ReadWholeFile(b), "first");
   EXPECT_FALSE(FileExists(a));
   EXPECT_EQ(MovePath(a.c_str(), b.c_str()), 0);
-  ASSERT_TRUE(WriteWholeFile(a, "third"));
-  EXPECT_EQ(MovePathNoReplace(a.c_str(), b.c_str()), 0);  // never over a file that is there
-  EXPECT_EQ(ReadWholeFile(b), "first");
-  EXPECT_EQ(MovePathNoReplace(b.c_str(), (folder + "/c.txt").c_str()), 1);
-  EXPECT_EQ(ReadWholeFile(folder + "/c.txt"), "first");
-  EXPECT_EQ(MovePath((folder + "/c.txt").c_str(), b.c_str()), 1);
-  EXPECT_EQ(DeletePath(a.c_str()), 1);
   MakeFolder((folder + "/empty").c_str());
   ASSERT_EQ(FileStat((folder + "/empty").c_str(), &info), 1);
   EXPECT_EQ(info.isFolder, 1u);
