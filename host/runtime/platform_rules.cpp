@@ -32,6 +32,18 @@ uint32_t ProgramFolderOf(const char* programPath, char* folder, uint32_t size) {
   return length;
 }
 
+const char* FileResultText(FileResult result) {
+  switch (result) {
+    case kFileOk: return "done";
+    case kFileNotFound: return "file not found";
+    case kFilePathNotFound: return "folder not found";
+    case kFileAlreadyExists: return "it already exists";
+    case kFileAccessDenied: return "access denied";
+    case kFileOtherFailure: break;
+  }
+  return "the system refused";
+}
+
 uint64_t CounterTo100ns(uint64_t count, uint64_t frequency) {
   if (frequency == 10000000u) return count;
   return (count / frequency) * 10000000u + ((count % frequency) * 10000000u) / frequency;
@@ -48,16 +60,4 @@ uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex) {
   destination[1] = 0xA1;  // mov eax, moffs32
   for (int i = 0; i < 4; i++) destination[2 + i] = (uint8_t)(displacement >> (8 * i));
   return 6;
-}
-
-const char* FileResultText(FileResult result) {
-  switch (result) {
-    case kFileOk: return "done";
-    case kFileNotFound: return "file not found";
-    case kFilePathNotFound: return "folder not found";
-    case kFileAlreadyExists: return "it already exists";
-    case kFileAccessDenied: return "access denied";
-    case kFileOtherFailure: break;
-  }
-  return "the system refused";
 }

@@ -16,6 +16,9 @@ void CopyUtf8Cut(char* out, uint32_t size, const char* text);
 // does not fit: a cut or empty folder would put the settings and the log elsewhere).
 uint32_t ProgramFolderOf(const char* programPath, char* folder, uint32_t size);
 
+// A few words for a log line on why a file operation failed ("access denied").
+const char* FileResultText(FileResult result);
+
 // Counter ticks to 100-ns units without losing precision or overflowing.
 uint64_t CounterTo100ns(uint64_t count, uint64_t frequency);
 
@@ -24,6 +27,3 @@ uint32_t DurationToMilliseconds(uint64_t duration);
 
 // The 6-byte "mov eax, fs:[0xE10 + 4 * slot]"; returns 6.
 uint32_t EncodeTlsLoad(uint8_t* destination, uint32_t slotIndex);
-
-// A few words for a log line on why a file operation failed ("access denied").
-const char* FileResultText(FileResult result);
