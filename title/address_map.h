@@ -147,6 +147,10 @@
 /* The game's words that the stubs and hooks read. */
 #define KW_PATCH_TRAFFIC_LIMIT 0x1F1D08
 #define KW_PATCH_TOWN_CAR_COUNT 0x2074E0
+/* The player's car (a word: its object) and the game's object whose +0x120 leads to the car's model
+   record, whose +0x54 points at the model's name. */
+#define KW_PATCH_PLAYER_CAR_OWNER 0x207364
+#define KW_PATCH_PLAYER_CAR 0x207368
 #define KW_PATCH_CHEATS_OBJECT 0x207918
 #define KW_PATCH_MODE_WORD 0x20791C
 #define KW_PATCH_CHEAT_WORD 0x207B8C

@@ -2,6 +2,7 @@
    original instructions of the sites that move into stubs, run from the title's own code so that
    their effect can be compared with the stub's. */
 #include "address_map.h"
+#include "game_patch_sites.inc"
 #include "title_patches.h"
 
   .data
@@ -104,3 +105,7 @@ ReferenceTrafficSpeed:
 4:
   movl $0x600DCA75, 0x154(%ecx)
   ret $4
+
+/* The game's car check as the title built it, unpatched (thiscall, car). */
+  .globl _ReferenceCarCheck
+  GAME_CAR_CHECK _ReferenceCarCheck

@@ -313,6 +313,45 @@ static void CheckTrafficSpeed(void) {
   RecordCheck("patch: traffic speed answers as the game's test", wrong == 0, wrong, 0);
 }
 
+/* The jump at the car check: with no camera view of the host on, the host answers as the game's own
+   check does, for the player's car of each model and for the other cars. */
+static void CheckCarCheck(void) {
+  static const char kRedbrick[] = "redbrick", kSedan[] = "fsedan", kLonger[] = "redbricks";
+  static uint32_t player[0xA4 / 4], other[0xA4 / 4], model[0x58 / 4], owner[0x124 / 4];
+  static const struct {
+    uint32_t* car;
+    uint8_t flag;  /* +0xa1 */
+    uint32_t view; /* +0x9c */
+    const char* name;
+    uint32_t answer;
+  } kCases[] = {
+      {player, 0, 3, kRedbrick, 1},
+      {player, 0, 3, kSedan, 0},
+      {player, 0, 3, kLonger, 0},
+      {player, 0, 2, kSedan, 1},
+      {player, 1, 3, kSedan, 1},
+      {other, 0, 3, kRedbrick, 0},
+      {other, 0, 1, kSedan, 1},
+  };
+  SetWord(KW_PATCH_PLAYER_CAR, ADDRESS(player));
+  SetWord(KW_PATCH_PLAYER_CAR_OWNER, ADDRESS(owner));
+  owner[0x120 / 4] = ADDRESS(model);
+  uint32_t wrong = 0;
+  for (uint32_t i = 0; i < COUNT(kCases); i++) {
+    uint32_t* car = kCases[i].car;
+    ((uint8_t*)car)[0xA1] = kCases[i].flag;
+    car[0x9C / 4] = kCases[i].view;
+    model[0x54 / 4] = ADDRESS(kCases[i].name);
+    uint32_t game =
+        Call("patch: the game's car check keeps the convention", ADDRESS(ReferenceCarCheck), 0, ADDRESS(car), 0);
+    uint32_t host = Call("patch: the car check keeps the convention", KW_PATCH_PLAYER_CAR_CHECK, 0, ADDRESS(car), 0);
+    if (game != kCases[i].answer || host != game) wrong |= 1u << i;
+  }
+  SetWord(KW_PATCH_PLAYER_CAR, 0);
+  SetWord(KW_PATCH_PLAYER_CAR_OWNER, 0);
+  RecordCheck("patch: the car check answers as the game's", wrong == 0, wrong, 0);
+}
+
 /* Each camera kind's slots now lead through the host to the game's own methods. */
 static void CheckCameraSlots(void) {
   static const struct {
@@ -442,6 +481,7 @@ void CheckGamePatches(void) {
   CheckFreeDrivePause();
   CheckDriverPose();
   CheckTrafficSpeed();
+  CheckCarCheck();
   CheckCameraSlots();
   CheckHighScoreDefaults();
   CheckTimer();

@@ -64,6 +64,7 @@ void ReferenceGreyBar(void);
 void ReferenceSavePage(void);
 void ReferenceRoundEnd(void);
 void ReferenceTrafficCall(void);
+void ReferenceCarCheck(void);
 
 /* Called by every recorder with the frame it pushed (pushal order, then flags, return address and
    arguments). */

@@ -31,8 +31,8 @@
 #define GAME_PAUSE_KIND 0x20a17c
 #define GAME_TRIP_BONUS_KIND 0x20a18c
 #define GAME_TRIP_CARS_HIT 0x20a1ac
-#define GAME_PLAYER_CAR 0x207368
-#define GAME_PLAYER_CAR_OWNER 0x207364
+#define GAME_PLAYER_CAR 0x207368        // the player's car object
+#define GAME_PLAYER_CAR_OWNER 0x207364  // the object whose +0x120 leads to the car's model (name at +0x54)
 
 // The device state the game's Direct3D keeps in its own memory, read by the draw-state snapshot.
 #define GAME_D3D_RENDER_STATES 0x178ac0  // 160 words; render state n at + 4n

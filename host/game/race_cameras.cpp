@@ -31,11 +31,29 @@ KW_THISCALL uint32_t DriverPoseHook(uint32_t object, uint32_t argument) {
   return CallGuestMethod1(GAME_DRIVER_POSE, object, argument);
 }
 
-// The car check without the host's camera views: no special view, and no bumper view or model that
-// sets the player's car apart.
+static uint32_t GuestWord(uint32_t address) {
+  uint32_t value;
+  MemCopy(&value, (const void*)(uintptr_t)address, 4);
+  return value;
+}
+
+// The player's car's model, through the game's object: +0x120 leads to the model's record, whose
+// +0x54 points at its name. Null where the game has none.
+static const char* PlayerCarModel() {
+  uint32_t owner = GuestWord(GAME_PLAYER_CAR_OWNER);
+  uint32_t model = owner != 0 ? GuestWord(owner + 0x120) : 0;
+  uint32_t name = model != 0 ? GuestWord(model + 0x54) : 0;
+  return (const char*)(uintptr_t)name;
+}
+
+// The game's own answer while no camera view of the host is on (no special view, no bumper view
+// applied): the player's "redbrick" counts, as in the game.
 KW_THISCALL uint32_t PlayerCarCheck(uint32_t object) {
   const uint8_t* car = (const uint8_t*)(uintptr_t)object;
   uint32_t kind;
   MemCopy(&kind, car + 0x9c, 4);
-  return car[0xa1] != 0 || kind != 3;
+  if (car[0xa1] != 0 || kind != 3) return 1;
+  if (object != GuestWord(GAME_PLAYER_CAR)) return 0;
+  const char* model = PlayerCarModel();
+  return model != nullptr && StrCompare(model, "redbrick") == 0;
 }

@@ -3,6 +3,7 @@
 #include "frame_recording.h"
 #include "graphics/d3d9/gpu_device.h"
 #include "host_address.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
@@ -35,6 +36,12 @@ void FreeGuestMemory(void* pointer, uint32_t size) {
   if (gDeferredCount == gDeferredCapacity) {
     uint32_t capacity = gDeferredCapacity == 0 ? kDeferredFirstCapacity : gDeferredCapacity * 2;
     auto* entries = (DeferredFree*)PageAlloc(capacity * sizeof(DeferredFree));
+    if (entries == nullptr) {
+      // Other threads must not wait on the global lock behind the error's message box.
+      GlobalLockLeave();
+      FatalError("out of memory for the list of memory to free (%u KB)",
+                 (uint32_t)(capacity * sizeof(DeferredFree) / 1024));
+    }
     if (gDeferredCount != 0) MemCopy(entries, gDeferred, gDeferredCount * sizeof(DeferredFree));
     PageFree(gDeferred, gDeferredCapacity * sizeof(DeferredFree));
     gDeferred = entries;

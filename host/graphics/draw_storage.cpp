@@ -11,8 +11,10 @@ static void LockArena(DrawStorageArena* arena) {
 
 static void UnlockArena(DrawStorageArena* arena) { arena->lock.store(0, std::memory_order_release); }
 
-// Counts a refusal; true for the first three of the arena, which are logged.
-static bool CountFailure(DrawStorageArena* arena) { return arena->failures.fetch_add(1) + 1 <= 3; }
+// Counts a refusal; true for the first three of its kind in the arena, which are logged.
+static bool CountFailure(DrawStorageArena* arena, DrawStorageRefusal kind) {
+  return arena->failures[kind].fetch_add(1) + 1 <= 3;
+}
 
 static uint32_t RoundUpToCommitStep(uint32_t bytes) {
   return (uint32_t)(((uint64_t)bytes + kDrawStorageCommitStep - 1) & ~(uint64_t)(kDrawStorageCommitStep - 1));
@@ -30,7 +32,7 @@ void* DrawStorageAlloc(DrawStorageArena* arena, uint32_t size) {
       base = (uint8_t*)VmReserve(nullptr, kDrawStorageReservation, kVmNoAccess);
       if (base == nullptr) {
         UnlockArena(arena);
-        if (CountFailure(arena)) {
+        if (CountFailure(arena, kRefusedReservation)) {
           LogMessage(kLogError, "render: no room for the draws' storage (%u MB)", kDrawStorageReservation >> 20);
         }
         return nullptr;
@@ -45,7 +47,7 @@ void* DrawStorageAlloc(DrawStorageArena* arena, uint32_t size) {
   uint32_t old = arena->used.load(std::memory_order_relaxed);
   do {
     if (size > kDrawStorageReservation - old) {
-      if (CountFailure(arena)) {
+      if (CountFailure(arena, kRefusedOverFull)) {
         LogMessage(
             kLogWarning, "render: a frame's draws need over %u MB: some not drawn", kDrawStorageReservation >> 20);
       }
@@ -62,7 +64,7 @@ void* DrawStorageAlloc(DrawStorageArena* arena, uint32_t size) {
       if (target > kDrawStorageReservation) target = kDrawStorageReservation;
       if (!VmCommit(base + committed, target - committed, kVmReadWrite)) {
         UnlockArena(arena);
-        if (CountFailure(arena)) {
+        if (CountFailure(arena, kRefusedCommit)) {
           LogMessage(kLogError, "out of memory: Windows refused %u KB for the draws", (target - committed) / 1024);
           LogMemoryReport("refused");
         }

@@ -20,9 +20,12 @@ struct DrawStorageArena {
   std::atomic<uint32_t> committed;
   uint32_t highWater;  // largest used since the last trim
   uint32_t framesSinceTrim;
-  std::atomic<uint32_t> failures;  // only to limit the log lines
+  std::atomic<uint32_t> failures[3];  // by DrawStorageRefusal, only to limit the log lines
   std::atomic<uint32_t> lock;
 };
+
+// The kinds of refusal, each logged at most three times per arena.
+enum DrawStorageRefusal : uint32_t { kRefusedReservation, kRefusedOverFull, kRefusedCommit };
 
 extern DrawStorageArena gDrawStorageArenas[2];
 

@@ -1,6 +1,7 @@
 #include "frame_recording.h"
 
 #include "graphics/software/render_thread.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
@@ -16,6 +17,8 @@ void* AppendRenderCommand(uint32_t kind, uint32_t payloadSize) {
     uint32_t capacity = frame->capacity == 0 ? kCommandListFirstCapacity : frame->capacity * 2;
     while (capacity < needed) capacity *= 2;
     uint8_t* commands = (uint8_t*)PageAlloc(capacity);
+    // The frame keeps its commands: the run stops with what ran out named.
+    if (commands == nullptr) FatalError("out of memory for the frame's commands (%u KB)", capacity / 1024);
     if (frame->used != 0) MemCopy(commands, frame->commands, frame->used);
     PageFree(frame->commands, frame->capacity);
     frame->commands = commands;
@@ -71,7 +74,8 @@ void HandOverFrame(uint32_t wait, uint32_t allowDrop) {
   FrameHandOver& handOver = gFrameHandOver;
   if (handOver.renderThreadStarted.load() == 0) {
     handOver.renderThreadStarted.store(1);
-    StartThread(RenderThread, nullptr, kRenderThreadStack);
+    // Without it every later frame would be dropped and the first read-back would wait for ever.
+    if (!StartThread(RenderThread, nullptr, kRenderThreadStack)) FatalError("could not start the render thread");
   }
   GlobalLockEnter();
   RecordedFrame* frame = FrameBeingRecorded();

@@ -14,6 +14,31 @@ static HostLock gLogLock;
 static HostFile* gLogFile;   // under gLogLock
 static uint64_t gLogOffset;  // under gLogLock
 static std::atomic<uint64_t> gLogOrigin;
+// Set once by the crash report when the lock's holder never lets go: lines go out without it.
+static std::atomic<uint32_t> gLogLockAbandoned;
+
+enum : uint32_t { kCrashLockTries = 100 };  // a millisecond apart
+
+static bool EnterLogLock() {
+  if (gLogLockAbandoned.load(std::memory_order_acquire) != 0) return false;
+  HostLockEnter(&gLogLock);
+  return true;
+}
+
+static void LeaveLogLock(bool entered) {
+  if (entered) HostLockLeave(&gLogLock);
+}
+
+void LogPrepareForCrash() {
+  for (uint32_t i = 0; i < kCrashLockTries; i++) {
+    if (HostLockTryEnter(&gLogLock)) {
+      HostLockLeave(&gLogLock);
+      return;
+    }
+    HostSleep(10000);
+  }
+  gLogLockAbandoned.store(1, std::memory_order_release);
+}
 
 enum : uint32_t { kPreviousLogTailBytes = 8192 };
 
@@ -57,12 +82,12 @@ static void WriteUnderLock(const char* text, uint32_t length) {
 void LogMessageV(uint32_t level, const char* format, va_list args) {
   if ((int32_t)level > Verbosity()) return;
   static char line[kLogLineBufferSize];  // under gLogLock
-  HostLockEnter(&gLogLock);
+  bool entered = EnterLogLock();
   uint64_t origin = gLogOrigin.load();
   uint64_t now = HostClockNow();
   uint32_t length = FormatLogLine(line, origin != 0 && now > origin ? now - origin : 0, level, format, args);
   WriteUnderLock(line, length);
-  HostLockLeave(&gLogLock);
+  LeaveLogLock(entered);
 }
 
 void LogMessage(uint32_t level, const char* format, ...) {
@@ -73,9 +98,9 @@ void LogMessage(uint32_t level, const char* format, ...) {
 }
 
 void LogWriteRaw(const char* text, uint32_t length) {
-  HostLockEnter(&gLogLock);
+  bool entered = EnterLogLock();
   WriteUnderLock(text, length);
-  HostLockLeave(&gLogLock);
+  LeaveLogLock(entered);
 }
 
 void ConsoleWrite(const char* text, uint32_t length) { WriteStandardOutput(text, length); }

@@ -22,6 +22,9 @@ void LogMessage(uint32_t level, const char* format, ...) __attribute__((format(g
 void LogMessageV(uint32_t level, const char* format, va_list args);
 void LogWriteRaw(const char* text, uint32_t length);
 void ConsoleWrite(const char* text, uint32_t length);
+// For the crash report: when the log's lock stays held for a while (the crash may have stopped its
+// holder halfway through a line), every later line is written without it.
+void LogPrepareForCrash();
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void ShowErrorBox(const char* text);
 [[noreturn]] void ExitHost(uint32_t code);

@@ -156,6 +156,8 @@ struct HostLock {
   void* word;
 };
 void HostLockEnter(HostLock* lock);
+// 1 when the lock was free and is now held; 0 at once when another holds it.
+int HostLockTryEnter(HostLock* lock);
 void HostLockLeave(HostLock* lock);
 
 // ---- Thread-local storage --------------------------------------------------------------------
@@ -227,7 +229,8 @@ struct CrashRecord {
   uint32_t parameterCount;
   uint32_t accessAddress;
   uint32_t eax, ebx, ecx, edx, esi, edi, ebp, esp;
-  uint32_t stackTop;  // one past the highest address of the faulting thread's stack
+  uint32_t stackTop;    // one past the highest address of the faulting thread's stack
+  uint32_t stackLimit;  // the lowest address of its stack that is committed
 };
 typedef void (*CrashHandler)(const CrashRecord* record);
 void InstallCrashHandler(CrashHandler handler);

@@ -8,6 +8,42 @@ void HostPathToWindows(char* out, uint32_t size, const char* path, uint32_t maxB
   out[i] = 0;
 }
 
+void CopyUtf8Cut(char* out, uint32_t size, const char* text) {
+  if (size == 0) return;
+  uint32_t length = 0;
+  while (length < size - 1 && text[length] != 0) length++;
+  // A cut before a continuation byte (10xxxxxx) would split the character it belongs to.
+  if (text[length] != 0) {
+    while (length > 0 && ((uint8_t)text[length] & 0xC0) == 0x80) length--;
+  }
+  for (uint32_t i = 0; i < length; i++) out[i] = text[i];
+  out[length] = 0;
+}
+
+uint32_t ProgramFolderOf(const char* programPath, char* folder, uint32_t size) {
+  uint32_t length = 0;
+  for (uint32_t i = 0; programPath[i] != 0; i++) {
+    if (programPath[i] == '/' || programPath[i] == '\\') length = i;
+  }
+  if (length < size) {
+    for (uint32_t i = 0; i < length; i++) folder[i] = programPath[i] == '\\' ? '/' : programPath[i];
+    folder[length] = 0;
+  }
+  return length;
+}
+
+const char* FileResultText(FileResult result) {
+  switch (result) {
+    case kFileOk: return "done";
+    case kFileNotFound: return "file not found";
+    case kFilePathNotFound: return "folder not found";
+    case kFileAlreadyExists: return "it already exists";
+    case kFileAccessDenied: return "access denied";
+    case kFileOtherFailure: break;
+  }
+  return "the system refused";
+}
+
 uint64_t CounterTo100ns(uint64_t count, uint64_t frequency) {
   if (frequency == 10000000u) return count;
   return (count / frequency) * 10000000u + ((count % frequency) * 10000000u) / frequency;

@@ -37,6 +37,7 @@ void FatalError(const char* format, ...) {
 }
 
 void CrashFilter(const CrashRecord* crash) {
+  LogPrepareForCrash();
   LogMessage(kLogError,
              "CRASH: exception %08x at eip=%08x (access address %08x)",
              crash->code,
@@ -52,12 +53,17 @@ void CrashFilter(const CrashRecord* crash) {
              crash->edi,
              crash->ebp,
              crash->esp);
-  uint32_t words = 0;
-  if (crash->stackTop > crash->esp) words = (crash->stackTop - crash->esp) / 4;
-  CrashCaller callers[kCrashCallersMax];
-  uint32_t found = FindGameCallers((const uint32_t*)(uintptr_t)crash->esp, words, ReadProcessByte, callers);
-  for (uint32_t i = 0; i < found; i++) {
-    LogMessage(kLogError, "  called from %08x (stack +%x)", callers[i].callSite, callers[i].stackOffset);
+  // Only the committed part of the thread's stack is read: a convention mistake can leave esp
+  // anywhere, and the report must not fault on the words above it.
+  if (crash->esp >= crash->stackLimit && crash->esp < crash->stackTop) {
+    CrashCaller callers[kCrashCallersMax];
+    uint32_t words = (crash->stackTop - crash->esp) / 4;
+    uint32_t found = FindGameCallers((const uint32_t*)(uintptr_t)crash->esp, words, ReadProcessByte, callers);
+    for (uint32_t i = 0; i < found; i++) {
+      LogMessage(kLogError, "  called from %08x (stack +%x)", callers[i].callSite, callers[i].stackOffset);
+    }
+  } else {
+    LogMessage(kLogError, "  esp is outside the thread's stack: no return addresses looked for");
   }
   LogMemoryReport("at the crash");
   LogMessage(kLogError, "Please send Kerbwick.log to Orvik.");

@@ -281,33 +281,68 @@ static void TrimmedLower(const char* start, const char* end, char* out, uint32_t
   out[length] = 0;
 }
 
+// The part of the line before its note, and the '=' in it (end when there is none).
+static const char* NoteStart(const char* line, const char* end) {
+  while (line < end && *line != ';') line++;
+  return line;
+}
+
+static const char* EqualsSign(const char* line, const char* end) {
+  while (line < end && *line != '=') line++;
+  return line;
+}
+
+uint32_t ParsedLineKey(const char* line, const char* end, const char** key) {
+  const char* note = NoteStart(line, end);
+  const char* equals = EqualsSign(line, note);
+  if (equals == note) return 0;
+  while (line < equals && IsBlankOrReturn(*line)) line++;
+  while (equals > line && IsBlankOrReturn(equals[-1])) equals--;
+  *key = line;
+  return (uint32_t)(equals - line);
+}
+
+static bool SameKey(const char* key, uint32_t length, const char* wanted) {
+  return StrCompareNoCaseN(key, wanted, length) == 0 && StrLength(wanted) == length;
+}
+
+bool LineHasParsedKey(const char* line, const char* end, const char* key) {
+  const char* found = nullptr;
+  uint32_t length = ParsedLineKey(line, end, &found);
+  return length != 0 && SameKey(found, length, key);
+}
+
+bool SettingParsedAtStart(const char* key, uint32_t length) {
+  for (const SettingRow& row : kSettingRows) {
+    if (SameKey(key, length, row.key)) return row.parse != nullptr;
+  }
+  return false;
+}
+
 void ParseSettingsText(const char* text, HostSettings* settings, UnknownSettingHandler unknown, void* context) {
   for (const char* line = text; *line != 0;) {
     const char* lineEnd = StrFindChar(line, '\n');
     const char* next = lineEnd != nullptr ? lineEnd + 1 : line + StrLength(line);
     if (lineEnd == nullptr) lineEnd = next;
-    const char* end = line;
-    while (end < lineEnd && *end != ';') end++;
-    const char* equals = line;
-    while (equals < end && *equals != '=') equals++;
-    if (equals < end) {
+    const char* keyStart = nullptr;
+    uint32_t keyLength = ParsedLineKey(line, lineEnd, &keyStart);
+    if (keyLength != 0) {
       char key[64];
       char value[kSaveFolderMaxChars + 1];
-      TrimmedLower(line, equals, key, sizeof(key));
-      TrimmedLower(equals + 1, end, value, sizeof(value));
-      if (key[0] != 0) {
-        const SettingRow* found = nullptr;
-        for (const SettingRow& row : kSettingRows) {
-          if (StrCompare(row.key, key) == 0) {
-            found = &row;
-            break;
-          }
+      const char* note = NoteStart(line, lineEnd);
+      TrimmedLower(keyStart, keyStart + keyLength, key, sizeof(key));
+      TrimmedLower(EqualsSign(line, note) + 1, note, value, sizeof(value));
+      const SettingRow* found = nullptr;
+      for (const SettingRow& row : kSettingRows) {
+        if (StrCompare(row.key, key) == 0) {
+          found = &row;
+          break;
         }
-        if (found == nullptr) {
-          if (unknown != nullptr) unknown(key, context);
-        } else if (found->parse != nullptr) {
-          found->parse(settings, value);
-        }
+      }
+      if (found == nullptr) {
+        if (unknown != nullptr) unknown(key, context);
+      } else if (found->parse != nullptr) {
+        found->parse(settings, value);
       }
     }
     line = next;

@@ -45,12 +45,13 @@ static uint32_t LineEnd(const char* text, uint32_t at) {
 }
 
 // Replaces text[start, end) with the pieces; 0 (and nothing changed) when the result would not fit.
-static uint32_t ReplaceRange(char* text, uint32_t start, uint32_t end, const Span* pieces, uint32_t pieceCount) {
+static uint32_t ReplaceRange(char* text, uint32_t maxLength, uint32_t start, uint32_t end, const Span* pieces,
+                             uint32_t pieceCount) {
   uint32_t length = StrLength(text);
   uint32_t inserted = 0;
   for (uint32_t i = 0; i < pieceCount; i++) inserted += pieces[i].length;
   uint32_t newLength = length - (end - start) + inserted;
-  if (newLength > kSettingsFileMaxBytes) return 0;
+  if (newLength > maxLength) return 0;
   MemMove(text + start + inserted, text + end, length - end + 1);
   uint32_t at = start;
   for (uint32_t i = 0; i < pieceCount; i++) {
@@ -63,23 +64,24 @@ static uint32_t ReplaceRange(char* text, uint32_t start, uint32_t end, const Spa
 static Span Literal(const char* text) { return {text, StrLength(text)}; }
 
 // A note of an earlier version and the key line after it, replaced from the note through that line.
-static uint32_t ReplaceNoteAndLine(char* text, const char* oldNote, const char* keyText, const Span* pieces,
-                                   uint32_t pieceCount) {
+static uint32_t ReplaceNoteAndLine(char* text, uint32_t maxLength, const char* oldNote, const char* keyText,
+                                   const Span* pieces, uint32_t pieceCount) {
   const char* note = StrFind(text, oldNote);
   if (note == nullptr) return 0;
   const char* line = StrFind(note, keyText);
   if (line == nullptr) return 0;
-  return ReplaceRange(text, (uint32_t)(note - text), LineEnd(text, (uint32_t)(line - text)), pieces, pieceCount);
+  return ReplaceRange(
+      text, maxLength, (uint32_t)(note - text), LineEnd(text, (uint32_t)(line - text)), pieces, pieceCount);
 }
 
-static uint32_t UpgradeFrameRateNote(char* text, char* message, uint32_t size) {
+static uint32_t UpgradeFrameRateNote(char* text, uint32_t maxLength, char* message, uint32_t size) {
   Span pieces[] = {FindDefaultEntry("; fps_limit:", kFrameRateLine).note, Literal("fps_limit = auto\r\n")};
-  if (!ReplaceNoteAndLine(text, kOldFrameRateNote, "fps_limit = 60", pieces, 2)) return 0;
+  if (!ReplaceNoteAndLine(text, maxLength, kOldFrameRateNote, "fps_limit = 60", pieces, 2)) return 0;
   StrCopyBounded(message, "Kerbwick.ini: fps_limit is now auto (120 on a 120 Hz display)", size);
   return 1;
 }
 
-static uint32_t UpgradeNotes(char* text, char* message, uint32_t size) {
+static uint32_t UpgradeNotes(char* text, uint32_t maxLength, char* message, uint32_t size) {
   Span frameRate = FindDefaultEntry("; fps_limit:", kFrameRateLine).note;
   struct Swap {
     const char* old;
@@ -98,18 +100,18 @@ static uint32_t UpgradeNotes(char* text, char* message, uint32_t size) {
     found++;
     newLength = newLength - StrLength(swap.old) + swap.replacement.length;
   }
-  if (found == 0 || newLength > kSettingsFileMaxBytes) return 0;
+  if (found == 0 || newLength > maxLength) return 0;
   for (const Swap& swap : swaps) {
     const char* at = StrFind(text, swap.old);
     if (at == nullptr) continue;
     uint32_t start = (uint32_t)(at - text);
-    ReplaceRange(text, start, start + StrLength(swap.old), &swap.replacement, 1);
+    ReplaceRange(text, maxLength, start, start + StrLength(swap.old), &swap.replacement, 1);
   }
   StrCopyBounded(message, "Kerbwick.ini: notes brought up to date", size);
   return 1;
 }
 
-static uint32_t UpgradeControllers(char* text, char* message, uint32_t size) {
+static uint32_t UpgradeControllers(char* text, uint32_t maxLength, char* message, uint32_t size) {
   const char* note = StrFind(text, kOldControllersNote);
   if (note == nullptr) return 0;
   const char* line = StrFind(note, "controllers =");
@@ -121,7 +123,9 @@ static uint32_t UpgradeControllers(char* text, char* message, uint32_t size) {
   bool keepSeparate = valueLength == 9 && StrCompareN(value, " separate", 9) == 0;
   Span pieces[] = {FindDefaultEntry("; controllers:", "\ncontrollers = auto\r\n").note,
                    Literal(keepSeparate ? "controllers = separate\r\n" : "controllers = auto\r\n")};
-  if (!ReplaceRange(text, (uint32_t)(note - text), LineEnd(text, (uint32_t)(line - text)), pieces, 2)) return 0;
+  if (!ReplaceRange(text, maxLength, (uint32_t)(note - text), LineEnd(text, (uint32_t)(line - text)), pieces, 2)) {
+    return 0;
+  }
   StrFormat(message,
             size,
             "Kerbwick.ini: controllers is now %s",
@@ -129,10 +133,10 @@ static uint32_t UpgradeControllers(char* text, char* message, uint32_t size) {
   return 1;
 }
 
-static uint32_t UpgradeHudStyle(char* text, char* message, uint32_t size) {
+static uint32_t UpgradeHudStyle(char* text, uint32_t maxLength, char* message, uint32_t size) {
   DefaultEntry entry = FindDefaultEntry("; hud_style:", "\nhud_style = modern\r\n");
   Span pieces[] = {entry.note, entry.line};
-  if (!ReplaceNoteAndLine(text, kOldHudStyleNote, "hud_style =", pieces, 2)) return 0;
+  if (!ReplaceNoteAndLine(text, maxLength, kOldHudStyleNote, "hud_style =", pieces, 2)) return 0;
   StrCopyBounded(message, "Kerbwick.ini: hud_style is now modern / classic (set to modern)", size);
   return 1;
 }
@@ -150,47 +154,67 @@ static constexpr FixedValue kFixedValues[] = {
     {"driver_view_side = -0.42", "-0.60", "Kerbwick.ini: driver_view_side is now -0.6 (the new default; it was -0.42)"},
 };
 
-static uint32_t UpgradeFixedValue(const FixedValue& fixed, char* text, char* message, uint32_t size) {
+static uint32_t UpgradeFixedValue(const FixedValue& fixed, char* text, uint32_t maxLength, char* message,
+                                  uint32_t size) {
   uint32_t lineLength = StrLength(fixed.oldLine);
   for (const char* at = StrFind(text, fixed.oldLine); at != nullptr; at = StrFind(at + 1, fixed.oldLine)) {
     char after = at[lineLength];
     if (after != 0 && after != '\r' && after != '\n') continue;
     uint32_t start = (uint32_t)(StrFindChar(at, '=') + 2 - text);
     Span value = Literal(fixed.newValue);
-    if (!ReplaceRange(text, start, (uint32_t)(at - text) + lineLength, &value, 1)) return 0;
+    if (!ReplaceRange(text, maxLength, start, (uint32_t)(at - text) + lineLength, &value, 1)) return 0;
     StrCopyBounded(message, fixed.message, size);
     return 1;
   }
   return 0;
 }
 
-static uint32_t UpgradeMissingSettings(char* text, char* message, uint32_t size) {
+// Whether a line of text holds the row's key (its search text up to a blank) as the parse sees
+// lines: a key the player spelt another way is still there, and one only in a note is not.
+static bool HoldsRowKey(const char* text, const char* search) {
+  char key[40];
+  uint32_t length = 0;
+  while (search[length] != 0 && search[length] != ' ' && length < sizeof(key) - 1) {
+    key[length] = search[length];
+    length++;
+  }
+  key[length] = 0;
+  for (const char* line = text; *line != 0;) {
+    const char* end = line + LineEnd(line, 0);
+    if (LineHasParsedKey(line, end, key)) return true;
+    line = end;
+  }
+  return false;
+}
+
+static uint32_t UpgradeMissingSettings(char* text, uint32_t maxLength, char* message, uint32_t size) {
   for (const SettingsUpgradeRow& row : kSettingsUpgradeRows) {
-    if (StrFind(text, row.search) != nullptr) continue;
+    if (HoldsRowKey(text, row.search)) continue;
     // Only the first missing row per start: the rows after it lie inside what it appends.
     uint32_t length = StrLength(text);
     Span pieces[] = {Literal(""), {kDefaultSettingsText + row.start, DefaultSettingsTextLength() - row.start}};
     // A last line without its line end would run into the first appended one.
     if (length > 0 && text[length - 1] != '\n') pieces[0] = Literal("\r\n");
-    if (!ReplaceRange(text, length, length, pieces, 2)) return 0;
+    if (!ReplaceRange(text, maxLength, length, length, pieces, 2)) return 0;
     StrFormat(message, size, "Kerbwick.ini: added new settings (%s ...)", row.search);
     return 1;
   }
   return 0;
 }
 
-uint32_t ApplySettingsUpgrade(uint32_t step, char* text, char* message, uint32_t messageSize) {
+uint32_t ApplySettingsUpgrade(uint32_t step, char* text, uint32_t maxLength, char* message, uint32_t messageSize) {
+  if (maxLength > kSettingsFileMaxBytes) maxLength = kSettingsFileMaxBytes;
   switch (step) {
-    case kUpgradeFrameRateNote: return UpgradeFrameRateNote(text, message, messageSize);
-    case kUpgradeNotes: return UpgradeNotes(text, message, messageSize);
-    case kUpgradeControllers: return UpgradeControllers(text, message, messageSize);
-    case kUpgradeHudStyle: return UpgradeHudStyle(text, message, messageSize);
+    case kUpgradeFrameRateNote: return UpgradeFrameRateNote(text, maxLength, message, messageSize);
+    case kUpgradeNotes: return UpgradeNotes(text, maxLength, message, messageSize);
+    case kUpgradeControllers: return UpgradeControllers(text, maxLength, message, messageSize);
+    case kUpgradeHudStyle: return UpgradeHudStyle(text, maxLength, message, messageSize);
     case kUpgradeVrUiShift:
     case kUpgradeNearClip:
     case kUpgradeDriverViewBack:
     case kUpgradeDriverViewSide:
-      return UpgradeFixedValue(kFixedValues[step - kUpgradeVrUiShift], text, message, messageSize);
-    case kUpgradeMissingSettings: return UpgradeMissingSettings(text, message, messageSize);
+      return UpgradeFixedValue(kFixedValues[step - kUpgradeVrUiShift], text, maxLength, message, messageSize);
+    case kUpgradeMissingSettings: return UpgradeMissingSettings(text, maxLength, message, messageSize);
     default: return 0;
   }
 }

@@ -1,6 +1,7 @@
 #include "game_start.h"
 
 #include "game/patches/game_patch_installer.h"
+#include "graphics/d3d9/gpu_device.h"
 #include "kernel/files/storage_layout.h"
 #include "kernel/guest_clock.h"
 #include "kernel/guest_thread.h"
@@ -12,6 +13,7 @@
 #include "runtime/host_options.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
+#include "runtime/settings.h"
 #include "runtime/window.h"
 
 enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
@@ -33,6 +35,12 @@ void RunGame(const char* xbePath) {
   InstallGamePatches();
 
   StartWindowThread("The Quimbles Kerbwick");
+  // GpuInit comes here once the graphics-card renderer exists; until then the software renderer
+  // runs whatever the settings ask, and the headset's companion has nothing to show.
+  if (gHostSettings.vr != kVrOff && gGpuRendererActive == 0) {
+    LogMessage(kLogWarning, "vr: needs the graphics card renderer");
+  }
+  if (gGpuRendererActive == 0) LogMessage(kLogInfo, "render: software renderer (CPU)");
 
   if (gHostOptions.traceFile != nullptr) InstallTraceHooksFromFile(gHostOptions.traceFile);
   if (gHostOptions.traceStates && Verbosity() >= (int32_t)kLogInfo) InstallStateTraceHooks();

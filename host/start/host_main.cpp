@@ -54,8 +54,11 @@ int HostMain(int count, char** words) {
   char oldSettingsPath[kHostPathBufferChars];
   StrFormat(settingsPath, sizeof(settingsPath), "%s/Kerbwick.ini", program);
   StrFormat(oldSettingsPath, sizeof(oldSettingsPath), "%s/kwhost.ini", program);
+  // A check that failed for another reason than a missing file must not cost the player's settings.
   FileStatInfo info;
-  if (!FileStat(settingsPath, &info) && FileStat(oldSettingsPath, &info)) MovePath(oldSettingsPath, settingsPath);
+  if (!FileStat(settingsPath, &info) && FileStat(oldSettingsPath, &info)) {
+    MovePathNoReplace(oldSettingsPath, settingsPath);
+  }
 
   char logPath[kHostPathBufferChars];
   StrFormat(logPath, sizeof(logPath), "%s/Kerbwick.log", program);

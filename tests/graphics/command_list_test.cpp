@@ -73,6 +73,37 @@ TEST_F(CommandListTest, EntrySizesByKind) {
   EXPECT_EQ(frame->capacity, 0x100000u);
 }
 
+// A command buffer the system refuses stops the run with a message that names it; the frame keeps
+// the commands it had.
+TEST_F(CommandListTest, ARefusedCommandBufferIsAFatalErrorThatNamesIt) {
+  struct Case {
+    uint32_t filled;
+    uint32_t refusedFrom;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, 0x100000, "out of memory for the frame's commands (1024 KB)"},
+      {0x100000 - 64, 0x200000, "out of memory for the frame's commands (2048 KB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ResetRecordingForTest();
+    if (c.filled != 0) AppendRenderCommand(kCmdBlank, c.filled - 8);
+    RecordedFrame before = *FrameBeingRecorded();
+    TakeTestLog();
+    gTestSwitches.refusePagesFrom = c.refusedFrom;
+    std::string text;
+    EXPECT_TRUE(RunUntilFatalError([] { AppendRenderCommand(kCmdBlank, 64); }, &text));
+    gTestSwitches = {};
+    EXPECT_EQ(text, c.message);
+    const RecordedFrame* frame = FrameBeingRecorded();
+    EXPECT_EQ(frame->commands, before.commands);
+    EXPECT_EQ(frame->used, before.used);
+    EXPECT_EQ(frame->capacity, before.capacity);
+    if (before.commands != nullptr) EXPECT_TRUE(TestPageIsAllocated(before.commands));
+  }
+}
+
 TEST_F(CommandListTest, GrowsByDoublingWhenTwentyFourBytesOfRoomAreMissing) {
   RecordedFrame* frame = FrameBeingRecorded();
   EXPECT_EQ(frame->commands, nullptr);

@@ -113,6 +113,27 @@ TEST_F(DrawStorageTest, RefusalsAreLoggedThreeTimes) {
             std::vector<std::string>(3, "WARN render: a frame's draws need over 256 MB: some not drawn"));
 }
 
+// Each kind of refusal has its three lines of its own: warnings about over-full frames must not use
+// up the lines of a real refusal.
+TEST_F(DrawStorageTest, EachKindOfRefusalIsLoggedThreeTimesOfItsOwn) {
+  gTestSwitches.refuseReserve = 1;
+  for (int i = 0; i < 5; i++) EXPECT_EQ(DrawStorageAlloc(&arena, 64), nullptr);
+  gTestSwitches = {};
+  ASSERT_NE(DrawStorageAlloc(&arena, 0x0F000000), nullptr);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(DrawStorageAlloc(&arena, 0x02000000), nullptr);
+  gTestSwitches.refuseCommit = 1;
+  for (int i = 0; i < 5; i++) {
+    ResetDrawStorage(&arena);  // a refused commit keeps what it asked for until the next frame
+    EXPECT_EQ(DrawStorageAlloc(&arena, 0x0F000000 + 16), nullptr);
+  }
+  std::vector<std::string> log = TakeTestLog();
+  EXPECT_EQ(CountLogLines(log, "ERR  render: no room for the draws' storage (256 MB)"), 3u);
+  EXPECT_EQ(CountLogLines(log, "WARN render: a frame's draws need over 256 MB: some not drawn"), 3u);
+  EXPECT_EQ(CountLogLines(log, "ERR  out of memory: Windows refused 4096 KB for the draws"), 3u);
+  EXPECT_EQ(CountLogLines(log, "report: refused"), 3u);
+  EXPECT_EQ(log.size(), 12u);
+}
+
 TEST_F(DrawStorageTest, TrimEverySixHundredFrames) {
   const uint32_t MB = 0x100000;
   struct Case {

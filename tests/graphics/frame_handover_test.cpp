@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <regex>
 #include <thread>
+#include <vector>
 
 #include "graphics/frame_recording.h"
 #include "graphics_fixture.h"
@@ -185,6 +187,45 @@ TEST_F(FrameHandOverTest, FreeGuestMemoryBeforeAndAfterTheRenderThreadStarts) {
   FreeGuestMemory(nullptr, kBytes);
   EXPECT_EQ(DeferredFreeCount(), deferred);
 }
+
+#if defined(KW_TEST_PLATFORM)
+TEST_F(FrameHandOverTest, ARefusedListOfDeferredFreesIsAFatalErrorThatNamesIt) {
+  // Enough frees to outgrow the list whatever it holds already.
+  std::vector<void*> pages(5000);
+  for (void*& page : pages) page = PageAlloc(1);
+  TakeTestLog();
+  uint32_t before = DeferredFreeCount();
+  gTestSwitches.refusePagesFrom = 1024 * 12;  // the first list: 1024 entries of 12 bytes
+  std::atomic<size_t> passed{0};
+  std::string text;
+  EXPECT_TRUE(RunUntilFatalError(
+      [&] {
+        for (void* page : pages) {
+          passed++;
+          FreeGuestMemory(page, 1);
+        }
+      },
+      &text));
+  gTestSwitches = {};
+  EXPECT_TRUE(std::regex_match(text, std::regex(R"(out of memory for the list of memory to free \(\d+ KB\))"))) << text;
+  EXPECT_EQ(DeferredFreeCount(), before + passed.load() - 1) << "the refused one is not listed";
+  // The list and the global lock are as they were: the entries listed so far still go.
+  for (size_t i = passed.load() - 1; i < pages.size(); i++) PageFree(pages[i], 1);
+}
+
+TEST_F(FrameHandOverTest, ARenderThreadThatCannotStartIsAFatalError) {
+  gFrameHandOver.renderThreadStarted.store(0);
+  gTestSwitches.refuseThreads = 1;
+  TakeTestLog();
+  std::string text;
+  EXPECT_TRUE(RunUntilFatalError([] { HandOverFrame(0, 1); }, &text));
+  gTestSwitches = {};
+  gFrameHandOver.renderThreadStarted.store(1);  // the stand-in still runs
+  EXPECT_EQ(text, "could not start the render thread");
+  std::vector<std::string> log = TakeTestLog();
+  EXPECT_EQ(CountLogLines(log, "ERR  CreateThread failed, Windows error 8"), 1u);
+}
+#endif
 
 TEST_F(FrameHandOverTest, ReadBackHandsOverOnlyOnceTheRendererRuns) {
   HostResource* surface = MakeTestResource(kResourceSurface, 64, 32, 18);

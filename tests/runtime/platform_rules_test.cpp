@@ -20,6 +20,67 @@ TEST(HostPathToWindows, TurnsSlashesAndCutsTheCopy) {
   EXPECT_STREQ(out, "abc");
 }
 
+// A name cut to fit a buffer ends where a whole character ends (1 to 4 bytes in UTF-8).
+TEST(CopyUtf8Cut, CutsAtACharacterBoundary) {
+  const std::string e = "\xC3\xA9";             // é, 2 bytes
+  const std::string euro = "\xE2\x82\xAC";      // €, 3 bytes
+  const std::string face = "\xF0\x9F\x98\x80";  // U+1F600, 4 bytes
+  struct Case {
+    std::string text;
+    uint32_t size;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"abc", 4, "abc"},
+      {"abcd", 4, "abc"},
+      {"ab" + e, 4, "ab"},
+      {"a" + e, 4, "a" + e},
+      {euro + euro, 6, euro},
+      {euro + euro, 7, euro + euro},
+      {"a" + face, 5, "a"},
+      {"a" + face, 6, "a" + face},
+      {"xyz", 1, ""},
+      {"", 8, ""},
+  };
+  for (const Case& c : cases) {
+    char out[300];
+    memset(out, 0x55, sizeof(out));
+    CopyUtf8Cut(out, c.size, c.text.c_str());
+    EXPECT_EQ(std::string(out), c.expected) << c.text << " into " << c.size;
+  }
+  // 100 euro signs (300 bytes) into a listing's 256-byte name: 85 of them.
+  std::string euros;
+  for (int i = 0; i < 100; i++) euros += euro;
+  char name[256];
+  CopyUtf8Cut(name, sizeof(name), euros.c_str());
+  EXPECT_EQ(std::string(name), euros.substr(0, 255));
+  std::string faces;
+  for (int i = 0; i < 70; i++) faces += face;
+  CopyUtf8Cut(name, sizeof(name), faces.c_str());
+  EXPECT_EQ(std::string(name), faces.substr(0, 252));
+}
+
+TEST(ProgramFolderOf, TheFolderWithSlashesOrItsLengthWhenItDoesNotFit) {
+  char folder[16];
+  EXPECT_EQ(ProgramFolderOf("C:\\Games\\Kerbwick.exe", folder, sizeof(folder)), 8u);
+  EXPECT_STREQ(folder, "C:/Games");
+  EXPECT_EQ(ProgramFolderOf("C:\\Kerbwick.exe", folder, sizeof(folder)), 2u);
+  EXPECT_STREQ(folder, "C:");
+  EXPECT_EQ(ProgramFolderOf("Z:/a/b/Kerbwick.exe", folder, sizeof(folder)), 6u);
+  EXPECT_STREQ(folder, "Z:/a/b");
+  EXPECT_EQ(ProgramFolderOf("C:\\0123456789ab\\Kerbwick.exe", folder, sizeof(folder)), 15u);
+  EXPECT_STREQ(folder, "C:/0123456789ab");
+  // One byte more than fits: nothing is stored, and the caller learns how long it is.
+  memset(folder, 'x', sizeof(folder));
+  EXPECT_EQ(ProgramFolderOf("C:\\0123456789abc\\Kerbwick.exe", folder, sizeof(folder)), 16u);
+  EXPECT_EQ(folder[0], 'x');
+  // As the host keeps it: 1023 bytes of UTF-8 at most, whatever the count of characters.
+  std::string euros = "C:";
+  while (euros.size() < 1030) euros += "\\\xE2\x82\xAC\xE2\x82\xAC";
+  std::vector<char> kept(1024);
+  EXPECT_EQ(ProgramFolderOf((euros + "\\Kerbwick.exe").c_str(), kept.data(), (uint32_t)kept.size()), euros.size());
+}
+
 TEST(CounterTo100ns, ExactForEveryFrequency) {
   const uint64_t kTen = 10000000;
   struct Case {

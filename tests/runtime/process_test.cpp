@@ -89,6 +89,42 @@ TEST(ProcessFrame, CrashIsReportedAndEndsWithThree) {
             "The game stopped because of an unexpected error.\n\nDetails are in Kerbwick.log next to Kerbwick.exe.");
 }
 
+// A crash with esp off the stack (words above it that cannot be read) is still reported whole.
+TEST(ProcessFrame, CrashWithEspOutsideTheStackIsReportedAndEndsWithThree) {
+  std::string folder = PrepareFolder("crash-esp", "runtime_probe.exe");
+  ChildResult result = RunIn(folder, "runtime_probe.exe", "crash-esp");
+  EXPECT_EQ(result.exitCode, 3u);
+  std::string log = ReadWholeFile(folder + "\\Kerbwick.log");
+  std::smatch esp;
+  ASSERT_TRUE(std::regex_search(log, esp, std::regex(R"(INFO probe: esp goes to ([0-9a-f]{8})\n)"))) << log;
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex(R"(ERR  CRASH: exception c0000005 at eip=[0-9a-f]{8} \(access address 00000000\)\n)")))
+      << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(ERR    eax=.* esp=)" + esp[1].str() + "\n"))) << log;
+  EXPECT_NE(log.find("ERR    esp is outside the thread's stack: no return addresses looked for\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("INFO memory (at the crash): "), std::string::npos) << log;
+  EXPECT_NE(log.find("ERR  Please send Kerbwick.log to Orvik.\n"), std::string::npos) << log;
+  ASSERT_EQ(result.boxTexts.size(), 1u);
+  EXPECT_EQ(result.boxTexts[0],
+            "The game stopped because of an unexpected error.\n\nDetails are in Kerbwick.log next to Kerbwick.exe.");
+}
+
+// The crash report cannot wait for the log's lock that the crashed writer holds: it writes without it.
+TEST(ProcessFrame, CrashInsideALogWriteIsReportedAndEndsWithThree) {
+  std::string folder = PrepareFolder("crash-in-log", "runtime_probe.exe");
+  ChildResult result = RunIn(folder, "runtime_probe.exe", "crash-in-log");
+  EXPECT_EQ(result.exitCode, 3u);
+  std::string log = ReadWholeFile(folder + "\\Kerbwick.log");
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex(R"(ERR  CRASH: exception c0000005 at eip=[0-9a-f]{8} \(access address 00000010\)\n)")))
+      << log;
+  EXPECT_NE(log.find("INFO memory (at the crash): "), std::string::npos) << log;
+  EXPECT_NE(log.find("ERR  Please send Kerbwick.log to Orvik.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("probe:"), std::string::npos) << "the crashed line is never written";
+  ASSERT_EQ(result.boxTexts.size(), 1u);
+}
+
 TEST(ProcessFrame, NoSlotWithinReachOfTheGameEndsWithTwo) {
   std::string folder = PrepareFolder("tls", "runtime_probe.exe");
   ChildResult result = RunIn(folder, "runtime_probe.exe", "burn-tls trace");

@@ -111,15 +111,17 @@ struct Upgraded {
 
 }  // namespace
 
-static Upgraded Upgrade(const std::string& text) {
+static Upgraded Upgrade(const std::string& text, uint32_t maxLength = kSettingsFileMaxBytes) {
   std::vector<char> buffer(kSettingsFileMaxBytes + 1);
-  EXPECT_LE(text.size(), (size_t)kSettingsFileMaxBytes);
+  EXPECT_LE(text.size(), (size_t)maxLength);
   text.copy(buffer.data(), text.size());
   buffer[text.size()] = 0;
   Upgraded result;
   for (uint32_t step = 0; step < kUpgradeStepCount; step++) {
     char message[200];
-    if (ApplySettingsUpgrade(step, buffer.data(), message, sizeof(message))) result.messages.push_back(message);
+    if (ApplySettingsUpgrade(step, buffer.data(), maxLength, message, sizeof(message))) {
+      result.messages.push_back(message);
+    }
   }
   result.text = buffer.data();
   return result;
@@ -332,6 +334,39 @@ TEST(SettingsUpgrade, EverySettingButVrGpuShareGetsItsNoteToTheEndAppendedOnce) 
   EXPECT_EQ(second.text, first.text);
 }
 
+TEST(SettingsUpgrade, AKeyInAnySpacingOrCaseCountsAsPresent) {
+  std::string text = Default();
+  struct Case {
+    const char* line;  // the default line
+    const char* players;
+    const char* message;  // null: nothing added
+  };
+  const Case cases[] = {
+      {"hud = wide\r\n", "hud=wide\r\n", nullptr},
+      {"fog = 1\r\n", "Fog = 0\r\n", nullptr},
+      {"save_folder = \r\n", "  SAVE_FOLDER\t=  D:\\Saves ; mine\r\n", nullptr},
+      {"controllers = auto\r\n", "controllers= separate\r\n", nullptr},
+      {"controller_speaker = 1\r\n", "Controller_Speaker =0\r\n", nullptr},
+      {"vr_gpu_share = 0\r\n", "vr_gpu_share\t=1\r\n", nullptr},
+      {"driver_view = auto\r\n", "DRIVER_VIEW = fixed\r\n", nullptr},
+      {"hd_when = menus\r\n", "HD_When=always", nullptr},
+      // The parse skips a line whose '=' stands in its note, and a line turned into a note.
+      {"hud = wide\r\n", "; hud = wide\r\n", "Kerbwick.ini: added new settings (hud = ...)"},
+      {"hud = wide\r\n", "hud ; = wide\r\n", "Kerbwick.ini: added new settings (hud = ...)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players);
+    std::string players = Replaced(text, c.line, c.players);
+    Upgraded result = Upgrade(players);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result.messages.empty()) << result.messages[0];
+      EXPECT_EQ(result.text, players);
+    } else {
+      EXPECT_EQ(result.messages, std::vector<std::string>{c.message});
+    }
+  }
+}
+
 TEST(SettingsUpgrade, AStepThatWouldNotFitIsSkipped) {
   std::string text = Default();
   // Full to the last byte: the longer controllers note cannot replace the old one, and nothing is appended.
@@ -344,6 +379,51 @@ TEST(SettingsUpgrade, AStepThatWouldNotFitIsSkipped) {
   Upgraded result = Upgrade(old);
   EXPECT_TRUE(result.messages.empty());
   EXPECT_EQ(result.text, old);
+
+  // The room a byte-order mark leaves: an append that would fit in 16383 bytes but not in 16380.
+  std::string cut = text.substr(0, text.find("; vr_gpu_share:"));
+  std::string rest = text.substr(cut.size());
+  std::string full = cut + std::string(kSettingsFileMaxBytes - 3 - cut.size() - rest.size() + 1, ';') + "\r\n";
+  EXPECT_TRUE(Upgrade(full, kSettingsFileMaxBytes - 3).messages.empty());
+  EXPECT_EQ(Upgrade(full).messages, std::vector<std::string>{"Kerbwick.ini: added new settings (vr_gpu_share ...)"});
+}
+
+// What is read of the file decides whether it is text this program may rewrite.
+TEST(SettingsFileView, ByteOrderMarksNulBytesAndLength) {
+  std::string full(kSettingsFileMaxBytes, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    SettingsFileKind kind;
+    uint32_t textStart, textEnd;
+  };
+  const Case cases[] = {
+      {"plain", "volume = 80\r\n", kSettingsFileText, 0, 13},
+      {"empty", "", kSettingsFileText, 0, 0},
+      {"UTF-8 mark", "\xEF\xBB\xBFvolume = 80\r\n", kSettingsFileText, 3, 16},
+      {"UTF-8 mark only", "\xEF\xBB\xBF", kSettingsFileText, 3, 3},
+      {"half a UTF-8 mark", "\xEF\xBBvolume", kSettingsFileText, 0, 8},
+      {"UTF-16 little-endian", std::string("\xFF\xFEv\0o\0l\0", 8), kSettingsFileUtf16, 0, 0},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0v\0o", 6), kSettingsFileUtf16, 0, 0},
+      {"UTF-16 mark only", "\xFF\xFE", kSettingsFileUtf16, 0, 0},
+      {"NUL", std::string("volume = 80\r\n\0fog = 0\r\n", 23), kSettingsFileNul, 0, 13},
+      {"NUL after a UTF-8 mark", std::string("\xEF\xBB\xBF\0", 4), kSettingsFileNul, 3, 3},
+      {"all that is read", full, kSettingsFileText, 0, kSettingsFileMaxBytes},
+      {"longer", full + "y", kSettingsFileTooLong, 0, kSettingsFileMaxBytes},
+      {"longer, with a NUL past what is read",
+       full + std::string(1, '\0'),
+       kSettingsFileTooLong,
+       0,
+       kSettingsFileMaxBytes},
+      {"longer, with a NUL in what is read", std::string(1, '\0') + full, kSettingsFileNul, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFileView view = ViewSettingsFile(c.bytes.data(), (uint32_t)c.bytes.size());
+    EXPECT_EQ(view.kind, c.kind);
+    EXPECT_EQ(view.textStart, c.textStart);
+    EXPECT_EQ(view.textEnd, c.textEnd);
+  }
 }
 
 TEST(SettingsParse, RulesOfEachKind) {
@@ -557,7 +637,7 @@ TEST(SettingsKey, ReadingComparesTheKeyExactlyAndKeepsTheRawValue) {
   EXPECT_STREQ(small, "own");
 }
 
-TEST(SettingsKey, WritingReplacesTheFirstLineOrAppends) {
+TEST(SettingsKey, WritingReplacesTheKeysLinesOrAppends) {
   struct Case {
     const char* text;
     const char* key;
@@ -565,14 +645,11 @@ TEST(SettingsKey, WritingReplacesTheFirstLineOrAppends) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a = 1\r\nvolume = 100\r\nb = 2\r\nvolume = 50\r\n",
-       "volume",
-       "80",
-       "a = 1\r\nvolume = 80\r\nb = 2\r\nvolume = 50\r\n"},
+      {"a = 1\r\nvolume = 100\r\nb = 2\r\nvolume = 50\r\n", "volume", "80", "a = 1\r\nvolume = 80\r\nb = 2\r\n"},
       {"a = 1\r\nb = 2\r\n", "volume", "80", "a = 1\r\nb = 2\r\nvolume = 80\r\n"},
       {"a = 1\r\nb = 2", "volume", "80", "a = 1\r\nb = 2\r\nvolume = 80\r\n"},
       {"", "volume", "80", "volume = 80\r\n"},
-      {"Volume = 1\r\n", "volume", "80", "Volume = 1\r\nvolume = 80\r\n"},
+      {"Volume = 1\r\n", "volume", "80", "volume = 80\r\n"},
       {"  volume\t= 1 ; note\n", "volume", "80", "volume = 80\r\n"},
       {"volume = 1", "volume", "80", "volume = 80\r\n"},
   };
@@ -584,11 +661,58 @@ TEST(SettingsKey, WritingReplacesTheFirstLineOrAppends) {
   }
 }
 
+// The parse reads what a rewrite leaves as it read the old text with the new line after it: the
+// written value takes, and every other key keeps the value the last of its lines gave.
+TEST(SettingsKey, WritingTakesWhateverTheKeysSpellingAndHealsDuplicates) {
+  struct Case {
+    const char* text;
+    const char* key;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"hud=wide\r\nfog = 1\r\nhud = wide\r\n", "hud", "centred", "hud = centred\r\nfog = 1\r\n"},
+      {"Fog = 0\r\nFOG=1 ; appended\r\n", "fog", "0", "fog = 0\r\n"},
+      {"volume\t4\r\n  Volume = 5\r\n", "volume", "80", "volume = 80\r\n"},
+      {"; volume = 3\r\nvolume = 5\r\n", "volume", "80", "; volume = 3\r\nvolume = 80\r\n"},
+      // Duplicates of other keys: the last value moves to the first line.
+      {"save_folder = D:\\Saves\r\nvolume = 100\r\nhud = wide\r\nsave_folder = \r\nHUD = centred\r\n",
+       "volume",
+       "80",
+       "save_folder = \r\nvolume = 80\r\nHUD = centred\r\n"},
+      {"vsync = 1\r\nrumble = 1\r\nvsync = 0", "rumble", "0", "vsync = 0\r\nrumble = 0\r\n"},
+      {"vsync = 1\nvsync=0\n", "rumble", "0", "vsync=0\nrumble = 0\r\n"},
+      // Keys read on demand take their first line, and unknown keys are not read: both stay.
+      {"hd_make = 1\r\nhd_make = 0\r\nbogus = 1\r\nbogus = 2\r\n",
+       "volume",
+       "80",
+       "hd_make = 1\r\nhd_make = 0\r\nbogus = 1\r\nbogus = 2\r\nvolume = 80\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char out[kSettingsWriteMaxBytes + 1];
+    uint32_t length = ReplaceSettingLine(c.text, c.key, c.value, out, sizeof(out));
+    EXPECT_STREQ(out, c.expected);
+    EXPECT_EQ(length, strlen(c.expected));
+    std::string reference = std::string(c.text) + "\r\n" + c.key + " = " + c.value + "\r\n";
+    HostSettings before = Parse(reference);
+    HostSettings after = Parse(out);
+    EXPECT_STREQ(before.saveFolder, after.saveFolder);
+    // Only the text before the folder's NUL counts: an earlier, longer value leaves bytes behind it.
+    memset(before.saveFolder, 0, sizeof(before.saveFolder));
+    memset(after.saveFolder, 0, sizeof(after.saveFolder));
+    EXPECT_EQ(memcmp(&before, &after, sizeof(before)), 0);
+  }
+}
+
 TEST(SettingsKey, WritingLeavesOutALineThatDoesNotFit) {
   std::string text = std::string(16590, ';') + "\r\n" + "a = 1\r\n";
   std::vector<char> out(kSettingsWriteMaxBytes + 1);
-  uint32_t length = ReplaceSettingLine(text.c_str(), "volume", "80", out.data(), (uint32_t)out.size());
+  uint32_t leftOut = 0;
+  uint32_t length = ReplaceSettingLine(text.c_str(), "volume", "80", out.data(), (uint32_t)out.size(), &leftOut);
   EXPECT_EQ(std::string(out.data(), length), std::string(16590, ';') + "\r\n" + "a = 1\r\n");
-  length = ReplaceSettingLine(text.c_str(), "a", "2", out.data(), (uint32_t)out.size());
+  EXPECT_EQ(leftOut, 13u);  // "volume = 80" and CRLF
+  length = ReplaceSettingLine(text.c_str(), "a", "2", out.data(), (uint32_t)out.size(), &leftOut);
   EXPECT_EQ(std::string(out.data(), length), std::string(16590, ';') + "\r\n" + "a = 2\r\n");
+  EXPECT_EQ(leftOut, 0u);
 }

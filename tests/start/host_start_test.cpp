@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "runtime/settings_text.h"
+#include "title_run.h"
 
 static std::string Default() { return std::string(kDefaultSettingsText, DefaultSettingsTextLength()); }
 
@@ -224,6 +226,131 @@ TEST(HostSettingsFile, EachUpgradeStepRewritesTheFileAndLogsItsLine) {
   }
 }
 
+TEST(HostSettingsFile, APlayersSpellingOfTheKeysIsLeftAsWritten) {
+  std::string folder = SettingsFolder("settings-spelling");
+  std::string text =
+      Replaced(Replaced(Replaced(Default(), "hud = wide\r\n", "hud=wide\r\n"), "fog = 1\r\n", "Fog = 0\r\n"),
+               "save_folder = \r\n",
+               "Save_Folder=D:\\Saves\r\n");
+  ASSERT_TRUE(WriteWholeFile(folder + "\\Kerbwick.ini", text));
+  for (int start = 0; start < 2; start++) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+    EXPECT_EQ(ReadWholeFile(folder + "\\Kerbwick.ini"), text);
+    EXPECT_TRUE(LogLines(Log(folder), "INFO", "Kerbwick.ini:").empty()) << Log(folder);
+  }
+}
+
+// Text this program cannot read whole is never rewritten: neither by an upgrade at the start
+// (the old near_clip asks for one, the missing vr_gpu_share for another) nor by a key written later.
+TEST(HostSettingsFile, AFileThatCannotBeReadWholeIsLeftAsItIs) {
+  std::string old = Replaced(Default(), "near_clip = 0.1\r\n", "near_clip = 0.5\r\n");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : old) utf16 += std::string{c, '\0'};
+  size_t nulAt = old.find("; vr_gpu_share:");
+  std::string withNul = old.substr(0, nulAt) + std::string(1, '\0') + old.substr(nulAt);
+  std::string longer = old + std::string(16383 - old.size(), ';') + "\r\nvr_gpu_share = 1\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"UTF-16",
+       utf16,
+       "Kerbwick.ini: the file is UTF-16 text, which this program does not read: the built-in settings are used "
+       "and the file is left as it is (save it as UTF-8 to use it)"},
+      {"NUL",
+       withNul,
+       "Kerbwick.ini: a NUL byte at offset " + std::to_string(nulAt) +
+           ": only the settings before it are used, and the file is left as it is"},
+      {"longer",
+       longer,
+       "Kerbwick.ini: longer than 16383 bytes: only the settings in its first 16383 bytes are used, and the file "
+       "is left as it is"},
+  };
+  std::string folder = SettingsFolder("settings-left-alone");
+  ASSERT_TRUE(CopyInto(FolderOfThisProgram() + "\\startup_probe.exe", folder));
+  std::string path = folder + "\\Kerbwick.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteWholeFile(path, c.text));
+    for (int start = 0; start < 2; start++) {
+      EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+      EXPECT_EQ(ReadWholeFile(path), c.text);
+      EXPECT_EQ(LogLines(Log(folder), "WARN", "Kerbwick.ini:"), std::vector<std::string>{c.warning});
+      EXPECT_TRUE(LogLines(Log(folder), "INFO", "Kerbwick.ini:").empty()) << Log(folder);
+    }
+    ChildResult written = RunIn(folder, "write-key volume 80", "startup_probe.exe");
+    EXPECT_NE(written.output.find("WARN " + c.warning + "\nresult 6\n"), std::string::npos) << written.output;
+    EXPECT_EQ(ReadWholeFile(path), c.text);
+    EXPECT_FALSE(FileExists(path + ".new"));
+  }
+}
+
+TEST(HostSettingsFile, AnUpgradeThatCannotBeWrittenSaysWhyAndIsNotLoggedAsDone) {
+  std::string folder = SettingsFolder("settings-not-written");
+  std::string path = folder + "\\Kerbwick.ini";
+  std::string old = Replaced(Replaced(Default(), "near_clip = 0.1\r\n", "near_clip = 0.5\r\n"),
+                             "vr_ui_shift = 60\r\n",
+                             "vr_ui_shift = 30\r\n");
+  ASSERT_TRUE(WriteWholeFile(path, old));
+  // A folder (not empty) where the new text would be written first: the system refuses to write
+  // there as it refuses a read-only file, also to a program that runs as root under Wine.
+  MakeFolder(path + ".new");
+  ASSERT_TRUE(WriteWholeFile(path + ".new\\kept", "x"));
+  for (int start = 0; start < 2; start++) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_TRUE(LogLines(Log(folder), "INFO", "Kerbwick.ini:").empty()) << Log(folder);
+    // The reason is the system's, in the platform layer's words.
+    std::vector<std::string> warnings = LogLines(Log(folder), "WARN", "Kerbwick.ini:");
+    ASSERT_EQ(warnings.size(), 1u) << Log(folder);
+    EXPECT_TRUE(std::regex_match(warnings[0],
+                                 std::regex(R"(Kerbwick\.ini: could not be brought up to date \((access denied|it )"
+                                            R"(already exists)\); its settings are used as they stand)")))
+        << warnings[0];
+  }
+}
+
+// An editor's UTF-8 byte-order mark is no part of the first line, and stays in front of the file.
+TEST(HostSettingsFile, AUtf8ByteOrderMarkIsSkippedAndKept) {
+  const std::string mark = "\xEF\xBB\xBF";
+  std::string folder = SettingsFolder("settings-utf8-mark");
+  ASSERT_TRUE(CopyInto(FolderOfThisProgram() + "\\startup_probe.exe", folder));
+  std::string path = folder + "\\Kerbwick.ini";
+  ASSERT_TRUE(WriteWholeFile(path, mark + Replaced(Default(), "near_clip = 0.1\r\n", "near_clip = 0.5\r\n")));
+  EXPECT_EQ(RunIn(folder, "").exitCode, 0u);
+  EXPECT_EQ(ReadWholeFile(path), mark + Default());
+  EXPECT_EQ(LogLines(Log(folder), "INFO", "Kerbwick.ini:"),
+            std::vector<std::string>{"Kerbwick.ini: near_clip is now 0.1 (the new default; it was 0.5)"});
+
+  ASSERT_TRUE(WriteWholeFile(path, mark + "volume = 100\r\n"));
+  ChildResult read = RunIn(folder, "read-key volume", "startup_probe.exe");
+  EXPECT_EQ(read.output.substr(0, read.output.find('\n') + 1), "result 0 value [100]\n");
+  ChildResult written = RunIn(folder, "write-key volume 80", "startup_probe.exe");
+  EXPECT_EQ(written.output.substr(0, written.output.find('\n') + 1), "result 0\n");
+  EXPECT_EQ(ReadWholeFile(path), mark + "volume = 80\r\n");
+}
+
+// A rewrite never makes the file longer than a start reads of it.
+TEST(HostSettingsFile, AKeyThatWouldMakeTheFileTooLongIsNotWritten) {
+  std::string folder = ProgramFolder("settings-too-long", "startup_probe.exe");
+  std::string path = folder + "\\Kerbwick.ini";
+  std::string text = std::string(16360, ';') + "\r\nvolume = 1\r\n";
+  ASSERT_TRUE(WriteWholeFile(path, text));
+  ChildResult written = RunIn(folder, "write-key volume 12345678901234567890", "startup_probe.exe");
+  EXPECT_NE(written.output.find("WARN Kerbwick.ini: volume not saved: the file would pass 16383 bytes\nresult 6\n"),
+            std::string::npos)
+      << written.output;
+  EXPECT_EQ(ReadWholeFile(path), text);
+  // A value that fits is written.
+  written = RunIn(folder, "write-key volume 80", "startup_probe.exe");
+  EXPECT_EQ(written.output.substr(0, written.output.find('\n') + 1), "result 0\n");
+  EXPECT_EQ(ReadWholeFile(path), std::string(16360, ';') + "\r\nvolume = 80\r\n");
+}
+
 TEST(HostSettingsFile, OneKeyReadOrWrittenByTheHost) {
   std::string folder = ProgramFolder("settings-keys", "startup_probe.exe");
   std::string path = folder + "\\Kerbwick.ini";
@@ -237,7 +364,13 @@ TEST(HostSettingsFile, OneKeyReadOrWrittenByTheHost) {
       {"volume = 100\r\nrumble = 1\r\nvolume = 50\r\n",
        "write-key volume 80",
        "result 0\n",
-       "volume = 80\r\nrumble = 1\r\nvolume = 50\r\n"},
+       "volume = 80\r\nrumble = 1\r\n"},
+      // A player's spelling and the defaults appended after it once: one line, and the other
+      // key keeps the value the start used.
+      {"hud=wide\r\nsave_folder=D:\\Saves\r\nhud = wide\r\nsave_folder = \r\n",
+       "write-key hud centred",
+       "result 0\n",
+       "hud = centred\r\nsave_folder = \r\n"},
       {"rumble = 1\r\n", "write-key volume 80", "result 0\n", "rumble = 1\r\nvolume = 80\r\n"},
       {nullptr, "write-key volume 80", "result 0\n", "volume = 80\r\n"},
       {"Fullscreen = 1\r\n", "read-key fullscreen", "result 0 value []\n", "Fullscreen = 1\r\n"},
@@ -303,6 +436,40 @@ TEST(HostStart, TheLastStrayWordIsTheExecutable) {
                      "Game data/default.xbe");
   EXPECT_EQ(LogLines(Log(folder), "WARN", "bad"), std::vector<std::string>{"bad --test-aspect 4:3 (use e.g. 21:9)"});
   EXPECT_FALSE(IsFolder(folder + "\\Game data\\PC"));
+}
+
+// Until a graphics-card renderer exists the software one runs whatever the settings ask, and the log
+// says so; with vr on it also says why the headset gets nothing.
+TEST(HostStart, TheRendererThatRunsIsNamedAndVrAsksForTheGraphicsCard) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"renderer = auto\r\nvr = off\r\n", {"INFO render: software renderer (CPU)"}},
+      {"renderer = software\r\n", {"INFO render: software renderer (CPU)"}},
+      {"renderer = auto\r\nvr = look\r\n",
+       {"WARN vr: needs the graphics card renderer", "INFO render: software renderer (CPU)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    TitleRunSetup setup;
+    setup.files["Kerbwick.ini"] = c.settings;
+    TitleRun run = RunTitle("renderer", setup);
+    ASSERT_TRUE(run.blockRead) << run.log;
+    std::vector<std::string> lines;
+    std::regex line(R"(\[ *\d+\.\d{3}\] ((INFO|WARN) (render:|vr:|starting game).*))");
+    std::stringstream stream(run.log);
+    std::string text;
+    while (std::getline(stream, text)) {
+      std::smatch match;
+      if (std::regex_match(text, match, line)) lines.push_back(match[1]);
+    }
+    ASSERT_FALSE(lines.empty()) << run.log;
+    EXPECT_EQ(lines.back().rfind("INFO starting game at entry point", 0), 0u) << run.log;
+    lines.pop_back();
+    EXPECT_EQ(lines, c.lines) << run.log;
+  }
 }
 
 TEST(HostStart, GameDataBesideTheProgramChoosesTheNewLayout) {

@@ -2,7 +2,12 @@
 // does one thing a test asks for, so the tests can watch the frame from outside.
 //   burn-tls      take every thread-local slot up to 64 first, so the frame's own slot check fails
 //   crash         write through a null pointer from a call chain
+//   crash-esp     the same on a thread whose esp moved below its stack, to the end of a committed
+//                 block with nothing committed above it (as a convention mistake can leave it)
+//   crash-in-log  log a line whose text lies at an address that cannot be read: the crash comes
+//                 while the log writes, with its lock held
 //   fatal TEXT    stop with a fatal error
+//   list FOLDER   print the name of each entry that ListFolder gives, in hexadecimal, a line each
 //   log-threads N T  N threads each log T numbered lines at once, then exit 0
 //   long-line N   log one information line of N bytes, then exit 0
 //   trace         log a trace and an information line at the start verbosity, then exit 0
@@ -42,6 +47,34 @@ static void LogLines(void* argument) {
 
 __attribute__((noinline)) static void CrashDeep(volatile uint32_t* target) { *target = 0x1234; }
 
+// A block below a thread's stack: 64 KB committed (room for the crash report's own frames), the next
+// 64 KB only reserved, so that the first word at the new esp cannot be read. The block is taken
+// before the thread, whose stack then lies above it.
+static uint8_t* gBelowTheStack;
+
+static void CrashWithEspOutsideTheStack(void*) {
+  uint32_t stackLimit;
+  asm volatile("movl %%fs:0xE0C, %0" : "=r"(stackLimit));  // the thread block's DeallocationStack
+  uint8_t* esp = gBelowTheStack + 0x10000;
+  if ((uint32_t)(uintptr_t)esp + 0x10000 > stackLimit) {
+    LogMessage(kLogError, "probe: the block is not below the stack");
+    EndProcess(12);
+  }
+  LogMessage(kLogInfo, "probe: esp goes to %08x", (uint32_t)(uintptr_t)esp);
+  asm volatile("movl %0, %%esp\n\tmovl $0x1234, 0" : : "r"(esp) : "memory");
+}
+
+static void StartCrashWithEspOutsideTheStack() {
+  gBelowTheStack = (uint8_t*)VirtualAlloc(nullptr, 0x20000, MEM_RESERVE, PAGE_NOACCESS);
+  if (gBelowTheStack == nullptr || VirtualAlloc(gBelowTheStack, 0x10000, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+    LogMessage(kLogError, "probe: no block");
+    return;
+  }
+  StartThread(CrashWithEspOutsideTheStack, nullptr, 65536);
+  GlobalLockEnter();
+  while (true) GlobalCondWait(-1);
+}
+
 int HostMain(int count, char** words) {
   if (count < 2) return 10;
   const char* action = words[1];
@@ -51,7 +84,31 @@ int HostMain(int count, char** words) {
     CrashDeep((volatile uint32_t*)nullptr);
     return 11;
   }
+  if (StrCompare(action, "crash-esp") == 0) {
+    StartCrashWithEspOutsideTheStack();
+    return 11;
+  }
+  if (StrCompare(action, "crash-in-log") == 0) {
+    LogMessage(kLogInfo, "probe: %s", (const char*)(uintptr_t)0x10);
+    return 11;
+  }
   if (StrCompare(action, "fatal") == 0) FatalError("probe stopped: %s", argument ? argument : "(no text)");
+  if (StrCompare(action, "list") == 0 && argument != nullptr) {
+    FolderEntry* entries = nullptr;
+    uint32_t entryCount = 0;
+    ListFolder(argument, &entries, &entryCount);
+    for (uint32_t i = 0; i < entryCount; i++) {
+      char line[600];
+      uint32_t length = 0;
+      for (const char* c = entries[i].name; *c != 0 && length < sizeof(line) - 3; c++) {
+        length += StrFormat(line + length, sizeof(line) - length, "%02x", (uint8_t)*c);
+      }
+      line[length++] = '\n';
+      WriteStandardOutput(line, length);
+    }
+    FreeFolderList(entries, entryCount);
+    return 0;
+  }
   if (StrCompare(action, "log-threads") == 0) {
     uint32_t threads = ParseNumber(argument);
     gLinesPerThread.store(count > 3 ? ParseNumber(words[3]) : 100);

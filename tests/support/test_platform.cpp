@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -204,6 +205,10 @@ void HostLockEnter(HostLock* lock) {
 void HostLockLeave(HostLock* lock) { std::atomic_ref<void*>(lock->word).store(nullptr, std::memory_order_release); }
 
 int StartThread(ThreadRoutine routine, void* argument, uint32_t stackSize) {
+  if (gTestSwitches.refuseThreads) {
+    LogMessage(kLogError, "CreateThread failed, Windows error %u", 8u);
+    return 0;
+  }
   std::thread(routine, argument).detach();
   return 1;
 }
@@ -316,6 +321,46 @@ void LogMessage(uint32_t level, const char* format, ...) {
   va_start(args, format);
   LogMessageV(level, format, args);
   va_end(args);
+}
+
+// Every thread that stopped on a fatal error waits here for good.
+static std::mutex& gStoppedLock = *new std::mutex;
+static std::condition_variable& gStopped = *new std::condition_variable;
+
+void FatalError(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  StrFormatV(text, sizeof(text), format, args);
+  va_end(args);
+  {
+    std::lock_guard<std::mutex> guard(gBookLock);
+    gLog.push_back(std::string("FATAL ") + text);
+  }
+  std::unique_lock<std::mutex> lock(gStoppedLock);
+  for (;;) gStopped.wait(lock);
+}
+
+bool RunUntilFatalError(const std::function<void()>& work, std::string* text) {
+  auto returned = std::make_shared<std::atomic<int>>(0);
+  std::thread([work, returned] {
+    work();
+    returned->store(1);
+  }).detach();
+  for (int i = 0; i < 10000; i++) {
+    {
+      std::lock_guard<std::mutex> guard(gBookLock);
+      for (const std::string& line : gLog) {
+        if (line.rfind("FATAL ", 0) == 0) {
+          *text = line.substr(6);
+          return true;
+        }
+      }
+    }
+    if (returned->load() != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 void LogMemoryReport(const char* tag) {

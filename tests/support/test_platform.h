@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct TestPlatformSwitches {
   int refuseReserve;         // VmReserve returns null
   int refuseCommit;          // VmCommit returns 0
   uint32_t refusePagesFrom;  // PageAlloc of at least this many bytes returns null (0: never)
+  int refuseThreads;         // StartThread returns 0
 };
 extern TestPlatformSwitches gTestSwitches;
 
@@ -29,3 +31,8 @@ uint32_t TestYieldsUnderGlobalLock();
 // Whether an address lies in memory from PageAlloc that has not been freed.
 bool TestPageIsAllocated(const void* address);
 uint32_t TestMemoryFigure(uint32_t which);
+
+// FatalError logs "FATAL text" and stops the calling thread for good, as the real one ends the
+// process. Runs work on a thread of its own and waits (at most a few seconds) for its fatal error:
+// true with the text, or false when work came back without one.
+bool RunUntilFatalError(const std::function<void()>& work, std::string* text);

@@ -7,6 +7,7 @@
 
 #include "platform_wide.h"
 #include "runtime/host_paths.h"
+#include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/platform_rules.h"
 #include "runtime/string_routines.h"
@@ -245,7 +246,10 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
       *entries = grown;
     }
     FolderEntry* entry = &(*entries)[*count];
-    WideToUtf8(found.cFileName, entry->name, sizeof(entry->name));
+    // Up to MAX_PATH UTF-16 units may need more than the entry's bytes: cut at a character.
+    char name[sizeof(found.cFileName) / sizeof(found.cFileName[0]) * 3 + 1];
+    WideToUtf8(found.cFileName, name, sizeof(name));
+    CopyUtf8Cut(entry->name, sizeof(entry->name), name);
     entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry->size = ((uint64_t)found.nFileSizeHigh << 32) | found.nFileSizeLow;
     entry->lastWriteTime = JoinTime(found.ftLastWriteTime);
@@ -260,15 +264,22 @@ const char* ProgramFolder() {
   static char folder[kHostPathChars];
   static bool known;
   if (known) return folder;
-  wchar_t wide[kHostPathChars];
-  DWORD length = GetModuleFileNameW(nullptr, wide, kHostPathChars);
-  if (length == 0 || length >= kHostPathChars) wide[0] = 0;
-  WideToUtf8(wide, folder, sizeof(folder));
-  for (char* c = folder; *c; c++) {
-    if (*c == '\\') *c = '/';
+  // The whole path first, however long, so that a folder too long to keep is named, not cut.
+  enum : uint32_t { kLongestPath = 0x8000 };
+  static wchar_t wide[kLongestPath];
+  static char whole[kLongestPath * 3];
+  DWORD length = GetModuleFileNameW(nullptr, wide, kLongestPath);
+  if (length == 0 || length >= kLongestPath) FatalError("the program could not read its own path");
+  WideToUtf8(wide, whole, sizeof(whole));
+  uint32_t bytes = ProgramFolderOf(whole, folder, sizeof(folder));
+  if (bytes >= sizeof(folder)) {
+    FatalError(
+        "Kerbwick.exe is in a folder whose path has %u bytes, more than the %u this program can keep: move it "
+        "to a folder with a shorter path. The folder is %s",
+        bytes,
+        (uint32_t)sizeof(folder) - 1,
+        whole);
   }
-  char* slash = (char*)StrFindLastChar(folder, '/');
-  if (slash != nullptr) *slash = 0;
   known = true;
   return folder;
 }

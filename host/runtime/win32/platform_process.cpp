@@ -76,8 +76,11 @@ static LONG WINAPI UnhandledExceptionToHandler(EXCEPTION_POINTERS* exception) {
   crash.ebp = context->Ebp;
   crash.esp = context->Esp;
   uint32_t stackBase = 0;
-  asm volatile("movl %%fs:4, %0" : "=r"(stackBase));  // the thread block's StackBase
+  uint32_t stackLimit = 0;
+  asm volatile("movl %%fs:4, %0" : "=r"(stackBase));   // the thread block's StackBase
+  asm volatile("movl %%fs:8, %0" : "=r"(stackLimit));  // and its StackLimit
   crash.stackTop = stackBase;
+  crash.stackLimit = stackLimit;
   handler(&crash);
   return EXCEPTION_EXECUTE_HANDLER;
 }

@@ -106,6 +106,7 @@ void GlobalWakeSignal(GlobalWake* wake) { WakeConditionVariable((CONDITION_VARIA
 static_assert(sizeof(HostLock) == sizeof(SRWLOCK), "a HostLock is a slim reader/writer lock");
 
 void HostLockEnter(HostLock* lock) { AcquireSRWLockExclusive((SRWLOCK*)lock); }
+int HostLockTryEnter(HostLock* lock) { return TryAcquireSRWLockExclusive((SRWLOCK*)lock) != 0; }
 void HostLockLeave(HostLock* lock) { ReleaseSRWLockExclusive((SRWLOCK*)lock); }
 
 // ---- Thread-local storage ----
