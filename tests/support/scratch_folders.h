@@ -9,3 +9,9 @@
 std::string ScratchFolder(const std::string& name);
 // For what the whole program shares, such as the log a fixture opens once.
 std::string ScratchFolderForProgram(const std::string& name);
+
+#if defined(_WIN32)
+// UTF-8 and the system's UTF-16, for the helpers that talk to Windows.
+std::wstring Wide(const std::string& text);
+std::string Narrow(const wchar_t* text);
+#endif
