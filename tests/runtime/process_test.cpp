@@ -29,6 +29,15 @@ static size_t CountLines(const std::string& text, const std::regex& pattern) {
   return count;
 }
 
+// What every crash report ends with: the memory line, the request to send the log and one box.
+static void ExpectCrashReportEnding(const std::string& log, const ChildResult& result) {
+  EXPECT_NE(log.find("INFO memory (at the crash): "), std::string::npos) << log;
+  EXPECT_NE(log.find("ERR  Please send Kerbwick.log to Orvik.\n"), std::string::npos) << log;
+  ASSERT_EQ(result.boxTexts.size(), 1u);
+  EXPECT_EQ(result.boxTexts[0],
+            "The game stopped because of an unexpected error.\n\nDetails are in Kerbwick.log next to Kerbwick.exe.");
+}
+
 TEST(HostProcess, HelpPrintsUsageAndWritesNoLog) {
   std::string folder = PrepareFolder("help", "Kerbwick.exe");
   for (const char* option : {"--help", "-h", "--trace --help"}) {
@@ -81,12 +90,8 @@ TEST(ProcessFrame, CrashIsReportedAndEndsWithThree) {
       std::regex(
           R"(ERR    eax=[0-9a-f]{8} ebx=[0-9a-f]{8} ecx=[0-9a-f]{8} edx=[0-9a-f]{8} esi=[0-9a-f]{8} edi=[0-9a-f]{8} ebp=[0-9a-f]{8} esp=[0-9a-f]{8}\n)")))
       << log;
-  EXPECT_NE(log.find("INFO memory (at the crash): "), std::string::npos) << log;
-  EXPECT_NE(log.find("ERR  Please send Kerbwick.log to Orvik.\n"), std::string::npos);
   EXPECT_EQ(log.find("closed normally"), std::string::npos);
-  ASSERT_EQ(result.boxTexts.size(), 1u);
-  EXPECT_EQ(result.boxTexts[0],
-            "The game stopped because of an unexpected error.\n\nDetails are in Kerbwick.log next to Kerbwick.exe.");
+  ExpectCrashReportEnding(log, result);
 }
 
 // A crash with esp off the stack (words above it that cannot be read) is still reported whole.
@@ -103,11 +108,7 @@ TEST(ProcessFrame, CrashWithEspOutsideTheStackIsReportedAndEndsWithThree) {
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(ERR    eax=.* esp=)" + esp[1].str() + "\n"))) << log;
   EXPECT_NE(log.find("ERR    esp is outside the thread's stack: no return addresses looked for\n"), std::string::npos)
       << log;
-  EXPECT_NE(log.find("INFO memory (at the crash): "), std::string::npos) << log;
-  EXPECT_NE(log.find("ERR  Please send Kerbwick.log to Orvik.\n"), std::string::npos) << log;
-  ASSERT_EQ(result.boxTexts.size(), 1u);
-  EXPECT_EQ(result.boxTexts[0],
-            "The game stopped because of an unexpected error.\n\nDetails are in Kerbwick.log next to Kerbwick.exe.");
+  ExpectCrashReportEnding(log, result);
 }
 
 // The crash report cannot wait for the log's lock that the crashed writer holds: it writes without it.
@@ -119,10 +120,8 @@ TEST(ProcessFrame, CrashInsideALogWriteIsReportedAndEndsWithThree) {
   EXPECT_TRUE(std::regex_search(
       log, std::regex(R"(ERR  CRASH: exception c0000005 at eip=[0-9a-f]{8} \(access address 00000010\)\n)")))
       << log;
-  EXPECT_NE(log.find("INFO memory (at the crash): "), std::string::npos) << log;
-  EXPECT_NE(log.find("ERR  Please send Kerbwick.log to Orvik.\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("probe:"), std::string::npos) << "the crashed line is never written";
-  ASSERT_EQ(result.boxTexts.size(), 1u);
+  ExpectCrashReportEnding(log, result);
 }
 
 TEST(ProcessFrame, NoSlotWithinReachOfTheGameEndsWithTwo) {
