@@ -112,7 +112,6 @@ enum : uint32_t {
   kTypeBitsTexture = 0x40000,
   kTypeBitsSurface = 0x50000,
   kResourceLevelLimit = 16,
-  kResourceRecordBytes = sizeof(HostResource),
 };
 
 inline uint32_t ResourceCount(const HostResource* resource) { return resource->common & kResourceCountMask; }
