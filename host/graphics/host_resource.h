@@ -128,8 +128,9 @@ HostResource* AllocResource(uint32_t kind, uint32_t typeBits);
 void LayoutTexture(HostResource* resource, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
                    uint32_t format, uint32_t faces);
 
-// A new surface record over one level of one face of a texture's storage (or of a surface's). The
-// view holds a reference on its parent, whatever the parent's kind, which its last release gives back.
+// A new surface record over one level of one face of a texture's storage (or of a surface's); the
+// caller checks that the texture has that face and level. The view holds a reference on its parent,
+// whatever the parent's kind, which its last release gives back.
 HostResource* MakeSurfaceView(uint32_t face, HostResource* texture, uint32_t level);
 
 // Every texture and cube texture in creation order; a removed one leaves the last entry in its place.
