@@ -1,6 +1,7 @@
 // The record behind every Direct3D resource the game holds: the words the game's inlined code reads
-// first, then the host's own fields. Only what the frame recording and the draw-state snapshot use
-// is named here; the resource code gives the rest its meaning.
+// first, then the host's own fields. Pixels and data live in the host's memory, always linear
+// (unswizzled). Records are made, laid out and listed here; the game's entry points that use them
+// are in direct3d/resource_entry_points.h. The texture list belongs to the game's thread.
 #pragma once
 
 #include <stddef.h>
@@ -55,11 +56,18 @@ struct HostResource {
   uint32_t highDetailKey;         // 1 + sharper picture index, or 0x10001 + HD index entry
 };
 static_assert(sizeof(HostResource) == 472);
+static_assert(offsetof(HostResource, common) == 0);
 static_assert(offsetof(HostResource, dataAddress) == 4);
+static_assert(offsetof(HostResource, reserved8) == 8);
 static_assert(offsetof(HostResource, formatWord) == 12);
+static_assert(offsetof(HostResource, sizeWord) == 16);
 static_assert(offsetof(HostResource, parent) == 20);
 static_assert(offsetof(HostResource, tag) == 24);
+static_assert(offsetof(HostResource, kind) == 28);
 static_assert(offsetof(HostResource, width) == 32);
+static_assert(offsetof(HostResource, height) == 36);
+static_assert(offsetof(HostResource, depth) == 40);
+static_assert(offsetof(HostResource, levels) == 44);
 static_assert(offsetof(HostResource, format) == 48);
 static_assert(offsetof(HostResource, storageSize) == 52);
 static_assert(offsetof(HostResource, faces) == 56);
@@ -68,10 +76,15 @@ static_assert(offsetof(HostResource, pitches) == 124);
 static_assert(offsetof(HostResource, rows) == 188);
 static_assert(offsetof(HostResource, storage) == 252);
 static_assert(offsetof(HostResource, decodedPicture) == 256);
+static_assert(offsetof(HostResource, decodedSize) == 260);
+static_assert(offsetof(HostResource, reserved264) == 264);
 static_assert(offsetof(HostResource, contentVersion) == 328);
+static_assert(offsetof(HostResource, reserved332) == 332);
 static_assert(offsetof(HostResource, promptIndex) == 356);
+static_assert(offsetof(HostResource, reserved360) == 360);
 static_assert(offsetof(HostResource, titleKind) == 364);
 static_assert(offsetof(HostResource, preparedPictures) == 368);
+static_assert(offsetof(HostResource, reserved384) == 384);
 static_assert(offsetof(HostResource, drawnTo) == 464);
 static_assert(offsetof(HostResource, highDetailKey) == 468);
 
@@ -86,3 +99,47 @@ struct TextureFormatInfo {
   uint32_t linear;
 };
 TextureFormatInfo GetTextureFormatInfo(uint32_t format);
+
+// The common word: the reference count in bits 0 to 15, the type bits above (with a count of 1 they
+// read 0x1000001 for a vertex buffer, 0x1010001 index buffer, 0x1030001 palette, 0x1040001 texture
+// and volume texture, 0x1050001 surface; a palette's size code sits in bits 30 and 31).
+enum : uint32_t {
+  kResourceCountMask = 0xFFFF,
+  kResourceCommonBase = 0x1000001,
+  kTypeBitsVertexBuffer = 0,
+  kTypeBitsIndexBuffer = 0x10000,
+  kTypeBitsPalette = 0x30000,
+  kTypeBitsTexture = 0x40000,
+  kTypeBitsSurface = 0x50000,
+  kResourceLevelLimit = 16,
+};
+
+inline uint32_t ResourceCount(const HostResource* resource) { return resource->common & kResourceCountMask; }
+inline void SetResourceCount(HostResource* resource, uint32_t count) {
+  resource->common = (resource->common & ~(uint32_t)kResourceCountMask) | (count & kResourceCountMask);
+}
+
+// A zeroed record with the common word (type bits | 0x1000001), the tag and the kind; textures and
+// cube textures join the texture list. Stops the host when no memory is left.
+HostResource* AllocResource(uint32_t kind, uint32_t typeBits);
+
+// Lays out the level chain (offsets, pitches, rows), the format and size words, and gives the record
+// its storage (faces x the chain, from PageAlloc). Levels 0 ask for the whole chain.
+void LayoutTexture(HostResource* resource, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                   uint32_t format, uint32_t faces);
+
+// A new surface record over one level of one face of a texture's storage (or of a surface's); the
+// caller checks that the texture has that face and level. The view holds a reference on its parent,
+// whatever the parent's kind, which its last release gives back.
+HostResource* MakeSurfaceView(uint32_t face, HostResource* texture, uint32_t level);
+
+// Every texture and cube texture in creation order; a removed one leaves the last entry in its place.
+struct TextureList {
+  HostResource** entries;
+  uint32_t count;
+  uint32_t capacity;  // 1024 at first, then doubled
+};
+extern TextureList gTextureList;
+
+void AddToTextureList(HostResource* texture);
+void RemoveFromTextureList(HostResource* texture);
