@@ -18,7 +18,7 @@ bool OpensDevice(const char* part, uint32_t length) {
   uint32_t stem = 0;
   while (stem < length && part[stem] != '.') stem++;
   while (stem > 0 && part[stem - 1] == ' ') stem--;
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (const char* device : kDevices) {
     if (SameLetters(part, stem, device)) return true;
   }

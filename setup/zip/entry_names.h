@@ -11,7 +11,7 @@ constexpr uint32_t kEntryPathLongest = 1099;
 
 // False for a name that must be skipped: empty, absolute ('/' or '\' first), holding ':' anywhere (a
 // drive or a stream), holding "..", or with a part that opens a device (NUL, CON, AUX, PRN, COM1-COM9,
-// LPT1-LPT9, with or without an extension, in any case).
+// LPT1-LPT9, CONIN$, CONOUT$, with or without an extension, in any case).
 bool EntryNameWritable(const char* name);
 
 // Target = folder + '\' (none after a folder that ends in one, such as "C:\") + the UTF-8 name with

@@ -45,6 +45,8 @@ TEST(EntryNames, SkipsNamesThatLeaveTheFolderOrOpenADevice) {
       {"nul/x.txt", false},
       {"setup/con/x.py", false},
       {"setup/aux", false},
+      {"CONIN$", false},
+      {"conout$.txt", false},
       {"COM\xC2\xB9", false},
       {"lpt\xC2\xB3.txt", false},
       // Names that only begin like a device.
@@ -57,6 +59,8 @@ TEST(EntryNames, SkipsNamesThatLeaveTheFolderOrOpenADevice) {
       {"xnul", true},
       {"nul_.txt", true},
       {"COM\xC2\xB4", true},
+      {"CONIN", true},
+      {"clock$", true},
   };
   for (const Case& c : cases) EXPECT_EQ(EntryNameWritable(c.name), c.writable) << '"' << c.name << '"';
 }
