@@ -78,7 +78,7 @@ bool EntryNameWritable(const char* name) {
 bool EntryTargetPath(const char16_t* folder, const char* name, uint32_t storedLength, char16_t* target,
                      uint32_t capacity) {
   if (capacity == 0) return false;
-  uint32_t limit = capacity - 1 < kEntryPathLongest ? capacity - 1 : kEntryPathLongest;
+  uint32_t limit = capacity - 1;
   uint32_t at = 0;
   for (; folder[at] != 0; at++) {
     if (at >= limit) break;

@@ -5,7 +5,8 @@
 
 #include <stdint.h>
 
-// UTF-16 units, without the terminator.
+// UTF-16 units, without the terminator: the program copy's limits (the unpacking of downloads allows
+// paths of 1299).
 constexpr uint32_t kEntryNameLongest = 600;
 constexpr uint32_t kEntryPathLongest = 1099;
 
@@ -15,9 +16,9 @@ constexpr uint32_t kEntryPathLongest = 1099;
 bool EntryNameWritable(const char* name);
 
 // Target = folder + '\' (none after a folder that ends in one, such as "C:\") + the UTF-8 name with
-// '\' for '/', as UTF-16 into target (capacity in units, terminator included). False, with nothing usable in
-// target, when the name was cut when it was read (storedLength differs from its length), is not valid UTF-8,
-// is over kEntryNameLongest units, or the path would be over kEntryPathLongest units or the capacity: such
-// an entry is refused, never written cut.
+// '\' for '/', as UTF-16 into target (capacity in units, terminator included). False, with nothing usable
+// in target, when the name was cut when it was read (storedLength differs from its length), is not valid
+// UTF-8, is over kEntryNameLongest units, or the path would not fit the capacity (kEntryPathLongest + 1
+// for the program copy): such an entry is refused, never written cut.
 bool EntryTargetPath(const char16_t* folder, const char* name, uint32_t storedLength, char16_t* target,
                      uint32_t capacity);

@@ -139,6 +139,8 @@ TEST(EntryNames, RefusesNamesAndPathsThatDoNotFit) {
       {"path of 1099", std::u16string(1099 - 1 - 500, u'f'), std::string(500, 'n'), -1, kEntryPathLongest + 1, true},
       {"path of 1100", std::u16string(1100 - 1 - 500, u'f'), std::string(500, 'n'), -1, kEntryPathLongest + 1, false},
       {"folder alone too long", std::u16string(1099, u'f'), "n", -1, kEntryPathLongest + 1, false},
+      {"path of 1299 for downloads", std::u16string(1299 - 1 - 500, u'f'), std::string(500, 'n'), -1, 1300, true},
+      {"path of 1300 for downloads", std::u16string(1300 - 1 - 500, u'f'), std::string(500, 'n'), -1, 1300, false},
       {"path beyond the capacity", folder, "abcdef", -1, 9 + 6, false},
       {"path at the capacity", folder, "abcdef", -1, 9 + 6 + 1, true},
       {"no capacity", folder, "a", -1, 0, false},
