@@ -9,6 +9,8 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 standard='assert|ctype|errno|float|inttypes|limits|math|setjmp|stdalign|stdarg|stdatomic|stdbool|stddef|stdint|stdio|stdlib|string|wchar'
 standard+='|algorithm|array|atomic|bit|cassert|cfloat|climits|cmath|cstdarg|cstddef|cstdint|cstdio|cstdlib|cstring'
 standard+='|initializer_list|limits|new|numbers|type_traits|utility'
+# zlib, the setup's one library, builds everywhere.
+standard+='|zlib'
 
 status=0
 for folder in host setup; do

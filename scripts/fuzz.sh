@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the archive reader and its patched copy with libFuzzer (clang), under ASan and UBSan, for
-# the given number of seconds (60 by default), starting from a small archive made here. Nothing
-# here is a test: CTest runs the same entry on mutated archives instead.
+# Fuzzes the game's archive reader and its patched copy, then the setup's ZIP reader, with libFuzzer
+# (clang), under ASan and UBSan, each for the given number of seconds (60 by default), starting from
+# small archives made here. Nothing here is a test: CTest runs the same entries on mutated archives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -38,3 +38,19 @@ clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-re
   tests/support/test_platform.cpp host/kernel/files/vpf_archive.cpp \
   host/kernel/files/file_system_text.cpp host/runtime/string_routines.cpp host/runtime/formatter.cpp -o "$out/vpf_archive_fuzz"
 "$out/vpf_archive_fuzz" -max_total_time="$seconds" -max_len=65536 "$out/corpus"
+
+mkdir -p "$out/zip-corpus"
+python3 - "$out/zip-corpus" <<'PY'
+import os, sys, zipfile
+folder = sys.argv[1]
+with zipfile.ZipFile(os.path.join(folder, "seed.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("Kerbwick.exe", b"MZ" + bytes(range(256)) * 8)
+    z.writestr("setup/", b"")
+    z.writestr(zipfile.ZipInfo("setup/kwsetup.py"), b"print('kerbwick')\n", zipfile.ZIP_STORED)
+with zipfile.ZipFile(os.path.join(folder, "seed-empty.zip"), "w") as z:
+    pass
+PY
+clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Isetup -Itests/setup/zip tests/setup/zip/zip_reader_fuzz.cpp tests/setup/zip/zip_reader_fuzz_entry.cpp \
+  setup/zip/zip_reader.cpp setup/zip/entry_names.cpp -lz -o "$out/zip_reader_fuzz"
+"$out/zip_reader_fuzz" -max_total_time="$seconds" -max_len=65536 "$out/zip-corpus"
