@@ -444,7 +444,8 @@ enum : uint32_t { kLockRounds = 200, kHeldReservations = 40000, kGiveBackAfterMs
 
 struct AllocationWait {
   std::atomic<uint32_t> go;  // a plain flag: the helpers must not need the global lock to start
-  uint32_t token;            // synchronization event, set and taken round after round
+  std::atomic<uint32_t> started;
+  uint32_t token;  // synchronization event, set and taken round after round
   std::atomic<uint32_t> rounds;
   std::atomic<uint32_t> givenBack;
   std::atomic<uint32_t> roundsWhenGivenBack;
@@ -457,6 +458,7 @@ struct AllocationWait {
 static AllocationWait gAllocationWait;
 
 static void WaitForTheGo() {
+  gAllocationWait.started.fetch_add(1);
   for (uint32_t i = 0; i < 20000 && gAllocationWait.go.load() == 0; i++) HostSleep(10000);
 }
 
@@ -487,6 +489,9 @@ TEST(KernelStress, OtherThreadsTakeTheGlobalLockWhileAKernelObjectWaitsForMemory
   AllocKernelObject(16);  // the current block is in use: the next object of a whole block needs a new one
   uint32_t threads[2] = {StartTestThread(UseTheLockMeanwhile, nullptr),
                          StartTestThread(GiveTheAddressSpaceBack, nullptr)};
+  // A thread frees its start block as it starts: a late start would leave a hole in the full address space.
+  for (uint32_t i = 0; i < 2000 && gAllocationWait.started.load() < 2; i++) HostSleep(10000);
+  ASSERT_EQ(gAllocationWait.started.load(), 2u);
   // Every free range of the address space, largest pieces first.
   for (uint32_t size = 0x40000000; size >= 0x10000; size /= 2) {
     while (gAllocationWait.heldCount < kHeldReservations) {
