@@ -80,30 +80,58 @@ void KneeSamples4(const float* in, int16_t* out) {
   for (int i = 0; i < 4; i++) out[i] = (int16_t)whole[i];
 }
 
-float VoiceSample(Voice* voice, uint32_t frame, uint32_t channel) {
-  if (channel >= voice->channels) channel = 0;
-  const uint8_t* data = voice->data;
-  uint32_t size = voice->dataSize;
-  if (!voice->adpcm) {
-    uint32_t width = voice->bits == 16 ? 2 : 1;
-    uint64_t at = (uint64_t)frame * voice->blockAlign + channel * width;
-    if (at + width > size) return 0.0f;
-    if (width == 2) return (float)ReadInt16(data + at) / 32768.0f;
-    return ((float)data[at] - 128.0f) / 128.0f;
+namespace {
+
+// What a voice's samples are read from, copied out of the record once per mixing call.
+struct SampleSource {
+  Voice* voice;
+  const uint8_t* data;
+  uint64_t size;
+  uint32_t blockAlign;
+  uint32_t channels;
+  uint32_t width;  // PCM bytes per sample
+  uint32_t adpcmBlockBytes;
+  bool adpcm;
+};
+
+SampleSource SourceOf(Voice* voice) {
+  SampleSource source;
+  source.voice = voice;
+  source.data = voice->data;
+  source.size = voice->dataSize;
+  source.blockAlign = voice->blockAlign;
+  source.channels = voice->channels;
+  source.width = voice->bits == 16 ? 2 : 1;
+  source.adpcm = voice->adpcm != 0;
+  source.adpcmBlockBytes = kAdpcmBytesPerChannel * (voice->channels < 2 ? voice->channels : 2);
+  return source;
+}
+
+__attribute__((always_inline)) inline float SampleOf(const SampleSource& source, uint32_t frame, uint32_t channel) {
+  if (channel >= source.channels) channel = 0;
+  if (!source.adpcm) {
+    uint64_t at = (uint64_t)frame * source.blockAlign + channel * source.width;
+    if (at + source.width > source.size) return 0.0f;
+    if (source.width == 2) return (float)ReadInt16(source.data + at) * (1.0f / 32768.0f);
+    return ((float)source.data[at] - 128.0f) * (1.0f / 128.0f);
   }
   uint32_t block = frame / kAdpcmSamplesPerBlock;
-  uint32_t blockBytes = kAdpcmBytesPerChannel * (voice->channels < 2 ? voice->channels : 2);
-  uint64_t start = (uint64_t)block * voice->blockAlign;
-  if (start + blockBytes > size) return 0.0f;
+  uint64_t start = (uint64_t)block * source.blockAlign;
+  if (start + source.adpcmBlockBytes > source.size) return 0.0f;
   uint32_t index = frame % kAdpcmSamplesPerBlock;
   // A block's first sample is its header's: the blend across a block edge needs no decode.
-  if (index == 0) return (float)ReadInt16(data + start + 4 * channel) / 32768.0f;
+  if (index == 0) return (float)ReadInt16(source.data + start + 4 * channel) * (1.0f / 32768.0f);
+  Voice* voice = source.voice;
   if (LoadRelaxed(voice->decodedBlock) != (int32_t)block) {
-    DecodeXboxAdpcmBlock(data + start, voice->channels, voice->decodedSamples);
+    DecodeXboxAdpcmBlock(source.data + start, source.channels, voice->decodedSamples);
     StoreRelaxed(voice->decodedBlock, (int32_t)block);
   }
-  return (float)voice->decodedSamples[channel][index] / 32768.0f;
+  return (float)voice->decodedSamples[channel][index] * (1.0f / 32768.0f);
 }
+
+}  // namespace
+
+float VoiceSample(Voice* voice, uint32_t frame, uint32_t channel) { return SampleOf(SourceOf(voice), frame, channel); }
 
 static void StereoGains(const Voice* voice, float gain, ChannelGains* out) {
   uint32_t mask = voice->mixBinMask != 0 ? voice->mixBinMask : 3;
@@ -188,6 +216,7 @@ static void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker) {
   double x = voice->position;
   bool looping = voice->looping != 0;
   uint32_t channels = voice->channels;
+  SampleSource source = SourceOf(voice);
   for (uint32_t i = 0; i < n; i++) {
     if (stopAt >= 0 && x < stopAt && stopAt <= x + step) {
       voice->position = x;
@@ -214,8 +243,8 @@ static void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker) {
       }
     }
     for (uint32_t c = 0; c < channels; c++) {
-      float a0 = VoiceSample(voice, i0, c);
-      float a1 = silentNext ? 0.0f : VoiceSample(voice, i1, c);
+      float a0 = SampleOf(source, i0, c);
+      float a1 = silentNext ? 0.0f : SampleOf(source, i1, c);
       float v = a0 + (a1 - a0) * t;
       if (toSpeaker) {
         gMix.speaker[i] += v * (gains.left[c] + gains.right[c]) * 0.5f;
