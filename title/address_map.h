@@ -184,4 +184,33 @@
 #define KW_FILES_DVD_FILE "dvd.bin"
 #define KW_FILES_DVD_FILE_SIZE 100
 
+/* ---- Sound: the DirectSound rows of the sound and input table (title/title_audio.c) ---- */
+
+/* The image whose entry point goes through the title's sound checks after the common ones. */
+#define KW_SCENARIO_AUDIO 80
+/* Each row's guest address, the bytes its replacement removes, and its number in the table. Before
+   the host writes its jumps, each address holds a 5-byte jump to a stand-in that answers 0xBAD0 and
+   the address's low half (rows 34 and 13 lie 5 bytes apart). */
+/* clang-format off */
+#define KW_DSOUND_ROWS(X) \
+  X(0, 0x17CA81, 12) X(1, 0x17B2F9, 0) X(2, 0x17B2C8, 4) X(3, 0x17BD2B, 20) X(4, 0x17B2B2, 4) \
+  X(5, 0x17BD52, 12) X(6, 0x17BD76, 12) X(7, 0x17BE19, 12) X(8, 0x17BD9A, 32) X(9, 0x17BDE4, 20) \
+  X(10, 0x17BE3D, 20) X(11, 0x17BE72, 4) X(12, 0x17C951, 16) X(13, 0x17B2E3, 4) X(14, 0x17BE8A, 8) \
+  X(15, 0x17BEA6, 8) X(16, 0x17BEC2, 12) X(17, 0x17C5BF, 8) X(18, 0x17BEE2, 16) X(19, 0x17BF06, 20) \
+  X(20, 0x17BF3B, 12) X(21, 0x17BF5B, 12) X(22, 0x17BF7F, 12) X(23, 0x17BFA3, 20) X(24, 0x17BFD8, 20) \
+  X(25, 0x17C00D, 8) X(26, 0x17C029, 12) X(27, 0x17C049, 8) X(28, 0x17C095, 12) X(29, 0x17C5A3, 8) \
+  X(30, 0x17C5DB, 16) X(31, 0x17C5FF, 4) X(32, 0x17C617, 12) X(33, 0x17C065, 32) X(34, 0x17B2DE, 20)
+/* clang-format on */
+#define KW_DSOUND_BUFFER_STOP 0x17C5FF
+/* cdecl (buffer): the game's call of IDirectSoundBuffer_Stop that ends a dialogue line, whose return
+   address is 0x12545E. */
+#define KW_DSOUND_DIALOGUE_STOP_CALL 0x125455
+#define KW_DSOUND_DIALOGUE_STOP_SITE 0x125459
+/* The byte the host sets to 1 unless the logos setting is "original". */
+#define KW_GAME_LOGOS_BYTE 0x1F5488
+/* Sound files the tests put in the game folder (the DVD): 16-bit mono samples. */
+#define KW_AUDIO_EFFECT_FILE "SOUND\\EFFECTS\\beep.pcm"
+#define KW_AUDIO_DIALOGUE_FILE "SOUND\\ENGLISH\\DIALOG\\line.pcm"
+#define KW_AUDIO_FILE_BYTES 4800
+
 #endif

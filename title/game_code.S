@@ -35,6 +35,18 @@
   ret
 .endm
 
+/* A row of the sound and input table: a 5-byte jump to a stand-in that answers 0xBAD0 and the row's
+   low half and removes the row's bytes. */
+.macro DSOUND_ROW address, bytes
+  PIECE(\address)
+  jmp DSoundStandIn_\address
+  .text
+DSoundStandIn_\address:
+  mov $(0xBAD00000 | (\address & 0xFFFF)), %eax
+  ret $\bytes
+  .section .gcode,"ax"
+.endm
+
   .section .gcode,"ax"
 
 /* ---- Game patches (game_patch_sites.inc): the first recorder. ---- */
@@ -248,6 +260,14 @@ TitleGameDispatch:
 
 /* ---- fs: reads, continued. ---- */
 
+/* ---- Sound: the game's call of IDirectSoundBuffer_Stop at the end of a dialogue line. ---- */
+
+PIECE(KW_DSOUND_DIALOGUE_STOP_CALL)
+  pushl 4(%esp)
+AT(KW_DSOUND_DIALOGUE_STOP_SITE)
+  call KW_DSOUND_BUFFER_STOP
+  ret
+
   FS_READ_THREE KW_FS_GROUP_12C841, 0x12C841, 0x12C857, 0x12C868
 
   FS_READ_THREE KW_FS_GROUP_12C8CF, 0x12C8CF, 0x12C8E3, 0x12C8F4
@@ -278,9 +298,41 @@ AT(0x17B262)
   or $0xBAD00000, %eax
   ret
 
+/* ---- Sound: the rows of the sound and input table, in address order. ---- */
+
+  DSOUND_ROW 0x17B2B2, 4
+  DSOUND_ROW 0x17B2C8, 4
+  DSOUND_ROW 0x17B2DE, 20
+  DSOUND_ROW 0x17B2E3, 4
+  DSOUND_ROW 0x17B2F9, 0
+
 PIECE(KW_DSOUND_SET_DISTANCE_FACTOR)
   mov $0xBAD0B3EF, %eax
   ret $12
+
+  DSOUND_ROW 0x17BD2B, 20
+  DSOUND_ROW 0x17BD52, 12
+  DSOUND_ROW 0x17BD76, 12
+  DSOUND_ROW 0x17BD9A, 32
+  DSOUND_ROW 0x17BDE4, 20
+  DSOUND_ROW 0x17BE19, 12
+  DSOUND_ROW 0x17BE3D, 20
+  DSOUND_ROW 0x17BE72, 4
+  DSOUND_ROW 0x17BE8A, 8
+  DSOUND_ROW 0x17BEA6, 8
+  DSOUND_ROW 0x17BEC2, 12
+  DSOUND_ROW 0x17BEE2, 16
+  DSOUND_ROW 0x17BF06, 20
+  DSOUND_ROW 0x17BF3B, 12
+  DSOUND_ROW 0x17BF5B, 12
+  DSOUND_ROW 0x17BF7F, 12
+  DSOUND_ROW 0x17BFA3, 20
+  DSOUND_ROW 0x17BFD8, 20
+  DSOUND_ROW 0x17C00D, 8
+  DSOUND_ROW 0x17C029, 12
+  DSOUND_ROW 0x17C049, 8
+  DSOUND_ROW 0x17C065, 32
+  DSOUND_ROW 0x17C095, 12
 
 PIECE(KW_DSOUND_DO_WORK)
   mov $0xBAD0C0B5, %eax
@@ -289,6 +341,14 @@ PIECE(KW_DSOUND_DO_WORK)
 PIECE(KW_DSOUND_BUFFER_PLAY)
   mov $0xBAD0C450, %eax
   ret $16
+
+  DSOUND_ROW 0x17C5A3, 8
+  DSOUND_ROW 0x17C5BF, 8
+  DSOUND_ROW 0x17C5DB, 16
+  DSOUND_ROW 0x17C5FF, 4
+  DSOUND_ROW 0x17C617, 12
+  DSOUND_ROW 0x17C951, 16
+  DSOUND_ROW 0x17CA81, 12
 
 PIECE(KW_FS_GROUP_17CB53)
   mov $0x5A5A5A5A, %eax

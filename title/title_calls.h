@@ -147,6 +147,8 @@ void CheckKernelObjects(void);
 void FillHandleTable(void);
 /* The kernel's files, folders and drive links, as the game uses them. */
 void CheckFiles(void);
+/* The sound rows (title_audio.c), in the KW_SCENARIO_AUDIO image. */
+void CheckAudio(void);
 
 /* The kernel exports' scenarios (address_map.h): the self-test of every export, and the exports that
    end the run. Does nothing for the other scenarios. */

@@ -369,6 +369,7 @@ void TitleEntry(void) {
   CheckKernelObjects();
   if (block->scenario != KW_SCENARIO_PATCH_SITES_UNRUN) CheckGamePatches();
   if (block->scenario == KW_SCENARIO_FILES) CheckFiles();
+  if (block->scenario == KW_SCENARIO_AUDIO) CheckAudio();
   ReportThroughDbgPrint();
   if (block->scenario == KW_SCENARIO_MISSING_IMPORT) {
     static const char kWhat[] = "kernel import #7";

@@ -222,6 +222,12 @@ void YieldThread() {
 uint32_t TestYieldCount() { return gYields.load(); }
 uint32_t TestYieldsUnderGlobalLock() { return gYieldsUnderLock.load(); }
 
+#if !defined(_WIN32)
+static std::atomic<uint64_t> gTestClock;
+uint64_t HostClockNow() { return gTestClock.load(); }
+void SetTestClock(uint64_t now) { gTestClock.store(now); }
+#endif
+
 void HostSleep(uint64_t duration) { std::this_thread::sleep_for(std::chrono::microseconds(duration / 10)); }
 
 // ---- Files ----

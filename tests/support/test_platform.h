@@ -25,6 +25,8 @@ std::vector<std::string> TakeTestLog();
 size_t CountLogLines(const std::vector<std::string>& lines, const std::string& line);
 
 uint32_t TestFileOpenCount();
+// Natively HostClockNow answers this clock, which only the test moves (100-ns units; 0 at start).
+void SetTestClock(uint64_t now);
 // YieldThread calls so far, and how many of them came while the calling thread held the global lock.
 uint32_t TestYieldCount();
 uint32_t TestYieldsUnderGlobalLock();

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include <windows.h>
+
 #include "address_map.h"
+#include "scratch_folders.h"
 
 static std::string ReadString(void* process, unsigned address) {
   char text[160] = {};
@@ -58,7 +61,13 @@ TitleRun RunTitle(const std::string& name, const TitleRunSetup& setup) {
   CopyInto(FolderOfThisProgram() + "\\" + setup.program, run.folder);
   if (setup.provideXbe && setup.xbeBytes.empty()) CopyInto(TitleXbePath(setup.xbe), run.folder);
   if (setup.provideXbe && !setup.xbeBytes.empty()) WriteWholeFile(run.folder + "\\" + setup.xbe, setup.xbeBytes);
-  for (const auto& [file, content] : setup.files) WriteWholeFile(run.folder + "\\" + file, content);
+  for (const auto& [file, content] : setup.files) {
+    // A file in a sub-folder ("SOUND\\DIALOG\\line.pcm") gets its folders first.
+    for (size_t at = file.find('\\'); at != std::string::npos; at = file.find('\\', at + 1)) {
+      CreateDirectoryW(Wide(run.folder + "\\" + file.substr(0, at)).c_str(), nullptr);
+    }
+    WriteWholeFile(run.folder + "\\" + file, content);
+  }
   std::string logPath = run.folder + "\\Kerbwick.log";
   // The host parks once the entry point returns; a fatal error waits on its box. Either way the block
   // no longer changes, and the run is ended (or its box answered) after it is read.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "audio/voices.h"
 #include "file_objects.h"
 #include "kernel/guest_thread.h"
 #include "kernel/kernel_object_exports.h"
@@ -15,6 +16,11 @@
 enum : uint32_t { kFailuresLogged = 3 };
 static std::atomic<uint32_t> gReadFailures;
 static std::atomic<uint32_t> gWriteFailures;
+
+// Dialogue and front-end streams are dialogue to the voices, music is music, any other sound an effect.
+static uint8_t SoundClassOfRead(ReadClass readClass) {
+  return readClass == kReadClassStream ? kSoundDialogue : readClass == kReadClassMusic ? kSoundMusic : kSoundEffect;
+}
 
 void SetIoStatus(IoStatusBlock* io, uint32_t status, uint32_t information) {
   if (io == nullptr) return;
@@ -79,7 +85,9 @@ uint32_t KW_STDCALL NtReadFile(uint32_t handle, uint32_t event, IoCompletionRout
     object->position = at + bytes;
   }
   if (object->readClass == kReadClassUnknown) object->readClass = ReadClassOfPath(object->ntPath);
-  // Reads of sound files are told to the voices here once the sound part answers.
+  if (object->readClass >= kReadClassSound && status == kStatusSuccess && bytes > 0) {
+    VoicesMarkRefill(buffer, bytes, SoundClassOfRead(object->readClass));
+  }
   if (Verbosity() > 2) {
     GuestThread* thread = CurrentGuestThread();
     LogMessage(kLogTrace,
