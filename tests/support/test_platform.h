@@ -24,6 +24,9 @@ extern TestPlatformSwitches gTestSwitches;
 std::vector<std::string> TakeTestLog();
 size_t CountLogLines(const std::vector<std::string>& lines, const std::string& line);
 
+// HostClockNow answers now from here on; 0 gives back the steady clock.
+void SetTestClock(uint64_t now);
+
 uint32_t TestFileOpenCount();
 // YieldThread calls so far, and how many of them came while the calling thread held the global lock.
 uint32_t TestYieldCount();
