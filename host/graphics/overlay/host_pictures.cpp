@@ -7,6 +7,8 @@ HostPicturePair gTitlePicturesBySecondSelector[4];
 HostPicturePair gTitlePicturesByKind[11];
 SharperPicture gSharperPictures[kSharperPictureLimit];
 uint32_t gSharperPictureCount;
+HostPicturePair gControlsPagePictures[kControlsPagePictureCount];
+HostFont gHostFont;
 
 int PromptLayoutLoaded(uint32_t layout) {
   if (layout >= kPromptLayouts) return 0;

@@ -1,5 +1,7 @@
-// The host's own pictures, loaded once at start-up from TGA files: button prompts, title pictures
-// and the sharper copies of game textures. A missing picture leaves its entry empty.
+// The host's own pictures, loaded once at start-up from TGA files and never freed: button prompts,
+// title pictures, the Controls page's pictures, the sharper copies of game textures and the host
+// font. A missing picture leaves its entry empty; the loader fills these, the overlay drawing and the
+// draw-state snapshot read them.
 #pragma once
 
 #include <stdint.h>
@@ -22,7 +24,10 @@ enum : uint32_t {
   kPromptLayoutNintendo = 3,
   kPromptPictureCount = 96,
   kSharperPictureLimit = 96,
+  kControlsPagePictureCount = 73,
 };
+
+enum : uint32_t { kPromptNormal = 0, kPromptGlow = 1, kPromptSmall = 2 };
 
 // For each layout and button: normal, normal _hi, glow, glow _hi, small, small _hi.
 extern HostPicture gPromptPictureSet[kPromptPictureCount];
@@ -47,3 +52,25 @@ struct SharperPicture {
 };
 extern SharperPicture gSharperPictures[kSharperPictureLimit];
 extern uint32_t gSharperPictureCount;
+
+// The Controls page's pictures, in the loader's name order (xb_a first, sw_minus last).
+extern HostPicturePair gControlsPagePictures[kControlsPagePictureCount];
+
+// The host font: one atlas per font (0 "font_w", 1 "font_y", 2 "font_d") with every glyph H rows
+// high, and for character codes 32 to 127 where each glyph lies in the atlases and how far it moves
+// the pen. The numbers come from font.txt beside the atlases: outside data, so a reader keeps every
+// column inside the atlas it reads. Usable only while the page state's hostFontReady is set.
+enum : uint32_t { kHostFontCount = 3, kHostGlyphFirst = 32, kHostGlyphCount = 96 };
+
+struct HostGlyph {
+  uint16_t column;  // first atlas column
+  uint16_t width;   // columns of the glyph in the atlas
+  uint16_t advance;
+};
+
+struct HostFont {
+  HostPicture atlases[kHostFontCount];
+  uint32_t glyphHeight;  // H: the atlases' height
+  HostGlyph glyphs[kHostGlyphCount];
+};
+extern HostFont gHostFont;
