@@ -230,18 +230,6 @@ void SetTestClock(uint64_t now) { gTestClock.store(now); }
 
 void HostSleep(uint64_t duration) { std::this_thread::sleep_for(std::chrono::microseconds(duration / 10)); }
 
-// ---- Clock ----
-
-static std::atomic<uint64_t> gTestClock;
-
-void SetTestClock(uint64_t now) { gTestClock.store(now); }
-
-uint64_t HostClockNow() {
-  uint64_t set = gTestClock.load();
-  if (set != 0) return set;
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
-}
 
 // ---- Files ----
 

@@ -24,9 +24,6 @@ extern TestPlatformSwitches gTestSwitches;
 std::vector<std::string> TakeTestLog();
 size_t CountLogLines(const std::vector<std::string>& lines, const std::string& line);
 
-// HostClockNow answers now from here on; 0 gives back the steady clock.
-void SetTestClock(uint64_t now);
-
 uint32_t TestFileOpenCount();
 // Natively HostClockNow answers this clock, which only the test moves (100-ns units; 0 at start).
 void SetTestClock(uint64_t now);
