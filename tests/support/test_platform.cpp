@@ -222,10 +222,18 @@ void YieldThread() {
 uint32_t TestYieldCount() { return gYields.load(); }
 uint32_t TestYieldsUnderGlobalLock() { return gYieldsUnderLock.load(); }
 
-#if !defined(_WIN32)
 static std::atomic<uint64_t> gTestClock;
-uint64_t HostClockNow() { return gTestClock.load(); }
 void SetTestClock(uint64_t now) { gTestClock.store(now); }
+#if !defined(_WIN32)
+uint64_t HostClockNow() { return gTestClock.load(); }
+#else
+// Under Wine the tests that link this platform stand-in run beside real threads: 0 gives the steady clock.
+uint64_t HostClockNow() {
+  uint64_t set = gTestClock.load();
+  if (set != 0) return set;
+  auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+}
 #endif
 
 void HostSleep(uint64_t duration) { std::this_thread::sleep_for(std::chrono::microseconds(duration / 10)); }
