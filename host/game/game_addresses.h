@@ -37,3 +37,4 @@
 // The device state the game's Direct3D keeps in its own memory, read by the draw-state snapshot.
 #define GAME_D3D_RENDER_STATES 0x178ac0  // 160 words; render state n at + 4n
 #define GAME_D3D_STAGE_STATES 0x1788c0   // 4 stages of 32 words; stage s, state t at + 128s + 4t
+#define GAME_D3D_INDEX_DATA 0x1788b4     // the data address of the index buffer set last, 0 for none

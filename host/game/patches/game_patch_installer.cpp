@@ -3,6 +3,7 @@
 #include "game_patch_hooks.h"
 #include "game_patch_sites.h"
 #include "game_patch_tables.h"
+#include "graphics/direct3d/direct3d_table.h"
 #include "kernel/image/guest_patching.h"
 #include "kernel/image/library_traps.h"
 #include "kernel/image/xbe_loader.h"
@@ -138,6 +139,7 @@ void InstallGamePatches() {
   // The menu hooks come here once the host's menus exist.
   HookFunction(image, kGameTimerSite, (uint32_t)(uintptr_t)&GameTimerHook);
   HookFunction(image, kGameDebugPrintSite, (uint32_t)(uintptr_t)&GameDebugPrint);
-  // Then the Direct3D table and the sound and input table, once the host has them.
+  InstallDirect3DRedirects();
+  // Then the sound and input table, once the host has it.
   LogMessage(kLogInfo, "installed HLE hooks");
 }
