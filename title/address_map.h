@@ -212,5 +212,60 @@
 #define KW_AUDIO_EFFECT_FILE "SOUND\\EFFECTS\\beep.pcm"
 #define KW_AUDIO_DIALOGUE_FILE "SOUND\\ENGLISH\\DIALOG\\line.pcm"
 #define KW_AUDIO_FILE_BYTES 4800
+/* ---- The game's Direct3D library (title/game_direct3d.inc, title/title_direct3d.c): a stand-in at
+   each of the 108 functions the host replaces, returning 0xBAD0 + its row and removing the row's
+   stack bytes (X(row, address, stack bytes, the host's function)), and the device's words the game
+   keeps in its own memory, which the host writes too. ---- */
+#define KW_D3D_ROWS(X) \
+  X(0,0x158F00,8,SetPushBufferSize) X(1,0x158F20,24,CreateDevice) X(2,0x15A040,0,SetGpuRegisterShadow) \
+  X(3,0x15A010,4,SetRenderStateDirect117) X(4,0x15A720,4,SetRenderStateDirect118) \
+  X(5,0x15A290,4,SetRenderStateDirect119) X(6,0x15A600,4,SetRenderStateDirect120) \
+  X(7,0x15A650,4,SetRenderStateDirect121) X(8,0x15A6B0,4,SetRenderStateDirect122) \
+  X(9,0x15A390,4,SetRenderStateDirect123) X(10,0x15ADD0,4,SetRenderStateDirect124) \
+  X(11,0x15AE70,4,SetRenderStateDirect125) X(12,0x15AF00,4,SetRenderStateDirect126) \
+  X(13,0x15A350,4,SetRenderStateDirect127) X(14,0x15A2E0,4,SetRenderStateDirect128) \
+  X(15,0x15A3D0,4,SetRenderStateDirect129) X(16,0x15A520,4,SetRenderStateDirect130) \
+  X(17,0x15A5A0,4,SetRenderStateDirect131) X(18,0x15A210,4,SetRenderStateDirect132) \
+  X(19,0x15B0E0,4,SetRenderStateDirect133) X(20,0x15B140,4,SetRenderStateDirect134) \
+  X(21,0x159FB0,4,SetRenderStateDirect135) X(22,0x159FE0,4,SetRenderStateDirect136) \
+  X(23,0x15A250,4,SetRenderStateDirect137) X(24,0x15A430,4,SetRenderStateDirect138) \
+  X(25,0x15A4A0,4,SetRenderStateDirect139) X(26,0x15AF70,4,SetRenderStateDirect140) \
+  X(27,0x15B640,4,NoOpOneArg) X(28,0x15B660,4,NoOpOneArg) X(29,0x15A770,8,SetTextureStageState28) \
+  X(30,0x15A890,12,SetTextureStageState) X(31,0x15A900,8,SetTextureStageState29) \
+  X(32,0x15A940,8,SetTextureStageState30) X(33,0x15A070,8,SetRenderStateNotInline) \
+  X(34,0x15A980,12,SetTextureStageStateNotInline) X(35,0x15B1A0,4,D3DDevice_GetDeviceCaps) \
+  X(36,0x15B1C0,4,GetCreationParameters) X(37,0x15B200,8,SetGammaRamp) X(38,0x15B260,4,GetGammaRamp) \
+  X(39,0x15B290,28,CreateTexture) X(40,0x15B2C0,32,CreateVolumeTexture) X(41,0x15B2F0,24,CreateCubeTexture) \
+  X(42,0x15B320,16,CreateImageSurface) X(43,0x15B330,8,SetTransform) X(44,0x15B440,8,GetTransform) \
+  X(45,0x15B470,4,GetViewport) X(46,0x15B490,4,SetMaterial) X(47,0x15B4C0,8,GetLight) \
+  X(48,0x15B4F0,0,D3DDevice_Release) X(49,0x15B530,0,NoOpNoArg) X(50,0x15B5B0,12,GetVisibilityTestResult) \
+  X(51,0x15B700,4,Reset) X(52,0x15B7B0,8,SetRenderTarget) X(53,0x15BC40,12,GetBackBuffer) \
+  X(54,0x15BC80,20,CopyRects) X(55,0x15BF30,4,SetViewport) X(56,0x15C090,8,SetLight) \
+  X(57,0x15C270,8,LightEnable) X(58,0x15C360,8,SetTexture) X(59,0x15C4E0,8,SetPalette) \
+  X(60,0x15C570,8,SetIndices) X(61,0x15C9B0,24,Clear) X(62,0x15D2A0,16,CreateVertexShader) \
+  X(63,0x15D3E0,12,SetStreamSource) X(64,0x15D780,4,SetVertexShader) \
+  X(65,0x15D8E0,12,SetVertexShaderConstant) X(66,0x15DB90,4,D3DResource_AddRef) \
+  X(67,0x15DBD0,4,D3DResource_Release) X(68,0x15E3F0,8,D3DSurface_GetDesc) \
+  X(69,0x15E410,16,D3DSurface_LockRect) X(70,0x161100,12,D3DTexture_GetLevelDesc) \
+  X(71,0x161110,12,D3DTexture_GetSurfaceLevel) X(72,0x161160,20,D3DTexture_LockRect) \
+  X(73,0x161190,16,D3DCubeTexture_GetCubeMapSurface) X(74,0x1611F0,24,D3DCubeTexture_LockRect) \
+  X(75,0x161200,12,D3DVolumeTexture_GetLevelDesc) X(76,0x161210,20,D3DVolumeTexture_LockBox) \
+  X(77,0x164860,12,Direct3D_GetDeviceCaps) X(78,0x164890,24,Direct3D_CheckDeviceFormat) X(79,0x1652F0,4,Swap) \
+  X(80,0x1653B0,20,CreateIndexBuffer) X(81,0x1653F0,12,D3DPalette_Lock) X(82,0x165420,20,CreateVertexBuffer) \
+  X(83,0x165480,20,D3DVertexBuffer_Lock) X(84,0x1654E0,8,CreatePalette) X(85,0x165550,12,DrawVertices) \
+  X(86,0x1655F0,12,DrawIndexedVertices) X(87,0x166C30,12,DrawRectPatch) X(88,0x1673E0,4,NoOpOneArgB) \
+  X(89,0x167420,8,CreatePixelShader) X(90,0x167470,4,SetPixelShader) X(91,0x1AF7AD,32,SwizzleRect) \
+  X(92,0x1AFEFE,40,SwizzleBox) X(93,0x15B610,0,Direct3DStub93) X(94,0x15C600,0,Direct3DStub94) \
+  X(95,0x15C640,0,Direct3DStub95) X(96,0x15C670,4,Direct3DStub96) X(97,0x15C6D0,8,Direct3DStub97) \
+  X(98,0x15C790,12,Direct3DStub98) X(99,0x15C930,8,Direct3DStub99) X(100,0x15D470,8,Direct3DStub100) \
+  X(101,0x15D4D0,8,SelectVertexShader) X(102,0x15D550,4,Direct3DStub102) \
+  X(103,0x15D9D0,4,D3DResource_GetType) X(104,0x15DA70,4,Direct3DStub104) \
+  X(105,0x15DF60,4,NextRunningCounter) X(106,0x15E010,8,Direct3DStub106) X(107,0x15E330,4,Direct3DStub107)
+#define KW_D3D_INDEX_DATA 0x1788B4    /* the index buffer's data address */
+#define KW_D3D_STAGE_STATES 0x1788C0  /* 4 stages of 32 words */
+#define KW_D3D_RENDER_STATES 0x178AC0 /* 160 words */
+#define KW_D3D_DEVICE_WORDS_END 0x178D40
+/* The image whose entry point calls every row but the resources' after the common checks. */
+#define KW_SCENARIO_DIRECT3D 40
 
 #endif

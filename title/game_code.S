@@ -8,6 +8,7 @@
 #define AT(address) .org (address) - KW_GAME_CODE_BASE, 0x90
 
 #include "game_patch_sites.inc"
+#include "game_direct3d.inc"
 
 /* A group of one read into eax, and the groups of three: movzx eax, +0x28 into eax, +0x04 into ecx. */
 .macro FS_READ_ONE group, site, offset
@@ -283,13 +284,26 @@ AT(0x12C9F9)
 
   JUMP_HOOKED KW_PATCH_DEBUG_PRINT, 4
 
+/* ---- The game's Direct3D library (game_direct3d.inc), around the pieces that lie among it. ---- */
+
+  D3D_STAND_INS 0, 1
+
   FS_READ_ONE KW_FS_GROUP_159D84, 0x159D84, 0x20
+
+  D3D_STAND_INS 21, 22, 3, 2, 33, 18, 23, 5, 14, 13, 9, 15, 24, 25, 16, 17, 6, 7, 8, 4, 29, 30, 31, 32, 34, 10, 11
+  D3D_STAND_INS 12, 26, 19, 20, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 93, 27, 28, 51, 52
+  D3D_STAND_INS 53, 54, 55, 56, 57, 58, 59, 60, 94, 95, 96, 97, 98, 99, 61, 62, 63, 100, 101, 102, 64, 65, 103, 104
+  D3D_STAND_INS 66, 67
 
 /* ---- Library functions the host traps: D3D, DSOUND, XPP. ---- */
 
 PIECE(KW_D3D_CDEVICE_KICKOFF)
   mov $0xBAD0DE70, %eax
   ret
+
+  D3D_STAND_INS 105, 106, 107, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88
+  D3D_STAND_INS 89, 90
+  D3D_DEVICE_WORDS
 
 /* Also the game's fs: site 17B262; the trap's jump is written over its patched call. */
 PIECE(KW_DSOUND_ENTER_CRITICAL_SECTION)
@@ -367,6 +381,8 @@ AT(0x17E2E6)
   mov %fs:0x58, %eax
   mov %eax, 4(%edx)
   ret
+
+  D3D_STAND_INS 91, 92
 
 PIECE(KW_XPP_INIT_DEVICES)
   mov $0xBAD00447, %eax

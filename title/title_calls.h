@@ -153,5 +153,7 @@ void CheckAudio(void);
 /* The kernel exports' scenarios (address_map.h): the self-test of every export, and the exports that
    end the run. Does nothing for the other scenarios. */
 void RunKernelExportScenario(uint32_t scenario);
+/* The Direct3D self-test (address_map.h): every row but the resources'. Nothing for other scenarios. */
+void RunDirect3DScenario(uint32_t scenario);
 
 #endif

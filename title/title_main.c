@@ -388,6 +388,7 @@ void TitleEntry(void) {
     Call(kWhat, KW_D3D_CDEVICE_KICKOFF, 0, 0, 0);
   }
   RunKernelExportScenario(block->scenario);
+  RunDirect3DScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

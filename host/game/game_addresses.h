@@ -40,3 +40,4 @@
 
 // The byte that lets the start-up logos be skipped (1).
 #define GAME_LOGOS_SKIPPABLE 0x1f5488
+#define GAME_D3D_INDEX_DATA 0x1788b4     // the data address of the index buffer set last, 0 for none

@@ -1,6 +1,8 @@
 // The device state that the game's Direct3D calls keep: the shadow of the graphics processor's
-// registers, the device slots and the viewport in host variables, and the render-state and
-// texture-stage arrays in the game's own memory. What the draw-state snapshot reads.
+// registers, the device slots, transforms, viewport, lights, material, gamma ramp and the
+// vertex-shader constants in host variables, and the render-state and texture-stage arrays in the
+// game's own memory, which the game's inlined code reads and writes too. Only the game's drawing
+// thread changes it.
 #pragma once
 
 #include <stddef.h>
@@ -13,6 +15,17 @@ struct HostResource;
 
 enum : uint32_t {
   kRegisterShadowWords = 2048,
+  kRenderStateCount = 160,
+  kStageCount = 4,
+  kStageStateCount = 32,
+  kStreamCount = 16,
+  kTransformCount = 512,
+  kLightCount = 8,
+  kLightBytes = 104,
+  kMaterialBytes = 68,
+  kGammaRampBytes = 768,
+  kVertexConstantCount = 192,  // the game numbers them from -96 to 95
+  kVertexConstantBias = 96,
 };
 
 struct DeviceViewport {
@@ -21,15 +34,31 @@ struct DeviceViewport {
 };
 static_assert(sizeof(DeviceViewport) == 24);
 
+struct DeviceStream {
+  HostResource* buffer;
+  uint32_t stride;
+};
+
 struct DeviceState {
   uint32_t registers[kRegisterShadowWords];  // by graphics-processor method offset / 4
   HostResource* backBuffer;
   HostResource* depthSurface;
   HostResource* renderTargetSlot;
   HostResource* depthSurfaceSlot;
-  HostResource* textureSlots[4];
-  HostResource* paletteSlots[4];
+  HostResource* textureSlots[kStageCount];
+  HostResource* paletteSlots[kStageCount];
   DeviceViewport viewport;
+  DeviceStream streams[kStreamCount];
+  HostResource* indexBuffer;
+  uint32_t baseVertexIndex;
+  uint32_t vertexShader;  // a shader handle (bit 0 set) or a vertex format
+  float transforms[kTransformCount][16];
+  uint8_t lights[kLightCount][kLightBytes];
+  uint8_t lightEnabled[kLightCount];
+  uint8_t material[kMaterialBytes];
+  uint8_t gammaRamp[kGammaRampBytes];  // 256 red, 256 green, 256 blue; kept only for the game to read back
+  uint32_t paletteGeneration;          // rises whenever a palette is set or locked
+  float vertexConstants[kVertexConstantCount][4];
 };
 
 extern DeviceState gDevice;

@@ -63,6 +63,12 @@ void DiscardFrameDraws(RecordedFrame* frame) {
   ResetDrawStorage(ArenaOfFrame(frame));
 }
 
+void DiscardRecordedFrame(RecordedFrame* frame) {
+  DiscardFrameDraws(frame);
+  KeepCarriedCommands(frame);
+  ClearCommandRanges(frame);
+}
+
 static void UpdateDrawMemoryFigures() {
   uint32_t records = 0;
   uint32_t kilobytes = DrawMemoryHeldKB(&records);
@@ -84,9 +90,7 @@ void HandOverFrame(uint32_t wait, uint32_t allowDrop) {
     GlobalLockLeave();
     // The dropped frame is not published, so nothing else reads it: waiting here for the vertex
     // workers must not hold up every other waiter of the global lock.
-    DiscardFrameDraws(frame);
-    KeepCarriedCommands(frame);
-    ClearCommandRanges(frame);
+    DiscardRecordedFrame(frame);
     return;
   }
   while (handOver.rendererBusy != 0) GlobalCondWait(-1);

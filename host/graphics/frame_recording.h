@@ -58,6 +58,9 @@ void SyncHandOverFrame();
 // Marks every draw record of the frame done, waiting for those another thread is processing, and
 // empties its arena. The command list is left to the caller.
 void DiscardFrameDraws(RecordedFrame* frame);
+// Records the frame over as a dropped one is: its draws discarded, its commands gone but for the
+// frees and uploads the renderer must still hear of.
+void DiscardRecordedFrame(RecordedFrame* frame);
 
 // Frees pages that a frame in flight may still read.
 void FreeGuestMemory(void* pointer, uint32_t size);

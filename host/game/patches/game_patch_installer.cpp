@@ -4,6 +4,7 @@
 #include "game_patch_hooks.h"
 #include "game_patch_sites.h"
 #include "game_patch_tables.h"
+#include "graphics/direct3d/direct3d_table.h"
 #include "kernel/image/guest_patching.h"
 #include "kernel/image/library_traps.h"
 #include "kernel/image/xbe_loader.h"
@@ -139,7 +140,7 @@ void InstallGamePatches() {
   // The menu hooks come here once the host's menus exist.
   HookFunction(image, kGameTimerSite, (uint32_t)(uintptr_t)&GameTimerHook);
   HookFunction(image, kGameDebugPrintSite, (uint32_t)(uintptr_t)&GameDebugPrint);
-  // Then the Direct3D table, once the host has it.
+  InstallDirect3DRedirects();
   InstallAudioInputRedirects();
   LogMessage(kLogInfo, "installed HLE hooks");
 }
