@@ -15,7 +15,7 @@ void InstallDirect3DRedirects() {
   }
   for (uint32_t i = 0; i < kDirect3DRowCount; i++) {
     const RedirectRow& row = kDirect3DRows[i];
-    uint32_t target = AddressOf(row.hostFunction);
+    uint32_t target = AddressOf(row.replacement);
     if (thunks != nullptr) {
       uint8_t* thunk = thunks + i * kCountingThunkBytes;
       gDirect3DCallCounters[i] = {0, row.guestAddress};

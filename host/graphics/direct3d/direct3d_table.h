@@ -6,10 +6,7 @@
 
 #include <atomic>
 
-struct RedirectRow {
-  uint32_t guestAddress;     // the library function in the game's image
-  const void* hostFunction;  // same convention and stack bytes
-};
+#include "kernel/image/guest_patching.h"
 
 enum : uint32_t { kDirect3DRowCount = 108, kCountingThunkBytes = 16 };
 
