@@ -1,5 +1,6 @@
 #include "game_patch_installer.h"
 
+#include "audio/audio_input_redirects.h"
 #include "game_patch_hooks.h"
 #include "game_patch_sites.h"
 #include "game_patch_tables.h"
@@ -138,6 +139,7 @@ void InstallGamePatches() {
   // The menu hooks come here once the host's menus exist.
   HookFunction(image, kGameTimerSite, (uint32_t)(uintptr_t)&GameTimerHook);
   HookFunction(image, kGameDebugPrintSite, (uint32_t)(uintptr_t)&GameDebugPrint);
-  // Then the Direct3D table and the sound and input table, once the host has them.
+  // Then the Direct3D table, once the host has it.
+  InstallAudioInputRedirects();
   LogMessage(kLogInfo, "installed HLE hooks");
 }
