@@ -184,4 +184,20 @@
 #define KW_FILES_DVD_FILE "dvd.bin"
 #define KW_FILES_DVD_FILE_SIZE 100
 
+/* ---- The pads (title/title_pads.c) ---- */
+
+/* The image whose entry point reads the pads for a while after the common checks. */
+#define KW_SCENARIO_PADS 80
+#define KW_PAD_SCHEDULE_ENTRIES 16
+/* The input library's functions the host replaces, and the device types the game passes. */
+#define KW_XINIT_DEVICES 0x1B0F7C  /* 8 bytes */
+#define KW_XGET_DEVICES 0x1B0F81   /* 4 bytes */
+#define KW_XMOUNT_MU 0x1B1463      /* 12 bytes */
+#define KW_XINPUT_OPEN 0x1B6837    /* 16 bytes */
+#define KW_XINPUT_CLOSE 0x1B68AC   /* 4 bytes */
+#define KW_XPAD_GET_STATE 0x1B68B8 /* 8 bytes: the game's XInputGetState */
+#define KW_XPAD_SET_STATE 0x1B6929 /* 8 bytes: the game's XInputSetState */
+#define KW_GAME_DEVICE_TYPE_GAMEPAD 0x1B021C
+#define KW_GAME_DEVICE_TYPE_MU 0x1B0180
+
 #endif

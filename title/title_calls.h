@@ -152,4 +152,7 @@ void CheckFiles(void);
    end the run. Does nothing for the other scenarios. */
 void RunKernelExportScenario(uint32_t scenario);
 
+/* Reads the pads for a while and reports each change (title_pads.c). */
+void RunPadScenario(void);
+
 #endif

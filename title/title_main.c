@@ -370,6 +370,7 @@ void TitleEntry(void) {
   if (block->scenario != KW_SCENARIO_PATCH_SITES_UNRUN) CheckGamePatches();
   if (block->scenario == KW_SCENARIO_FILES) CheckFiles();
   ReportThroughDbgPrint();
+  if (block->scenario == KW_SCENARIO_PADS) RunPadScenario();
   if (block->scenario == KW_SCENARIO_MISSING_IMPORT) {
     static const char kWhat[] = "kernel import #7";
     block->lastCall = (uint32_t)(uintptr_t)kWhat;
