@@ -8,7 +8,9 @@ export HOME="$KW_WINE_ROOT/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko prompts, and no menu entries or file associations on the desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A test may add its own (KW_DLL_OVERRIDES): Wine takes them from the Unix side only, so a program's
+# children never get overrides it sets for itself.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${KW_DLL_OVERRIDES:+;$KW_DLL_OVERRIDES}"
 export WINEARCH=win64
 
 KW_STARTED_PIDS=()

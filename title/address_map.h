@@ -267,5 +267,19 @@
 #define KW_D3D_DEVICE_WORDS_END 0x178D40
 /* The image whose entry point calls every row but the resources' after the common checks. */
 #define KW_SCENARIO_DIRECT3D 40
+/* ---- The pads (title/title_pads.c) ---- */
+/* The image whose entry point reads the pads for a while after the common checks. */
+#define KW_SCENARIO_PADS 90
+#define KW_PAD_SCHEDULE_ENTRIES 16
+/* The input library's functions the host replaces, and the device types the game passes. */
+#define KW_XINIT_DEVICES 0x1B0F7C  /* 8 bytes */
+#define KW_XGET_DEVICES 0x1B0F81   /* 4 bytes */
+#define KW_XMOUNT_MU 0x1B1463      /* 12 bytes */
+#define KW_XINPUT_OPEN 0x1B6837    /* 16 bytes */
+#define KW_XINPUT_CLOSE 0x1B68AC   /* 4 bytes */
+#define KW_XPAD_GET_STATE 0x1B68B8 /* 8 bytes: the game's XInputGetState */
+#define KW_XPAD_SET_STATE 0x1B6929 /* 8 bytes: the game's XInputSetState */
+#define KW_GAME_DEVICE_TYPE_GAMEPAD 0x1B021C
+#define KW_GAME_DEVICE_TYPE_MU 0x1B0180
 
 #endif

@@ -1,12 +1,15 @@
 #include "audio_input_redirects.h"
 
 #include "game/game_addresses.h"
+#include "input/pad_pipeline.h"
 #include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/settings.h"
 
 void InstallAudioInputRedirects() {
   if (gHostSettings.logos != kLogosOriginal) *(volatile uint8_t*)(uintptr_t)GAME_LOGOS_SKIPPABLE = 1;
-  // The scripted presses' time base is kept here, with the input entry points.
+  TakePressTimeBase(HostClockNow());
+  TakePressOptions();
   uint32_t written = 0;
   for (uint32_t i = 0; i < kAudioInputRedirectCount; i++) {
     const RedirectRow& row = kAudioInputRedirects[i];

@@ -1,6 +1,7 @@
 // One row per replaced function, in the table's documented order.
 #include "audio_input_redirects.h"
 #include "dsound_entry_points.h"
+#include "input/input_entry_points.h"
 
 #define ROW(address, function, bytes) \
   { address, (const void*)&function, bytes }
@@ -41,7 +42,16 @@ const RedirectRow kAudioInputRedirects[] = {
     ROW(0x17c617, IDirectSoundBuffer_SetBufferData, 12),
     ROW(0x17c065, IDirectSoundBuffer_Lock, 32),
     ROW(0x17b2de, IDirectSoundBuffer_Unlock, 20),
-    // Rows 35-44, the input entry points (XInitDevices to XpadSetState), follow here.
+    ROW(0x1b0f7c, XInitDevices, 8),
+    ROW(0x1b0f81, XGetDevices, 4),
+    ROW(0x1b0fa3, XGetDeviceChanges, 12),
+    ROW(0x1b1463, XMountMU, 12),
+    ROW(0x1b1572, XUnmountMU, 8),
+    ROW(0x97ec9, XMUNameFromDriveLetter, 12),  // the game's own function of that role
+    ROW(0x1b6837, XInputOpen, 16),
+    ROW(0x1b68ac, XInputClose, 4),
+    ROW(0x1b68b8, XpadGetState, 8),  // the game's XInputGetState
+    ROW(0x1b6929, XpadSetState, 8),  // the game's XInputSetState
 };
 
 const uint32_t kAudioInputRedirectCount = sizeof(kAudioInputRedirects) / sizeof(kAudioInputRedirects[0]);

@@ -33,6 +33,11 @@
 #define GAME_TRIP_CARS_HIT 0x20a1ac
 #define GAME_PLAYER_CAR 0x207368        // the player's car object
 #define GAME_PLAYER_CAR_OWNER 0x207364  // the object whose +0x120 leads to the car's model (name at +0x54)
+#define GAME_MOUNTED_UNITS 0x21c404     // bit n: memory unit n is mounted
+
+// The input library's device types, told apart by their addresses.
+#define GAME_DEVICE_TYPE_GAMEPAD 0x1b021c
+#define GAME_DEVICE_TYPE_MEMORY_UNIT 0x1b0180
 
 // The device state the game's Direct3D keeps in its own memory, read by the draw-state snapshot.
 #define GAME_D3D_RENDER_STATES 0x178ac0  // 160 words; render state n at + 4n

@@ -2,6 +2,7 @@
 
 #include "game/patches/game_patch_installer.h"
 #include "graphics/d3d9/gpu_device.h"
+#include "input/controller_system.h"
 #include "kernel/files/storage_layout.h"
 #include "kernel/guest_clock.h"
 #include "kernel/guest_thread.h"
@@ -33,6 +34,7 @@ void RunGame(const char* xbePath) {
   PatchGuestFsReads();
   ResolveKernelImports(gXbeImage.kernelThunks);
   InstallGamePatches();
+  InstallControllerSystem();
 
   StartWindowThread("The Quimbles Kerbwick");
   // GpuInit comes here once the graphics-card renderer exists; until then the software renderer

@@ -63,7 +63,7 @@ class DrawStateTest : public ::testing::Test {
   void TearDown() override {
     gDevice = {};
     gGpuRendererActive = 0;
-    gLastActivePadKind = 0;
+    gControllers.lastActiveKind = 0;
     gPromptPicturesPresent = 0;
     memset(gPromptPictureSet, 0, sizeof(gPromptPictureSet));
     memset(gTitlePicturesByKind, 0, sizeof(gTitlePicturesByKind));
@@ -404,7 +404,7 @@ TEST_F(DrawStateTest, PromptStyleInForce) {
   HostPicture picture = MakePicture(4, 4);
   for (const Case& c : cases) {
     gHostSettings.buttonPrompts = (ButtonPrompts)c.setting;
-    gLastActivePadKind = c.pad;
+    gControllers.lastActiveKind = c.pad;
     gPromptPictureSet[PromptPictureIndex(kPromptLayoutKeyboard, 1, 2, 1)] =
         c.keyboardPictures ? picture : HostPicture{};
     gPromptPictureSet[PromptPictureIndex(kPromptLayoutNintendo, 3, 0, 0)] =
