@@ -1,7 +1,7 @@
 // One row per replaced function, in the table's documented order.
 #include "audio_input_redirects.h"
 #include "dsound_entry_points.h"
-#include "input/input_entry_points.h"
+#include "input/pad_pipeline.h"
 
 #define ROW(address, function, bytes) \
   { address, (const void*)&function, bytes }
