@@ -225,7 +225,8 @@ uint32_t TestYieldsUnderGlobalLock() { return gYieldsUnderLock.load(); }
 static std::atomic<uint64_t> gTestClock;
 void SetTestClock(uint64_t now) { gTestClock.store(now); }
 #if !defined(_WIN32)
-uint64_t HostClockNow() { return gTestClock.load(); }
+// Weak: a test program may bring a clock of its own.
+__attribute__((weak)) uint64_t HostClockNow() { return gTestClock.load(); }
 #else
 // Under Wine the tests that link this platform stand-in run beside real threads: 0 gives the steady clock.
 uint64_t HostClockNow() {
