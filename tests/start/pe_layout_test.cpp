@@ -62,7 +62,12 @@ TEST(KerbwickExe, LoadsAtItsBaseWithTheGameAreaFirst) {
   EXPECT_TRUE(area.Characteristics & IMAGE_SCN_CNT_UNINITIALIZED_DATA);
   EXPECT_TRUE(area.Characteristics & IMAGE_SCN_MEM_WRITE);
   for (int i = 1; i < file.NumberOfSections; i++) EXPECT_GE(image.sections[i].VirtualAddress, 0x301000u);
-  EXPECT_LT(image.bytes.size(), 0x300000u);  // far smaller than the range it reserves
+  // Far smaller than the range it reserves (the debug information aside, which is never loaded).
+  uint64_t loadedBytes = 0;
+  for (int i = 0; i < file.NumberOfSections; i++) {
+    if (strncmp((const char*)image.sections[i].Name, ".debug", 6) != 0) loadedBytes += image.sections[i].SizeOfRawData;
+  }
+  EXPECT_LT(loadedBytes, 0x300000u);
 
   // The entry point lies in the code, above the game's range.
   uint32_t entry = optional.ImageBase + optional.AddressOfEntryPoint;
