@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target recording_bench
+cmake --build build/bench --target recording_bench text_bench
 build/bench/bin/recording_bench "$@"
+build/bench/bin/text_bench "$@"
 ./scripts/build.sh
 source scripts/wine-env.sh
 trap kw_stop_started EXIT

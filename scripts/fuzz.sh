@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the archive reader and its patched copy with libFuzzer (clang), under ASan and UBSan, for
-# the given number of seconds (60 by default), starting from a small archive made here. Nothing
-# here is a test: CTest runs the same entry on mutated archives instead.
+# Fuzzes the archive reader and its patched copy, then the setup's font reader and glyph builder,
+# with libFuzzer (clang), under ASan and UBSan, each for the given number of seconds (60 by
+# default), starting from a small archive made here and from the setup's fonts. Nothing here is a
+# test: CTest runs the same entries on mutated archives and fonts instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -38,3 +39,11 @@ clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-re
   tests/support/test_platform.cpp host/kernel/files/vpf_archive.cpp \
   host/kernel/files/file_system_text.cpp host/runtime/string_routines.cpp host/runtime/formatter.cpp -o "$out/vpf_archive_fuzz"
 "$out/vpf_archive_fuzz" -max_total_time="$seconds" -max_len=65536 "$out/corpus"
+
+mkdir -p "$out/font-corpus"
+cp setup/fonts/*.ttf "$out/font-corpus/"
+clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-math-errno \
+  -Isetup -Itests/setup/text \
+  tests/setup/text/font_fuzz.cpp tests/setup/text/font_fuzz_entry.cpp \
+  setup/text/text_support.cpp setup/text/font_face.cpp setup/text/glyph_cache.cpp -o "$out/font_fuzz"
+"$out/font_fuzz" -max_total_time="$seconds" -max_len=131072 "$out/font-corpus"

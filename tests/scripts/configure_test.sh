@@ -17,7 +17,7 @@ expect_configure_failure() {
   rm -rf "$scratch/tree" "$scratch/build"
   mkdir -p "$scratch/tree"
   cp -r "$root/CMakeLists.txt" "$root/CMakePresets.json" "$root/cmake" "$root/host" "$root/tests" "$root/title" \
-    "$root/bench" "$scratch/tree/"
+    "$root/bench" "$root/setup" "$scratch/tree/"
   [ -z "$renamed" ] || mv "$scratch/tree/$renamed" "$scratch/tree/$renamed-renamed"
   cmake -S "$scratch/tree" -B "$scratch/build" -G Ninja "$@" >"$scratch/out" 2>&1 || status=$?
   if [ "$status" -eq 0 ]; then
