@@ -126,6 +126,26 @@ TEST(FontFace, TheSetupFontsCarryEveryCharacterThePagesUse) {
   }
 }
 
+// A format-4 segment read through the glyph array adds idDelta to a non-zero entry; FreeType agrees.
+TEST(FontFace, FormatFourAddsItsDeltaToTheGlyphArray) {
+  std::string path = ReferenceFile("synthetic-format4.ttf");
+  LoadedFont font = LoadFontFile(path, 45);
+  ASSERT_TRUE(font.loaded);
+  ASSERT_EQ(font.face.cmapFormat, 4u);
+  FreeTypeFont* freeType = OpenFreeType(path);
+  ASSERT_NE(freeType, nullptr);
+  uint32_t mapped = 0;
+  for (uint32_t code = 0; code <= 0x10FFFF; code++) {
+    uint32_t glyph = GlyphIndex(&font.face, code);
+    ASSERT_EQ(glyph, FreeTypeCharIndex(freeType, code)) << std::hex << code;
+    mapped += glyph != 0;
+  }
+  EXPECT_EQ(mapped, 4u);  // A, C, a and b; B's entry is 0
+  EXPECT_EQ(GlyphIndex(&font.face, 'B'), 0u);
+  EXPECT_NE(GlyphIndex(&font.face, 'A'), 0u);
+  CloseFreeType(freeType);
+}
+
 // The refusals: what a font must have, and the two forms of loca read alike.
 TEST(FontFace, RefusesWhatItCannotRead) {
   std::vector<uint8_t> font = ReadWholeFile(ReferenceFile("synthetic-short.ttf"));

@@ -181,7 +181,33 @@ def with_long_loca(data):
     return header + directory + body
 
 
+def with_format4_deltas(data):
+    """The font with a format-4 map of its own: a segment read through the glyph array with a
+    non-zero idDelta (an entry of 0 stays 0), one by idDelta alone, and the closing segment."""
+    font = TTFont(io.BytesIO(data))
+    square, level0, points = (font.getGlyphID(n) for n in ("square", "level0", "points"))
+    segments = [(0x41, 0x43, 7), (0x61, 0x62, (points - 0x61) % 65536), (0xFFFF, 0xFFFF, 1)]
+    count = len(segments)
+    array = [(square - 7) % 65536, 0, (level0 - 7) % 65536]
+    body = struct.pack(">%dH" % count, *[e for _, e, _ in segments]) + b"\0\0"
+    body += struct.pack(">%dH" % count, *[s for s, _, _ in segments])
+    body += struct.pack(">%dH" % count, *[d for _, _, d in segments])
+    # The first segment's glyph array follows the idRangeOffset array: its offset from its own word.
+    body += struct.pack(">%dH" % count, 2 * count, 0, 0)
+    body += struct.pack(">%dH" % len(array), *array)
+    header = struct.pack(">HHHHHHH", 4, 14 + len(body), 0, 2 * count, 4, 1, 2 * count - 4)
+    cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + header + body
+    from fontTools.ttLib.tables.DefaultTable import DefaultTable
+    table = DefaultTable("cmap")
+    table.data = cmap
+    font["cmap"] = table
+    out_data = io.BytesIO()
+    font.save(out_data)
+    return out_data.getvalue()
+
+
 short = build()
+open(os.path.join(out, "synthetic-format4.ttf"), "wb").write(with_format4_deltas(short))
 assert TTFont(io.BytesIO(short))["head"].indexToLocFormat == 0
 open(os.path.join(out, "synthetic-short.ttf"), "wb").write(short)
 long_form = with_long_loca(short)

@@ -71,6 +71,7 @@ TEST(Clip, EdgesScaleRoundUpAndStayInTheTarget) {
   // Scale 1.5: 10 x 1.5 = 15; (10 + 3) x 1.5 + 0.999 = 20.499 -> 20; 2.2 x 1.5 + 0.999 = 4.299 -> 4.
   const Case cases[] = {
       {10, 4, 3, 2.2f, 15, 6, 20, 10},
+      {10, 4, 2.2f, 3, 15, 6, 19, 11},    // 18.3 + 0.999 -> 19: a partly covered pixel is inside
       {0, 0, 1000, 1000, 0, 0, 150, 90},  // limited to the target
       {-20, -5, 30, 10, 0, 0, 15, 8},
       {90, 50, 40, 40, 135, 75, 150, 90},
