@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the game's archive reader and its patched copy, then the setup's ZIP reader, with libFuzzer
-# (clang), under ASan and UBSan, each for the given number of seconds (60 by default), starting from
-# small archives made here. Nothing here is a test: CTest runs the same entries on mutated archives.
+# Fuzzes the game's archive reader and its patched copy, then the setup's ZIP reader, font reader and
+# glyph builder, with libFuzzer (clang), under ASan and UBSan, each for the given number of seconds (60
+# by default), starting from small archives made here and from the setup's fonts. Nothing here is a
+# test: CTest runs the same entries on mutated archives and fonts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -54,3 +55,11 @@ clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-re
   -Isetup -Itests/setup/zip tests/setup/zip/zip_reader_fuzz.cpp tests/setup/zip/zip_reader_fuzz_entry.cpp \
   setup/zip/zip_reader.cpp setup/zip/entry_names.cpp -lz -o "$out/zip_reader_fuzz"
 "$out/zip_reader_fuzz" -max_total_time="$seconds" -max_len=65536 "$out/zip-corpus"
+
+mkdir -p "$out/font-corpus"
+cp setup/fonts/*.ttf "$out/font-corpus/"
+clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-math-errno \
+  -Isetup -Itests/setup/text \
+  tests/setup/text/font_fuzz.cpp tests/setup/text/font_fuzz_entry.cpp \
+  setup/text/text_support.cpp setup/text/font_face.cpp setup/text/glyph_cache.cpp -o "$out/font_fuzz"
+"$out/font_fuzz" -max_total_time="$seconds" -max_len=131072 "$out/font-corpus"

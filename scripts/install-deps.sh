@@ -13,6 +13,7 @@ packages=(
   googletest g++ libbenchmark-dev
   python3 python3-pil sox
   zip unzip p7zip-full zlib1g-dev libz-mingw-w64-dev
+  fonts-dejavu-core fonts-liberation2 fonts-freefont-ttf python3-fonttools libfreetype-dev python3-freetype
 )
 
 missing=()
