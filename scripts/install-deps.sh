@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   googletest g++ libbenchmark-dev
+  libz-mingw-w64-dev zlib1g-dev
   python3
 )
 

@@ -17,7 +17,7 @@ expect_configure_failure() {
   rm -rf "$scratch/tree" "$scratch/build"
   mkdir -p "$scratch/tree"
   cp -r "$root/CMakeLists.txt" "$root/CMakePresets.json" "$root/cmake" "$root/host" "$root/tests" "$root/title" \
-    "$root/bench" "$scratch/tree/"
+    "$root/bench" "$root/setup" "$scratch/tree/"
   [ -z "$renamed" ] || mv "$scratch/tree/$renamed" "$scratch/tree/$renamed-renamed"
   cmake -S "$scratch/tree" -B "$scratch/build" -G Ninja "$@" >"$scratch/out" 2>&1 || status=$?
   if [ "$status" -eq 0 ]; then
@@ -33,6 +33,7 @@ expect_configure_failure "no GoogleTest" "" "./scripts/install-deps.sh" \
   -DKERBWICK_GOOGLETEST_SOURCE="$scratch/no-googletest"
 expect_configure_failure "a test folder renamed" tests/kernel 'given source "kernel"'
 expect_configure_failure "a host folder renamed" host/graphics/vr 'given source "graphics/vr"'
+expect_configure_failure "the setup's tests renamed" tests/setup 'given source "setup"'
 
 [ "$failures" -eq 0 ] || exit 1
 echo "configure checks: ok"

@@ -1,0 +1,19 @@
+#include "win32/detached_process.h"
+
+#include <windows.h>
+
+#include "setup_modes.h"
+
+bool StartDetachedProcess(const wchar_t* program, const wchar_t* arguments, const wchar_t* currentFolder) {
+  wchar_t line[kDetachedCommandLineChars + 1];
+  BuildDetachedCommandLine(program, arguments, line, kDetachedCommandLineChars + 1);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, currentFolder, &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
