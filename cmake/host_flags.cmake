@@ -8,8 +8,11 @@ target_compile_options(kw_host_flags INTERFACE
 if(WIN32)
   # The game keeps only 4-byte stack alignment: never assume more on entry.
   target_compile_options(kw_host_flags INTERFACE
-    -ffreestanding -fno-stack-protector -fno-tree-loop-distribute-patterns -march=pentium4 -mtune=generic
-    -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
+    -ffreestanding -fno-stack-protector -fno-tree-loop-distribute-patterns)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(kw_host_flags INTERFACE
+      -march=pentium4 -mtune=generic -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
+  endif()
   # Test programs and tools that do use the C runtime link it statically, so no mingw DLL is needed.
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static")
   set(KERBWICK_SYSTEM_LIBS kernel32 user32 gdi32 shell32 winmm advapi32)

@@ -13,4 +13,5 @@ jobs="$(nproc)"
 status=0
 ctest --preset native -j "$jobs" || status=1
 ctest --preset windows-x86 -j "$jobs" || status=1
+ctest --preset windows-x64 -j "$jobs" || status=1
 exit $status

@@ -33,6 +33,7 @@ expect_configure_failure "no GoogleTest" "" "./scripts/install-deps.sh" \
   -DKERBWICK_GOOGLETEST_SOURCE="$scratch/no-googletest"
 expect_configure_failure "a test folder renamed" tests/kernel 'given source "kernel"'
 expect_configure_failure "a host folder renamed" host/graphics/vr 'given source "graphics/vr"'
+expect_configure_failure "the setup's tests renamed" tests/setup 'given source "setup"'
 
 [ "$failures" -eq 0 ] || exit 1
 echo "configure checks: ok"
