@@ -1,5 +1,5 @@
-/* The Direct3D self-test: every row of the game's Direct3D library but the resources' called through
-   the checked call at its own address (where the host's jump now leads to the host), and what the
+/* The Direct3D self-test: every row of the game's Direct3D library called through the checked call
+   at its own address (where the host's jump now leads to the host), and what the
    game would see afterwards checked in its memory and in what the calls gave back. Each finding is
    reported at once through DbgPrint as "d3d row <row> <name>: <what>: ok|FAILED (got <x>, expected
    <y>)", which the tests read from the host's log. Frames 1 to 3 make a few calls more, for the
@@ -76,12 +76,6 @@ enum {
   kRowSelectVertexShader = 101,
   kRowRunningCounter = 105,
 };
-
-/* The rows of the resources, which this test leaves alone. */
-static int IsResourceRow(uint32_t row) {
-  return (row >= 39 && row <= 42) || row == 54 || (row >= 66 && row <= 76) || (row >= 80 && row <= 84) || row == 91 ||
-         row == 92 || row == 103;
-}
 
 static uint32_t gChecks, gFailed;
 static uint8_t gCalled[kRowCount];
@@ -389,6 +383,341 @@ static void CheckSlots(void) {
   Expect(kRowReset, "returns 0", D3D(kRowReset, ADDRESS(&indices)), 0);
 }
 
+/* What the resource rows give the game: records it reads at their first words (+0 the count and
+   type, +4 the data, +12 the format word, +16 the size word) and pixels it reaches by locking. */
+enum {
+  kRowCreateTexture = 39,
+  kRowCreateVolumeTexture = 40,
+  kRowCreateCubeTexture = 41,
+  kRowCreateImageSurface = 42,
+  kRowCopyRects = 54,
+  kRowAddRef = 66,
+  kRowResourceRelease = 67,
+  kRowSurfaceGetDesc = 68,
+  kRowSurfaceLockRect = 69,
+  kRowTextureGetLevelDesc = 70,
+  kRowTextureGetSurfaceLevel = 71,
+  kRowTextureLockRect = 72,
+  kRowCubeGetSurface = 73,
+  kRowCubeLockRect = 74,
+  kRowVolumeGetLevelDesc = 75,
+  kRowVolumeLockBox = 76,
+  kRowCreateIndexBuffer = 80,
+  kRowPaletteLock = 81,
+  kRowCreateVertexBuffer = 82,
+  kRowVertexBufferLock = 83,
+  kRowCreatePalette = 84,
+  kRowSwizzleRect = 91,
+  kRowSwizzleBox = 92,
+  kRowGetType = 103,
+};
+
+enum {
+  kFormatSwizzled565 = 5,
+  kFormatSwizzled8888 = 6,
+  kFormatLinear8888 = 18,
+  kInvalidCall = 0x8876086Cu,
+  kTag = 0x4B574431u,
+};
+
+typedef struct Locked {
+  uint32_t pitch, bits;
+} Locked;
+
+typedef struct Desc {
+  uint32_t format, type, usage, size, multisample, width, height;
+} Desc;
+
+static uint32_t Count16(uint32_t resource) { return WordAt(resource) & 0xFFFF; }
+
+static uint32_t MakeTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format) {
+  uint32_t texture = 0;
+  Expect(kRowCreateTexture,
+         "returns 0",
+         D3D(kRowCreateTexture, width, height, levels, 0, format, 0, ADDRESS(&texture)),
+         0);
+  return texture;
+}
+
+static uint32_t MakeSurface(uint32_t width, uint32_t height, uint32_t format) {
+  uint32_t surface = 0;
+  Expect(kRowCreateImageSurface, "returns 0", D3D(kRowCreateImageSurface, width, height, format, ADDRESS(&surface)), 0);
+  return surface;
+}
+
+static Locked LockLevel(uint32_t texture, uint32_t level) {
+  Locked locked = {0xEEEEEEEE, 0};
+  D3D(kRowTextureLockRect, texture, level, ADDRESS(&locked), 0, 0);
+  return locked;
+}
+
+static Locked LockSurface(uint32_t surface) {
+  Locked locked = {0xEEEEEEEE, 0};
+  D3D(kRowSurfaceLockRect, surface, ADDRESS(&locked), 0, 0);
+  return locked;
+}
+
+static void CheckTextureLayouts(void) {
+  /* 100 pixels of 32 bits are 400 bytes, a linear format's rows lie on 64 bytes. */
+  uint32_t linear = MakeTexture(100, 4, 1, kFormatLinear8888);
+  Expect(kRowTextureLockRect, "100 wide, linear 32-bit: pitch", LockLevel(linear, 0).pitch, 448);
+  Expect(kRowTextureLockRect, "the data word is the lock's", LockLevel(linear, 0).bits, WordAt(linear + 4));
+  Expect(kRowCreateTexture, "a texture with one reference", WordAt(linear), 0x1040001);
+  Expect(kRowCreateTexture, "linear: the size word", WordAt(linear + 16), 0x06003063);
+  Expect(kRowCreateTexture, "linear: the format word", WordAt(linear + 12), 0x11220);
+  Expect(kRowGetType, "a texture", D3D(kRowGetType, linear), 3);
+
+  uint32_t tiny = MakeTexture(1, 1, 1, kFormatSwizzled565);
+  Expect(kRowTextureLockRect, "1 x 1, swizzled 16-bit: pitch", LockLevel(tiny, 0).pitch, 4);
+
+  /* 20 x 12 of 32 bits: 960, 240, 60, 8 and 4 bytes, each level from a multiple of 128. */
+  static const uint32_t kOffsets[5] = {0, 1024, 1280, 1408, 1536};
+  static const uint32_t kPitches[5] = {80, 40, 20, 8, 4};
+  uint32_t chain = MakeTexture(20, 12, 0, kFormatSwizzled8888);
+  uint32_t base = LockLevel(chain, 0).bits, wrong = 0;
+  for (uint32_t level = 0; level < 5; level++) {
+    Locked locked = LockLevel(chain, level);
+    wrong += locked.bits - base != kOffsets[level] || (locked.bits - base) % 128 != 0;
+    wrong += locked.pitch != kPitches[level];
+  }
+  Expect(kRowTextureLockRect, "20 x 12: levels on 128 bytes", wrong, 0);
+  Locked none = {0, 0};
+  Expect(kRowTextureLockRect,
+         "20 x 12: no sixth level",
+         D3D(kRowTextureLockRect, chain, 5, ADDRESS(&none), 0, 0),
+         kInvalidCall);
+
+  /* 0 levels: the whole chain of max(256, 64), down to 1 x 1. */
+  uint32_t full = MakeTexture(256, 64, 0, kFormatSwizzled8888);
+  Expect(kRowCreateTexture, "256 x 64, 0 levels: 9 in the format word", WordAt(full + 12) >> 16 & 0xF, 9);
+  Desc desc;
+  Fill(&desc, 0xEE, sizeof(desc));
+  Expect(kRowTextureGetLevelDesc, "level 8 returns 0", D3D(kRowTextureGetLevelDesc, full, 8, ADDRESS(&desc)), 0);
+  Expect(kRowTextureGetLevelDesc, "level 8 width", desc.width, 1);
+  Expect(kRowTextureGetLevelDesc, "level 8 height", desc.height, 1);
+  Expect(kRowTextureGetLevelDesc, "level 8 size", desc.size, 4);
+  Expect(kRowTextureGetLevelDesc, "level 8 of a texture", desc.type, 3);
+  Expect(kRowTextureGetLevelDesc, "no level 9", D3D(kRowTextureGetLevelDesc, full, 9, ADDRESS(&desc)), kInvalidCall);
+  D3D(kRowTextureGetLevelDesc, full, 2, ADDRESS(&desc));
+  Expect(kRowTextureGetLevelDesc, "level 2: 64 wide", desc.width, 64);
+  Expect(kRowTextureGetLevelDesc, "level 2: 16 high", desc.height, 16);
+
+  Expect(kRowResourceRelease, "the linear texture goes", D3D(kRowResourceRelease, linear), 0);
+  Expect(kRowResourceRelease, "the 1 x 1 texture goes", D3D(kRowResourceRelease, tiny), 0);
+  Expect(kRowResourceRelease, "the 20 x 12 texture goes", D3D(kRowResourceRelease, chain), 0);
+  Expect(kRowResourceRelease, "the 256 x 64 texture goes", D3D(kRowResourceRelease, full), 0);
+}
+
+static void CheckOtherResources(void) {
+  uint32_t cube = 0, volume = 0, face = 0, missing = 0;
+  Expect(kRowCreateCubeTexture,
+         "returns 0",
+         D3D(kRowCreateCubeTexture, 16, 1, 0, kFormatSwizzled8888, 0, ADDRESS(&cube)),
+         0);
+  Expect(kRowCreateCubeTexture, "six faces in the format word", WordAt(cube + 12) & 4, 4);
+  Expect(kRowGetType, "a cube texture", D3D(kRowGetType, cube), 5);
+  Locked first = {0, 0}, third = {0, 0};
+  D3D(kRowCubeLockRect, cube, 0, 0, ADDRESS(&first), 0, 0);
+  Expect(kRowCubeLockRect, "returns 0", D3D(kRowCubeLockRect, cube, 3, 0, ADDRESS(&third), 0, 0), 0);
+  Expect(kRowCubeLockRect, "face 3 lies three faces of 1024 bytes on", third.bits - first.bits, 3 * 1024);
+  Expect(kRowCubeLockRect, "its pitch", third.pitch, 64);
+  Expect(kRowCubeGetSurface, "returns 0", D3D(kRowCubeGetSurface, cube, 3, 0, ADDRESS(&face)), 0);
+  Expect(kRowCubeGetSurface, "the view lies over face 3", WordAt(face + 4), third.bits);
+  Expect(kRowCubeGetSurface, "the cube holds a reference more", Count16(cube), 2);
+  Expect(kRowGetType, "a surface", D3D(kRowGetType, face), 1);
+  Expect(kRowCubeGetSurface, "no face 6", D3D(kRowCubeGetSurface, cube, 6, 0, ADDRESS(&missing)), kInvalidCall);
+  D3D(kRowResourceRelease, face);
+  Expect(kRowResourceRelease, "the view's release gives the cube's reference back", Count16(cube), 1);
+  D3D(kRowResourceRelease, cube);
+
+  Expect(kRowCreateVolumeTexture,
+         "returns 0",
+         D3D(kRowCreateVolumeTexture, 8, 8, 4, 1, 0, kFormatSwizzled8888, 0, ADDRESS(&volume)),
+         0);
+  Expect(kRowCreateVolumeTexture, "depth in the format word", WordAt(volume + 12) & 0x10, 0x10);
+  Expect(kRowGetType, "a volume texture", D3D(kRowGetType, volume), 4);
+  uint32_t box[3] = {0, 0, 0};
+  Expect(kRowVolumeLockBox, "returns 0", D3D(kRowVolumeLockBox, volume, 0, ADDRESS(box), 0, 0), 0);
+  Expect(kRowVolumeLockBox, "row pitch", box[0], 32);
+  Expect(kRowVolumeLockBox, "slice pitch", box[1], 256);
+  Expect(kRowVolumeLockBox, "the data word is the lock's", box[2], WordAt(volume + 4));
+  uint32_t volumeDesc[7];
+  Expect(kRowVolumeGetLevelDesc, "returns 0", D3D(kRowVolumeGetLevelDesc, volume, 0, ADDRESS(volumeDesc)), 0);
+  Expect(kRowVolumeGetLevelDesc, "a volume", volumeDesc[1], 2);
+  Expect(kRowVolumeGetLevelDesc, "its size", volumeDesc[3], 4 * 256);
+  Expect(kRowVolumeGetLevelDesc, "its depth", volumeDesc[6], 4);
+  D3D(kRowResourceRelease, volume);
+
+  uint32_t vertices = 0, indices = 0, palette = 0, data = 0;
+  Expect(kRowCreateVertexBuffer, "returns 0", D3D(kRowCreateVertexBuffer, 96, 0, 0x42, 0, ADDRESS(&vertices)), 0);
+  Expect(kRowCreateVertexBuffer, "a vertex buffer", WordAt(vertices), 0x1000001);
+  Expect(kRowGetType, "a vertex buffer", D3D(kRowGetType, vertices), 6);
+  Expect(kRowVertexBufferLock, "returns 0", D3D(kRowVertexBufferLock, vertices, 24, 48, ADDRESS(&data), 0), 0);
+  Expect(kRowVertexBufferLock, "the data from the offset", data, WordAt(vertices + 4) + 24);
+  Expect(kRowCreateIndexBuffer, "returns 0", D3D(kRowCreateIndexBuffer, 12, 0, 101, 0, ADDRESS(&indices)), 0);
+  Expect(kRowCreateIndexBuffer, "an index buffer", WordAt(indices), 0x1010001);
+  Expect(kRowGetType, "an index buffer", D3D(kRowGetType, indices), 7);
+  Expect(kRowCreatePalette, "returns 0", D3D(kRowCreatePalette, 2, ADDRESS(&palette)), 0);
+  Expect(kRowCreatePalette, "a palette of size code 2", WordAt(palette), 0x81030001);
+  Expect(kRowGetType, "a palette", D3D(kRowGetType, palette), 11);
+  Expect(kRowPaletteLock, "returns 0", D3D(kRowPaletteLock, palette, ADDRESS(&data), 0), 0);
+  Expect(kRowPaletteLock, "the colours", data, WordAt(palette + 4));
+  SetWord(data + 252, 0x12345678); /* the last of 64 colours */
+  Expect(kRowPaletteLock, "its last colour holds", WordAt(data + 252), 0x12345678);
+
+  /* A buffer held by the device when it goes: the device lets go of it (the host's draws read it). */
+  D3D(kRowSetStreamSource, 3, vertices, 24);
+  D3D(kRowSetIndices, indices, 0);
+  D3D(kRowSetPalette, 2, palette);
+  Expect(kRowAddRef, "a reference more", D3D(kRowAddRef, vertices), 2);
+  Expect(kRowResourceRelease, "not the last reference", D3D(kRowResourceRelease, vertices), 1);
+  Expect(kRowResourceRelease, "the vertex buffer goes", D3D(kRowResourceRelease, vertices), 0);
+  Expect(kRowResourceRelease, "the index buffer goes", D3D(kRowResourceRelease, indices), 0);
+  Expect(kRowResourceRelease, "the palette goes", D3D(kRowResourceRelease, palette), 0);
+  D3D(kRowSetIndices, 0, 0);
+
+  /* Slot 2's texture released: a texture made afterwards and bound elsewhere is unaffected. */
+  uint32_t bound = MakeTexture(8, 8, 1, kFormatSwizzled8888);
+  D3D(kRowSetTexture, 2, bound);
+  Expect(kRowResourceRelease, "slot 2's texture goes", D3D(kRowResourceRelease, bound), 0);
+  D3D(kRowSetTexture, 2, 0);
+
+  /* The swizzles copy plainly: the host keeps textures linear. */
+  static const uint32_t kSource[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+  uint32_t target[4][4];
+  Fill(target, 0, sizeof(target));
+  int32_t rectangle[4] = {1, 1, 3, 3};
+  int32_t point[2] = {2, 1};
+  D3D(kRowSwizzleRect, ADDRESS(kSource), 16, ADDRESS(rectangle), ADDRESS(target), 4, 4, ADDRESS(point), 4);
+  Expect(kRowSwizzleRect, "the rectangle's corner at the point", target[1][2], 6);
+  Expect(kRowSwizzleRect, "its far corner", target[2][3], 11);
+  Expect(kRowSwizzleRect, "nothing before the point", target[1][1] | target[0][2], 0);
+  uint32_t slices[2][2][2];
+  static const uint32_t kVolume[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  Fill(slices, 0, sizeof(slices));
+  D3D(kRowSwizzleBox, ADDRESS(kVolume), 0, 0, 0, ADDRESS(slices), 2, 2, 2, 0, 4);
+  Expect(kRowSwizzleBox, "the second slice's last word", slices[1][1][1], 8);
+}
+
+static void CheckDeviceSurfacesAndViews(void) {
+  /* The back buffer outlives a count of 0: only its count falls. */
+  uint32_t backBuffer = 0;
+  D3D(kRowGetBackBuffer, 0, 0, ADDRESS(&backBuffer));
+  uint32_t count = Count16(backBuffer), wrong = 0;
+  Expect(kRowGetBackBuffer, "at least the device's reference and ours", count >= 2, 1);
+  for (uint32_t left = count; left > 0; left--) wrong += D3D(kRowResourceRelease, backBuffer) != left - 1;
+  Expect(kRowResourceRelease, "the back buffer's count falls to 0", wrong, 0);
+  Expect(kRowResourceRelease, "once more: still 0", D3D(kRowResourceRelease, backBuffer), 0);
+  Expect(kRowResourceRelease, "the back buffer keeps its tag", WordAt(backBuffer + 24), kTag);
+  Locked locked = LockSurface(backBuffer);
+  Expect(kRowSurfaceLockRect, "the back buffer's pitch", locked.pitch, 2560);
+  Expect(kRowSurfaceLockRect, "its pixels stay", locked.bits, WordAt(backBuffer + 4));
+  SetWord(locked.bits + 2560 * 479 + 4 * 639, 0x00ABCDEF);
+  Expect(kRowSurfaceLockRect, "its last pixel holds", WordAt(locked.bits + 2560 * 479 + 4 * 639), 0x00ABCDEF);
+  for (uint32_t i = 0; i < count; i++) D3D(kRowGetBackBuffer, 0, 0, ADDRESS(&backBuffer));
+  Expect(kRowGetBackBuffer, "its references back", Count16(backBuffer), count);
+  Desc desc;
+  Expect(kRowSurfaceGetDesc, "returns 0", D3D(kRowSurfaceGetDesc, backBuffer, ADDRESS(&desc)), 0);
+  Expect(kRowSurfaceGetDesc, "the back buffer's format", desc.format, 30);
+  Expect(kRowSurfaceGetDesc, "a surface", desc.type, 1);
+  Expect(kRowSurfaceGetDesc, "its size", desc.size, 2560 * 480);
+  Expect(kRowSurfaceGetDesc, "its width", desc.width, 640);
+  Expect(kRowSurfaceGetDesc, "its height", desc.height, 480);
+
+  /* A view of a surface holds it: the view's release leaves the surface whole. */
+  uint32_t surface = MakeSurface(64, 32, kFormatLinear8888), view = 0;
+  Locked before = LockSurface(surface);
+  for (uint32_t i = 0; i < 32; i++) SetWord(before.bits + before.pitch * i, 0xC0DE0000u + i);
+  Expect(kRowTextureGetSurfaceLevel,
+         "of a surface returns 0",
+         D3D(kRowTextureGetSurfaceLevel, surface, 0, ADDRESS(&view)),
+         0);
+  Expect(kRowTextureGetSurfaceLevel, "the surface holds a reference more", Count16(surface), 2);
+  Expect(kRowTextureGetSurfaceLevel, "the view's data is the surface's", WordAt(view + 4), before.bits);
+  Expect(kRowResourceRelease, "the view goes", D3D(kRowResourceRelease, view), 0);
+  Expect(kRowResourceRelease, "the surface's reference comes back", Count16(surface), 1);
+  Expect(kRowResourceRelease, "the surface keeps its tag", WordAt(surface + 24), kTag);
+  Locked after = LockSurface(surface);
+  wrong = after.bits != before.bits;
+  for (uint32_t i = 0; i < 32; i++) wrong += WordAt(after.bits + after.pitch * i) != 0xC0DE0000u + i;
+  Expect(kRowSurfaceLockRect, "the surface's pixels after the view's release", wrong, 0);
+  Expect(kRowResourceRelease, "the surface goes", D3D(kRowResourceRelease, surface), 0);
+}
+
+/* A source pixel of the copies: every channel, alpha too, varies with x and y. */
+static uint32_t SourcePixel(uint32_t x, uint32_t y) {
+  return ((x * 7 + y) & 0xFF) << 24 | ((x + 3 * y) & 0xFF) << 16 | ((x ^ y) & 0xFF) << 8 | ((5 * x + 11 * y) & 0xFF);
+}
+
+/* The average of the source's pixels (x, y) to (x + w - 1, y + h - 1), channel by channel. */
+static uint32_t AveragePixel(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  uint32_t result = 0;
+  for (uint32_t shift = 0; shift < 32; shift += 8) {
+    uint32_t sum = 0;
+    for (uint32_t j = 0; j < h; j++) {
+      for (uint32_t i = 0; i < w; i++) sum += SourcePixel(x + i, y + j) >> shift & 0xFF;
+    }
+    result |= sum / (w * h) << shift;
+  }
+  return result;
+}
+
+static void CheckCopies(void) {
+  uint32_t source = MakeSurface(640, 480, kFormatLinear8888);
+  Locked from = LockSurface(source);
+  for (uint32_t y = 0; y < 480; y++) {
+    for (uint32_t x = 0; x < 640; x++) SetWord(from.bits + from.pitch * y + 4 * x, SourcePixel(x, y));
+  }
+
+  /* Into half the size: each pixel the average of its 2 x 2 box. */
+  uint32_t half = MakeSurface(320, 240, kFormatLinear8888);
+  Expect(kRowCopyRects, "640 x 480 into 320 x 240 returns 0", D3D(kRowCopyRects, source, 0, 0, half, 0), 0);
+  Locked to = LockSurface(half);
+  uint32_t wrong = 0, firstWrong = 0xFFFFFFFF;
+  for (uint32_t y = 0; y < 240; y++) {
+    for (uint32_t x = 0; x < 320; x++) {
+      uint32_t got = WordAt(to.bits + to.pitch * y + 4 * x);
+      if (got != AveragePixel(2 * x, 2 * y, 2, 2)) {
+        if (wrong++ == 0) firstWrong = got;
+      }
+    }
+  }
+  Report(kRowCopyRects, "320 x 240: 2 x 2 averages", wrong == 0, wrong, 0);
+  Expect(kRowCopyRects, "320 x 240: the first wrong pixel", firstWrong, 0xFFFFFFFF);
+
+  /* 640 is no multiple of 300: no scaling across, halved down, clipped at the destination's width. */
+  uint32_t narrow = MakeSurface(300, 240, kFormatLinear8888);
+  to = LockSurface(narrow);
+  Expect(kRowSurfaceLockRect, "300 wide: pitch", to.pitch, 1216);
+  for (uint32_t y = 0; y < 240; y++) {
+    for (uint32_t x = 300; x < 304; x++) SetWord(to.bits + to.pitch * y + 4 * x, 0xFEEDFACE);
+  }
+  Expect(kRowCopyRects, "into 300 x 240 returns 0", D3D(kRowCopyRects, source, 0, 0, narrow, 0), 0);
+  wrong = 0;
+  for (uint32_t y = 0; y < 240; y++) {
+    for (uint32_t x = 0; x < 300; x++) wrong += WordAt(to.bits + to.pitch * y + 4 * x) != AveragePixel(x, 2 * y, 1, 2);
+    for (uint32_t x = 300; x < 304; x++) wrong += WordAt(to.bits + to.pitch * y + 4 * x) != 0xFEEDFACE;
+  }
+  Report(kRowCopyRects, "300 x 240: unscaled across, clipped", wrong == 0, wrong, 0);
+
+  /* A swizzled source is no copy the host makes: the destination stays, the warning only five times. */
+  uint32_t swizzled = MakeTexture(16, 16, 1, kFormatSwizzled8888), level = 0;
+  D3D(kRowTextureGetSurfaceLevel, swizzled, 0, ADDRESS(&level));
+  SetWord(to.bits, 0x0BADC0DE);
+  for (uint32_t i = 0; i < 7; i++) {
+    int32_t rectangle[4] = {0, 0, 16, 16};
+    wrong += D3D(kRowCopyRects, level, ADDRESS(rectangle), 1, narrow, 0) != 0;
+  }
+  Expect(kRowCopyRects, "from a swizzled format: 0 each time", wrong, 0);
+  Expect(kRowCopyRects, "from a swizzled format: nothing copied", WordAt(to.bits), 0x0BADC0DE);
+
+  D3D(kRowResourceRelease, level);
+  D3D(kRowResourceRelease, swizzled);
+  D3D(kRowResourceRelease, narrow);
+  D3D(kRowResourceRelease, half);
+  D3D(kRowResourceRelease, source);
+}
+
 static void CheckShaders(void) {
   static const uint32_t kDeclaration[] = {0x20000000, 0x40320000, 0x40400003, 0xFFFFFFFF};
   uint32_t handle = 0, wrong = 0;
@@ -469,11 +798,15 @@ void RunDirect3DScenario(uint32_t scenario) {
   CheckCaps();
   CheckRoundTrips();
   CheckSlots();
+  CheckTextureLayouts();
+  CheckOtherResources();
+  CheckDeviceSurfacesAndViews();
+  CheckCopies();
   CheckShaders();
   CheckDrawsAndStubs();
   MakeFramesForTheCallReport();
   for (uint32_t row = 0; row < kRowCount; row++) {
-    if (!IsResourceRow(row)) Expect(row, "called", gCalled[row], 1);
+    Expect(row, "called", gCalled[row], 1);
   }
   Call("d3d: DbgPrint keeps the convention",
        KernelThunkTable[kImportDbgPrint],

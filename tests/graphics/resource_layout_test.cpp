@@ -7,6 +7,7 @@
 
 #include "graphics/d3d9/gpu_device.h"
 #include "graphics/device_state.h"
+#include "graphics/direct3d/direct3d_entry_points.h"
 #include "graphics/direct3d/resource_entry_points.h"
 #include "graphics/frame_recording.h"
 #include "graphics/host_address.h"
@@ -288,7 +289,7 @@ TEST_F(ResourceTest, CountsRiseAndFallAndTheLastReleaseFreesEverything) {
 }
 
 TEST_F(ResourceTest, ReleaseEmptiesTheDeviceSlotsThatHeldIt) {
-  HostResource *backBuffer, *depth, *texture, *other, *palette, *target, *zbuffer;
+  HostResource *backBuffer, *depth, *texture, *other, *palette, *target, *zbuffer, *vertices, *otherVertices, *indices;
   CreateImageSurface(640, 480, 30, &backBuffer);
   CreateImageSurface(640, 480, 46, &depth);
   gDevice.backBuffer = backBuffer;
@@ -304,6 +305,13 @@ TEST_F(ResourceTest, ReleaseEmptiesTheDeviceSlotsThatHeldIt) {
   gDevice.paletteSlots[1] = palette;
   gDevice.renderTargetSlot = target;
   gDevice.depthSurfaceSlot = zbuffer;
+  CreateVertexBuffer(256, 0, 0, 0, &vertices);
+  CreateVertexBuffer(256, 0, 0, 0, &otherVertices);
+  CreateIndexBuffer(64, 0, 0, 0, &indices);
+  gDevice.streams[0] = {vertices, 24};
+  gDevice.streams[15] = {vertices, 32};
+  gDevice.streams[7] = {otherVertices, 16};
+  gDevice.indexBuffer = indices;
 
   D3DResource_AddRef(texture);
   D3DResource_Release(texture);
@@ -318,6 +326,16 @@ TEST_F(ResourceTest, ReleaseEmptiesTheDeviceSlotsThatHeldIt) {
   EXPECT_EQ(gDevice.renderTargetSlot, backBuffer) << "the back buffer again";
   D3DResource_Release(zbuffer);
   EXPECT_EQ(gDevice.depthSurfaceSlot, nullptr);
+  // A draw after the release must not read a freed buffer through a stream or the index slot.
+  D3DResource_Release(vertices);
+  EXPECT_EQ(gDevice.streams[0].buffer, nullptr);
+  EXPECT_EQ(gDevice.streams[15].buffer, nullptr);
+  EXPECT_EQ(gDevice.streams[7].buffer, otherVertices);
+  EXPECT_EQ(gDevice.streams[7].stride, 16u);
+  D3DResource_Release(indices);
+  EXPECT_EQ(gDevice.indexBuffer, nullptr);
+  D3DResource_Release(otherVertices);
+  EXPECT_EQ(gDevice.streams[7].buffer, nullptr);
 
   // The device's own surfaces outlive a count of 0: only the count falls.
   EXPECT_TRUE(IsDeviceSurface(backBuffer));
@@ -517,11 +535,15 @@ TEST_F(ResourceTest, LocksPointIntoTheStorageAndRaiseTheVersion) {
   uint32_t data = 0;
   ASSERT_EQ(D3DVertexBuffer_Lock(buffer, 48, 16, &data, 0), 0u);
   EXPECT_EQ(data, buffer->storage + 48);
-  uint32_t generation = gPaletteGeneration.load();
+  // One palette generation, which setting a palette raises too.
+  uint32_t generation = gDevice.paletteGeneration;
   ASSERT_EQ(D3DPalette_Lock(palette, &data, 0), 0u);
   EXPECT_EQ(data, palette->storage);
   EXPECT_EQ(palette->storageSize, 512u);
-  EXPECT_EQ(gPaletteGeneration.load(), generation + 1);
+  EXPECT_EQ(gDevice.paletteGeneration, generation + 1);
+  SetPalette(0, palette);
+  EXPECT_EQ(gDevice.paletteGeneration, generation + 2);
+  gDevice.paletteSlots[0] = nullptr;
 
   D3DResource_Release(view);
   D3DResource_Release(texture);

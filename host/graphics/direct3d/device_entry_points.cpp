@@ -15,7 +15,6 @@
 enum : uint32_t {
   kBackBufferFormat = 30,
   kDepthSurfaceFormat = 46,
-  kSurfaceTypeBits = 0x50000,
   kColourWriteMaskMethod = 0x358,
   kStageColourOperation = 12,
   kStageAlphaOperation = 16,
@@ -54,7 +53,7 @@ static_assert(sizeof(PresentationParameters) == 52);
 static_assert(offsetof(PresentationParameters, flags) == 40);
 
 static HostResource* MakeDeviceSurface(uint32_t width, uint32_t height, uint32_t format) {
-  HostResource* surface = AllocResource(kResourceSurface, kSurfaceTypeBits);
+  HostResource* surface = AllocResource(kResourceSurface, kTypeBitsSurface);
   if (surface == nullptr) FatalError("out of memory for the device's surfaces");
   LayoutTexture(surface, width, height, 1, 1, format, 1);
   return surface;

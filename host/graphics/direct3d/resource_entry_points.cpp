@@ -9,7 +9,6 @@
 #include "runtime/log.h"
 #include "runtime/platform.h"
 
-std::atomic<uint32_t> gPaletteGeneration;
 ResourceWarnings gResourceWarnings;
 
 bool IsDeviceSurface(const HostResource* resource) {
@@ -108,6 +107,10 @@ static void ForgetDeviceSlots(HostResource* resource) {
   for (HostResource*& slot : gDevice.paletteSlots) {
     if (slot == resource) slot = nullptr;
   }
+  for (DeviceStream& stream : gDevice.streams) {
+    if (stream.buffer == resource) stream.buffer = nullptr;
+  }
+  if (gDevice.indexBuffer == resource) gDevice.indexBuffer = nullptr;
   if (gDevice.renderTargetSlot == resource) gDevice.renderTargetSlot = gDevice.backBuffer;
   if (gDevice.depthSurfaceSlot == resource) gDevice.depthSurfaceSlot = nullptr;
 }
@@ -276,6 +279,6 @@ uint32_t KW_STDCALL D3DVertexBuffer_Lock(HostResource* buffer, uint32_t offset, 
 
 uint32_t KW_STDCALL D3DPalette_Lock(HostResource* palette, uint32_t* out, uint32_t flags) {
   *out = palette->storage;
-  gPaletteGeneration.fetch_add(1, std::memory_order_relaxed);
+  gDevice.paletteGeneration++;
   return 0;
 }

@@ -50,9 +50,6 @@ static_assert(sizeof(GuestPoint) == 8);
 // Direct3D's answer to a call it cannot make sense of (a level or face the resource does not have).
 enum : uint32_t { kD3DErrInvalidCall = 0x8876086C };
 
-// Rises whenever a palette is set or locked: palette textures are decoded again when it moves.
-extern std::atomic<uint32_t> gPaletteGeneration;
-
 // The back buffer and depth surface that the device made: never freed by a release.
 bool IsDeviceSurface(const HostResource* resource);
 

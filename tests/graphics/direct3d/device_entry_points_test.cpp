@@ -55,22 +55,29 @@ struct Presentation {
 }  // namespace
 
 TEST_F(DeviceEntryPoints, CreateDeviceMakesTheSurfacesAndTheDefaults) {
+  // The surfaces' words worked by hand: linear 32-bit formats, so one level, the pitch on 64 bytes
+  // and the size word from the size and the pitch.
   struct Case {
     bool given;
     uint32_t width, height;
     const char* line;
+    uint32_t pitch, sizeWord;
   };
   const Case cases[] = {
       {false,
        640,
        480,
        "INFO d3d: CreateDevice(0x0, backbuffer format 0, 0 buffers, multisample 0, flags 0, refresh 0, interval 0) - "
-       "software renderer"},
+       "software renderer",
+       2560,
+       0x271DF27F},
       {true,
        1280,
        720,
        "INFO d3d: CreateDevice(1280x720, backbuffer format 1e, 2 buffers, multisample 11, flags 40, refresh 60, "
-       "interval 80000000) - software renderer"},
+       "interval 80000000) - software renderer",
+       5120,
+       0x4F2CF4FF},
   };
   for (const Case& c : cases) {
     Presentation given = {c.width, c.height, 0x1E, 2, 0x11, 1, 0, 0, 1, 0x2A, 0x40, 60, 0x80000000};
@@ -95,9 +102,21 @@ TEST_F(DeviceEntryPoints, CreateDeviceMakesTheSurfacesAndTheDefaults) {
       EXPECT_EQ(surface->width, c.width);
       EXPECT_EQ(surface->height, c.height);
       EXPECT_NE(surface->storage, 0u);
+      EXPECT_EQ(surface->dataAddress, surface->storage);
+      EXPECT_EQ(surface->levels, 1u);
+      EXPECT_EQ(surface->depth, 1u);
+      EXPECT_EQ(surface->faces, 1u);
+      EXPECT_EQ(surface->pitches[0], c.pitch);
+      EXPECT_EQ(surface->rows[0], c.height);
+      EXPECT_EQ(surface->storageSize, c.pitch * c.height);
+      EXPECT_EQ(surface->sizeWord, c.sizeWord);
+      EXPECT_EQ(surface->parent, 0u);
+      for (uint32_t i = 0; i < gTextureList.count; i++) EXPECT_NE(gTextureList.entries[i], surface);
     }
     EXPECT_EQ(back->format, 30u);
     EXPECT_EQ(depth->format, 46u);
+    EXPECT_EQ(back->formatWord, 0x11E20u);
+    EXPECT_EQ(depth->formatWord, 0x12E20u);
     EXPECT_EQ(gDevice.renderTargetSlot, back);
     EXPECT_EQ(gDevice.depthSurfaceSlot, depth);
 

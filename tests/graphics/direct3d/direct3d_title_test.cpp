@@ -1,5 +1,4 @@
-// The test title's Direct3D self-test run in the host: every row but the resources' called at the
-// game's address through the checked call, each finding read from the log; the jumps the host wrote,
+// The test title's Direct3D self-test run in the host: every row called at the game's address through the checked call, each finding read from the log; the jumps the host wrote,
 // read from its memory; and with --debug-frame the counting thunks and their report.
 #include <gtest/gtest.h>
 
@@ -23,9 +22,6 @@ struct Row {
 #define KW_TEST_ROW(row, address, pops, name) {row, address, pops, #name},
 const Row kRows[] = {KW_D3D_ROWS(KW_TEST_ROW)};
 #undef KW_TEST_ROW
-
-const std::set<unsigned> kResourceRows = {39, 40, 41, 42, 54, 66, 67, 68, 69, 70, 71, 72,
-                                          73, 74, 75, 76, 80, 81, 82, 83, 84, 91, 92, 103};
 
 constexpr unsigned kCodeStart = 0x158F00, kCodeEnd = 0x1B0000;
 
@@ -88,7 +84,7 @@ std::vector<unsigned> JumpTargets(const TitleRun& run) {
   return targets;
 }
 
-// What both runs share: every finding holds and every row but the resources' was called.
+// What both runs share: every finding holds and every row was called.
 void ExpectEveryFindingHolds(const TitleRun& run) {
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED);
@@ -102,7 +98,7 @@ void ExpectEveryFindingHolds(const TitleRun& run) {
   }
   EXPECT_GE(findings.size(), 180u) << run.log;
   for (const Row& row : kRows) {
-    EXPECT_EQ(called.count(row.row), kResourceRows.count(row.row) ? 0u : 1u) << row.row << " " << row.name;
+    EXPECT_EQ(called.count(row.row), 1u) << row.row << " " << row.name;
   }
   std::vector<std::string> lines = LogLines(run.log);
   EXPECT_EQ(Count(lines, R"(INFO \[game\] d3d: \d+ checks, 0 failed)"), 1u) << run.log;
@@ -129,6 +125,9 @@ void ExpectEveryFindingHolds(const TitleRun& run) {
   EXPECT_EQ(Count(lines, R"(WARN d3d: pixel shader 100 set \(not supported yet\))"), 1u);
   EXPECT_EQ(Count(lines, R"(INFO d3d: Clear\(flags f1, color ff000000\))"), 1u);
   EXPECT_EQ(Count(lines, R"(INFO d3d: (Release\(device\)|Reset|CreatePixelShader))"), 4u);
+  // Seven copies from a swizzled 32-bit format into a linear one: the warning for the first five.
+  EXPECT_EQ(Count(lines, R"(WARN CopyRects: format 06 -> 12 not supported)"), 5u) << run.log;
+  EXPECT_EQ(Count(lines, R"(\w+ CopyRects: .*)"), 5u) << "at no other level either";
 }
 
 }  // namespace
