@@ -51,10 +51,7 @@ extern ControllerSystem gControllerSystem;
 struct ControllerLinks {
   int32_t (*menuItemAtPoint)();  // the prompt-bar item under the pointer, -1 none
   void (*setTrafficWeight)(uint32_t weight);
-  // The host pages' words that the rules read.
   uint32_t textScreen;  // the frame end saw one of the game's text screens
-  uint32_t profilesMode;
-  uint32_t saveNameKeyboardOpen;
 };
 extern ControllerLinks gControllerLinks;
 

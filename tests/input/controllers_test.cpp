@@ -5,6 +5,7 @@
 #include "input/dualsense_slots.h"
 #include "input/keyboard_mouse.h"
 #include "input_fakes.h"
+#include "menus/pages/host_page_state.h"
 #include "runtime/settings.h"
 #include "runtime/window_input.h"
 #include "test_platform.h"
@@ -359,7 +360,7 @@ TEST_F(ControllersTest, TextEntryAndNamesChangeTheKeys) {
   EXPECT_EQ(state.analog[kAnalogY], 0) << "typing: no Backspace";
   EXPECT_EQ(state.analog[kAnalogX], 255);
   SetTextEntry(0);
-  gControllerLinks.profilesMode = 2;  // a name is typed: Delete stands for Tab
+  gHostPageState.profilesMode.store(2);  // a name is typed: Delete stands for Tab
   state = {};
   keys = {};
   SetKeyDown(&keys, kKeyTab);
@@ -368,6 +369,40 @@ TEST_F(ControllersTest, TextEntryAndNamesChangeTheKeys) {
   SetKeyDown(&keys, kKeyDelete);
   ApplyKeyboardMouse(&state, keys, 2, gFakeNow);
   EXPECT_EQ(state.analog[kAnalogX], 255);
+}
+
+// The Profiles sign's mode and the save-name keyboard come from the host pages' own words: a name
+// typed there makes Delete stand for Tab, and a click on the sign presses A.
+TEST_F(ControllersTest, TheHostPagesWordsChangeTheKeysAndTheClick) {
+  struct Case {
+    uint32_t profilesMode;
+    uint32_t keyboardOpen;
+    bool typed;
+  };
+  const Case cases[] = {
+      {0, 0, false}, {1, 0, true}, {2, 0, true}, {3, 0, false}, {4, 0, true}, {5, 0, false}, {0, 1, true}};
+  for (const Case& c : cases) {
+    ResetInputFakes();
+    gHostPageState.profilesMode.store(c.profilesMode);
+    gHostPageState.saveNameKeyboardOpen.store(c.keyboardOpen);
+    for (uint32_t key : {(uint32_t)kKeyTab, (uint32_t)kKeyDelete}) {
+      KeySnapshot keys = {};
+      SetKeyDown(&keys, key);
+      GamepadState s = {};
+      ApplyKeyboardMouse(&s, keys, 2, gFakeNow);
+      bool x = key == (c.typed ? (uint32_t)kKeyDelete : (uint32_t)kKeyTab);
+      EXPECT_EQ(s.analog[kAnalogX], x ? 255 : 0) << c.profilesMode << " " << c.keyboardOpen << " key " << key;
+    }
+    // A click on a front-end menu: Start, or A while the sign shows.
+    gFake.menuItem = -1;
+    gWindowInput.leftClick.store(1);
+    GamepadState s = {};
+    ApplyKeyboardMouse(&s, KeySnapshot{}, 2, gFakeNow);
+    EXPECT_EQ(s.analog[kAnalogA], c.profilesMode != 0 ? 255 : 0) << c.profilesMode;
+    EXPECT_EQ(s.buttons, c.profilesMode != 0 ? 0 : kButtonStart) << c.profilesMode;
+  }
+  gHostPageState.profilesMode.store(0);
+  gHostPageState.saveNameKeyboardOpen.store(0);
 }
 
 TEST_F(ControllersTest, EscLatchHoldsAcrossAStateChange) {
@@ -421,7 +456,7 @@ TEST_F(ControllersTest, ClicksPressForTwelveHundredths) {
   for (const Case& c : cases) {
     ResetInputFakes();
     gFake.menuItem = c.item;
-    gControllerLinks.profilesMode = c.profiles;
+    gHostPageState.profilesMode.store(c.profiles);
     gWindowInput.leftClick.store(1);
     uint64_t start = gFakeNow;
     for (uint64_t at : {start, start + kClickPressLength - 1, start + kClickPressLength}) {

@@ -5,6 +5,7 @@
 #include "graphics/guest_memory.h"
 #include "input/dualsense_slots.h"
 #include "input/pad_pipeline.h"
+#include "menus/pages/host_page_state.h"
 #include "runtime/host_options.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
@@ -64,6 +65,8 @@ void ResetInputFakes() {
   gHostOptions = {};
   gControllerSystem = {FakeLoad, FakeWindowInFront, FakeReadKeys};
   gControllerLinks = {};
+  gHostPageState.profilesMode.store(0);
+  gHostPageState.saveNameKeyboardOpen.store(0);
   gControllerLinks.menuItemAtPoint = FakeMenuItem;
   gControllerLinks.setTrafficWeight = FakeTrafficWeight;
   gMemoryUnitLinks = {};
