@@ -1,5 +1,5 @@
 // What the controllers ask of Windows (XInput, the keyboard, the foreground window) and of the Parts
-// that come later (the menus' mouse regions, the traffic weight, the host pages' words), as calls
+// that come later (the menus' mouse regions, the traffic weight, the text-screen flag), as calls
 // the start-up installs. Zero-initialised means none of them: no XInput, the window behind, no page
 // open. The native tests install fakes.
 #pragma once
@@ -51,10 +51,7 @@ extern ControllerSystem gControllerSystem;
 struct ControllerLinks {
   int32_t (*menuItemAtPoint)();  // the prompt-bar item under the pointer, -1 none
   void (*setTrafficWeight)(uint32_t weight);
-  // The host pages' words that the rules read.
   uint32_t textScreen;  // the frame end saw one of the game's text screens
-  uint32_t profilesMode;
-  uint32_t saveNameKeyboardOpen;
 };
 extern ControllerLinks gControllerLinks;
 

@@ -1,5 +1,6 @@
 #include "keyboard_mouse.h"
 
+#include "menus/pages/host_page_state.h"
 #include "runtime/string_routines.h"
 #include "runtime/window_input.h"
 
@@ -40,10 +41,12 @@ static bool Latched(uint32_t* latch, bool down, uint32_t s) {
 
 static bool FrontEndMenu(uint32_t s) { return s == kGameStateFrontEnd || s == kGameStateLogos || s == kGameStateMenus; }
 
+static uint32_t ProfilesMode() { return gHostPageState.profilesMode.load(std::memory_order_relaxed); }
+
 static bool NameTyped() {
-  const ControllerLinks& links = gControllerLinks;
-  return links.textScreen != 0 || links.profilesMode == 1 || links.profilesMode == 2 || links.profilesMode == 4 ||
-         links.saveNameKeyboardOpen != 0;
+  uint32_t mode = ProfilesMode();
+  return gControllerLinks.textScreen != 0 || mode == 1 || mode == 2 || mode == 4 ||
+         gHostPageState.saveNameKeyboardOpen.load(std::memory_order_relaxed) != 0;
 }
 
 static void ApplyClicks(GamepadState* state, uint32_t s, uint64_t now) {
@@ -57,7 +60,7 @@ static void ApplyClicks(GamepadState* state, uint32_t s, uint64_t now) {
   if (now < core.leftPressEnd) {
     if (core.clickItem >= 0) {
       state->analog[kAnalogA + core.clickItem] = 255;
-    } else if (gControllerLinks.profilesMode != 0 || (!FrontEndMenu(s) && s != kGameStateTitle)) {
+    } else if (ProfilesMode() != 0 || (!FrontEndMenu(s) && s != kGameStateTitle)) {
       state->analog[kAnalogA] = 255;
     } else {
       state->buttons |= kButtonStart;

@@ -5,6 +5,7 @@
 #include "input/dualsense_slots.h"
 #include "input/keyboard_mouse.h"
 #include "input_fakes.h"
+#include "menus/pages/host_page_state.h"
 #include "runtime/settings.h"
 #include "runtime/window_input.h"
 #include "test_platform.h"
@@ -359,7 +360,7 @@ TEST_F(ControllersTest, TextEntryAndNamesChangeTheKeys) {
   EXPECT_EQ(state.analog[kAnalogY], 0) << "typing: no Backspace";
   EXPECT_EQ(state.analog[kAnalogX], 255);
   SetTextEntry(0);
-  gControllerLinks.profilesMode = 2;  // a name is typed: Delete stands for Tab
+  gHostPageState.profilesMode.store(2);  // a name is typed: Delete stands for Tab
   state = {};
   keys = {};
   SetKeyDown(&keys, kKeyTab);
@@ -421,7 +422,7 @@ TEST_F(ControllersTest, ClicksPressForTwelveHundredths) {
   for (const Case& c : cases) {
     ResetInputFakes();
     gFake.menuItem = c.item;
-    gControllerLinks.profilesMode = c.profiles;
+    gHostPageState.profilesMode.store(c.profiles);
     gWindowInput.leftClick.store(1);
     uint64_t start = gFakeNow;
     for (uint64_t at : {start, start + kClickPressLength - 1, start + kClickPressLength}) {

@@ -5,6 +5,7 @@
 #include "graphics/guest_memory.h"
 #include "input/dualsense_slots.h"
 #include "input/pad_pipeline.h"
+#include "menus/pages/host_page_state.h"
 #include "runtime/host_options.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
@@ -67,6 +68,7 @@ void ResetInputFakes() {
   gControllerLinks.menuItemAtPoint = FakeMenuItem;
   gControllerLinks.setTrafficWeight = FakeTrafficWeight;
   gMemoryUnitLinks = {};
+  memset((void*)&gHostPageState, 0, sizeof(gHostPageState));
   gWindowInput.leftClick.store(0);
   gWindowInput.rightClick.store(0);
   gWindowInput.wheelSteps.store(0);

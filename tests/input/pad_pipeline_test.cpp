@@ -7,6 +7,7 @@
 #include "game/game_addresses.h"
 #include "input/pad_pipeline.h"
 #include "input_fakes.h"
+#include "menus/pages/host_page_state.h"
 #include "runtime/host_options.h"
 #include "runtime/settings.h"
 #include "runtime/window_input.h"
@@ -274,6 +275,46 @@ TEST_F(PadPipelineTest, CameraButtonAndStickLookOnPortZero) {
   SetXInputPad(0, kXA);
   Read(handle);
   EXPECT_EQ(out.analog[kAnalogA], 0);
+}
+
+TEST_F(PadPipelineTest, HostPagesTakeThePadByPageWord) {
+  struct Case {
+    const char* name;
+    PageWord HostPageState::*word;
+    uint32_t value;
+    bool passes[4];  // the game sees each port's A
+  };
+  const Case cases[] = {
+      {"nothing open", nullptr, 0, {true, true, true, true}},
+      {"Cheats", &HostPageState::cheatsOpen, 1, {false, true, true, true}},
+      {"Difficulty", &HostPageState::difficultyOpen, 1, {false, true, true, true}},
+      {"save-location sign", &HostPageState::saveLocationSignOpen, 2, {false, true, true, true}},
+      {"Changelog", &HostPageState::changelogOpen, 1, {false, true, true, true}},
+      {"Profiles: choose", &HostPageState::profilesMode, 1, {false, false, false, false}},
+      {"Profiles: player 2 chooses", &HostPageState::profilesMode, 3, {false, false, false, false}},
+      {"Profiles: Welcome", &HostPageState::profilesMode, 6, {false, false, false, false}},
+      {"host keyboard", &HostPageState::saveNameKeyboardOpen, 1, {false, false, false, false}},
+      {"the host Controls page covers the game's own", &HostPageState::controlsPageOpen, 1, {true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    ResetInputFakes();
+    TakePressTimeBase(gFakeNow);
+    gHostSettings.controllers = kControllersSeparate;
+    uint32_t handles[4];
+    for (uint32_t port = 0; port < 4; port++) {
+      handles[port] = Open(port);
+      SetXInputPad(port, kXA | (uint16_t)(1u << port));  // not the same pad seen twice
+    }
+    ASSERT_EQ(Read(handles[0]), 0u);  // the first poll gives pad p port p
+    if (c.word != nullptr) (gHostPageState.*c.word).store(c.value);
+    for (uint32_t port = 0; port < 4; port++) {
+      ASSERT_EQ(Read(handles[port]), 0u) << c.name << " port " << port;
+      XINPUT_STATE neutral{};
+      neutral.packetNumber = out.packetNumber;
+      EXPECT_EQ(out.analog[kAnalogA], c.passes[port] ? 255 : 0) << c.name << " port " << port;
+      if (!c.passes[port]) EXPECT_EQ(memcmp(&out, &neutral, sizeof(out)), 0) << c.name << ": all zero";
+    }
+  }
 }
 
 TEST_F(PadPipelineTest, HandlesAreTheFourRecordsOnly) {
