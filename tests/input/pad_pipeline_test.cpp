@@ -4,7 +4,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "game/game_addresses.h"
+#include "graphics/direct3d/frame_pacing.h"
 #include "input/pad_pipeline.h"
 #include "input_fakes.h"
 #include "menus/pages/host_page_state.h"
@@ -455,6 +458,70 @@ TEST_F(PadPipelineTest, LogoSkipPress) {
     gFake.pads[0].state.rightTrigger = c.rt;
     EXPECT_EQ(SkipLogosPressed(), c.pressed) << std::hex << c.buttons;
   }
+}
+
+// The frame end's logo skip over the pad that SkipLogosPressed reads.
+TEST_F(PadPipelineTest, FrameEndSkipsTheStartUpLogos) {
+  struct Case {
+    LogosChoice logos;
+    uint16_t buttons;  // pad 0's, XInput bits
+    uint32_t running;  // the game's logo timer runs
+    uint32_t timer, expected;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {kLogosOriginal, kXA, 1, 0x100, 0x100, false},
+      {kLogosSkippable, 0, 1, 0x100, 0x100, false},
+      {kLogosSkippable, kXB, 1, 0x100, 0x100, false},
+      {kLogosSkippable, kXA, 1, 0x100, 0x1DE2, true},
+      {kLogosSkippable, kXStart, 1, 0x1DE1, 0x1DE2, true},
+      {kLogosSkippable, kXX, 1, 0x1DE3, 0x1DE3, true},
+      {kLogosSkip, 0, 1, 0x100, 0x1DE2, true},
+      {kLogosSkip, 0, 0, 0x100, 0x100, true},
+      {kLogosNone, 0, 1, 0x100, 0x1F40, true},
+      {kLogosNone, 0, 1, 0x1F3F, 0x1F40, true},
+      {kLogosNone, 0, 1, 0x1F41, 0x1F41, true},
+  };
+  for (const Case& c : cases) {
+    ResetInputFakes();
+    gLogosSkipped = 0;
+    gHostSettings.logos = c.logos;
+    SetGameWord(GAME_STATE_WORD, 0x2000);
+    SetGameWord(GAME_LOGO_TIMER_RUNNING, c.running);
+    SetGameWord(GAME_LOGO_TIMER, c.timer);
+    SetXInputPad(0, c.buttons);
+    TakeTestLog();
+    SkipStartUpLogos();
+    EXPECT_EQ(GameWord(GAME_LOGO_TIMER), c.expected) << c.logos << " " << std::hex << c.buttons << " " << c.timer;
+    EXPECT_EQ(gLogosSkipped != 0, c.skipped) << c.logos << " " << std::hex << c.buttons;
+    std::vector<std::string> log = TakeTestLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "INFO start-up logos skipped"), c.skipped ? 1 : 0) << c.logos;
+  }
+
+  // A press skips every logo that follows, without being held; leaving the logos' state ends it.
+  ResetInputFakes();
+  gLogosSkipped = 0;
+  gHostSettings.logos = kLogosSkippable;
+  SetGameWord(GAME_STATE_WORD, 0x2000);
+  SetGameWord(GAME_LOGO_TIMER_RUNNING, 1);
+  SetXInputPad(0, kXA);
+  SkipStartUpLogos();
+  SetXInputPad(0, 0);
+  gFakeNow += kPollInterval;
+  SetGameWord(GAME_LOGO_TIMER, 0);  // the next logo
+  SkipStartUpLogos();
+  EXPECT_EQ(GameWord(GAME_LOGO_TIMER), 0x1DE2u);
+  TakeTestLog();
+  SetGameWord(GAME_STATE_WORD, 2);
+  SkipStartUpLogos();
+  EXPECT_EQ(gLogosSkipped, 0);
+  SetGameWord(GAME_STATE_WORD, 0x2000);
+  SetGameWord(GAME_LOGO_TIMER, 0);
+  gFakeNow += kPollInterval;
+  SkipStartUpLogos();
+  EXPECT_EQ(GameWord(GAME_LOGO_TIMER), 0u) << "back in the logos without a press";
+  std::vector<std::string> log = TakeTestLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "INFO start-up logos skipped"), 0);
 }
 
 }  // namespace
