@@ -35,6 +35,10 @@
 #define GAME_PLAYER_CAR_OWNER 0x207364  // the object whose +0x120 leads to the car's model (name at +0x54)
 #define GAME_MOUNTED_UNITS 0x21c404     // bit n: memory unit n is mounted
 
+// The start-up logos' timer, which the frame end's logo skip pushes on.
+#define GAME_LOGO_TIMER 0x207624          // runs through each start-up logo
+#define GAME_LOGO_TIMER_RUNNING 0x20762c  // 1 while a start-up logo plays
+
 // The input library's device types, told apart by their addresses.
 #define GAME_DEVICE_TYPE_GAMEPAD 0x1b021c
 #define GAME_DEVICE_TYPE_MEMORY_UNIT 0x1b0180

@@ -1,5 +1,5 @@
 // What the controllers ask of Windows (XInput, the keyboard, the foreground window) and of the Parts
-// that come later (the menus' mouse regions, the traffic weight, the host pages' words), as calls
+// that come later (the menus' mouse regions, the traffic weight, the text-screen flag), as calls
 // the start-up installs. Zero-initialised means none of them: no XInput, the window behind, no page
 // open. The native tests install fakes.
 #pragma once

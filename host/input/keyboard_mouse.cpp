@@ -41,8 +41,10 @@ static bool Latched(uint32_t* latch, bool down, uint32_t s) {
 
 static bool FrontEndMenu(uint32_t s) { return s == kGameStateFrontEnd || s == kGameStateLogos || s == kGameStateMenus; }
 
+static uint32_t ProfilesMode() { return gHostPageState.profilesMode.load(std::memory_order_relaxed); }
+
 static bool NameTyped() {
-  uint32_t mode = gHostPageState.profilesMode.load(std::memory_order_relaxed);
+  uint32_t mode = ProfilesMode();
   return gControllerLinks.textScreen != 0 || mode == 1 || mode == 2 || mode == 4 ||
          gHostPageState.saveNameKeyboardOpen.load(std::memory_order_relaxed) != 0;
 }
@@ -58,8 +60,7 @@ static void ApplyClicks(GamepadState* state, uint32_t s, uint64_t now) {
   if (now < core.leftPressEnd) {
     if (core.clickItem >= 0) {
       state->analog[kAnalogA + core.clickItem] = 255;
-    } else if (gHostPageState.profilesMode.load(std::memory_order_relaxed) != 0 ||
-               (!FrontEndMenu(s) && s != kGameStateTitle)) {
+    } else if (ProfilesMode() != 0 || (!FrontEndMenu(s) && s != kGameStateTitle)) {
       state->analog[kAnalogA] = 255;
     } else {
       state->buttons |= kButtonStart;

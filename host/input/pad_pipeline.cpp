@@ -217,8 +217,7 @@ uint32_t PadGetState(uint32_t handle, XINPUT_STATE* out) {
     if (gHostOptions.layoutTest != 0) LogLayoutTest(state);
   }
 
-  // Routing: the host's pages and keyboard take the pad here once they exist; until then it goes to
-  // the game.
+  RoutePad(port, &state);
 
   uint64_t now = HostClockNow();
   if (s != kGameStateFlyBy && s != kGameStateRacing) pipeline.timedStartPending = 0;

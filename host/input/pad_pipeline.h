@@ -121,6 +121,9 @@ uint32_t SkipLogosPressed();
 
 // The handle the game passed, when it is one of the four records and opened.
 PadHandle* ValidPadHandle(uint32_t handle);
+// Step 8: the game gets a neutral pad while a host page, the Profiles sign or the host keyboard takes
+// the port's pad.
+void RoutePad(uint32_t port, GamepadState* state);
 // Steps 1-10 of a pad read for the game.
 uint32_t PadGetState(uint32_t handle, XINPUT_STATE* out);
 // Writes name as UTF-16, cut to chars - 1 and terminated; nothing at all for chars 0.

@@ -70,6 +70,7 @@ void ResetInputFakes() {
   gControllerLinks.menuItemAtPoint = FakeMenuItem;
   gControllerLinks.setTrafficWeight = FakeTrafficWeight;
   gMemoryUnitLinks = {};
+  memset((void*)&gHostPageState, 0, sizeof(gHostPageState));
   gWindowInput.leftClick.store(0);
   gWindowInput.rightClick.store(0);
   gWindowInput.wheelSteps.store(0);

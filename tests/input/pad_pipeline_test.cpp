@@ -4,9 +4,13 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "game/game_addresses.h"
+#include "graphics/direct3d/frame_pacing.h"
 #include "input/pad_pipeline.h"
 #include "input_fakes.h"
+#include "menus/pages/host_page_state.h"
 #include "runtime/host_options.h"
 #include "runtime/settings.h"
 #include "runtime/window_input.h"
@@ -276,6 +280,46 @@ TEST_F(PadPipelineTest, CameraButtonAndStickLookOnPortZero) {
   EXPECT_EQ(out.analog[kAnalogA], 0);
 }
 
+TEST_F(PadPipelineTest, HostPagesTakeThePadByPageWord) {
+  struct Case {
+    const char* name;
+    PageWord HostPageState::*word;
+    uint32_t value;
+    bool passes[4];  // the game sees each port's A
+  };
+  const Case cases[] = {
+      {"nothing open", nullptr, 0, {true, true, true, true}},
+      {"Cheats", &HostPageState::cheatsOpen, 1, {false, true, true, true}},
+      {"Difficulty", &HostPageState::difficultyOpen, 1, {false, true, true, true}},
+      {"save-location sign", &HostPageState::saveLocationSignOpen, 2, {false, true, true, true}},
+      {"Changelog", &HostPageState::changelogOpen, 1, {false, true, true, true}},
+      {"Profiles: choose", &HostPageState::profilesMode, 1, {false, false, false, false}},
+      {"Profiles: player 2 chooses", &HostPageState::profilesMode, 3, {false, false, false, false}},
+      {"Profiles: Welcome", &HostPageState::profilesMode, 6, {false, false, false, false}},
+      {"host keyboard", &HostPageState::saveNameKeyboardOpen, 1, {false, false, false, false}},
+      {"the host Controls page covers the game's own", &HostPageState::controlsPageOpen, 1, {true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    ResetInputFakes();
+    TakePressTimeBase(gFakeNow);
+    gHostSettings.controllers = kControllersSeparate;
+    uint32_t handles[4];
+    for (uint32_t port = 0; port < 4; port++) {
+      handles[port] = Open(port);
+      SetXInputPad(port, kXA | (uint16_t)(1u << port));  // not the same pad seen twice
+    }
+    ASSERT_EQ(Read(handles[0]), 0u);  // the first poll gives pad p port p
+    if (c.word != nullptr) (gHostPageState.*c.word).store(c.value);
+    for (uint32_t port = 0; port < 4; port++) {
+      ASSERT_EQ(Read(handles[port]), 0u) << c.name << " port " << port;
+      XINPUT_STATE neutral{};
+      neutral.packetNumber = out.packetNumber;
+      EXPECT_EQ(out.analog[kAnalogA], c.passes[port] ? 255 : 0) << c.name << " port " << port;
+      if (!c.passes[port]) EXPECT_EQ(memcmp(&out, &neutral, sizeof(out)), 0) << c.name << ": all zero";
+    }
+  }
+}
+
 TEST_F(PadPipelineTest, HandlesAreTheFourRecordsOnly) {
   uint32_t handle = Open(2);
   ASSERT_NE(handle, 0u);
@@ -414,6 +458,70 @@ TEST_F(PadPipelineTest, LogoSkipPress) {
     gFake.pads[0].state.rightTrigger = c.rt;
     EXPECT_EQ(SkipLogosPressed(), c.pressed) << std::hex << c.buttons;
   }
+}
+
+// The frame end's logo skip over the pad that SkipLogosPressed reads.
+TEST_F(PadPipelineTest, FrameEndSkipsTheStartUpLogos) {
+  struct Case {
+    LogosChoice logos;
+    uint16_t buttons;  // pad 0's, XInput bits
+    uint32_t running;  // the game's logo timer runs
+    uint32_t timer, expected;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {kLogosOriginal, kXA, 1, 0x100, 0x100, false},
+      {kLogosSkippable, 0, 1, 0x100, 0x100, false},
+      {kLogosSkippable, kXB, 1, 0x100, 0x100, false},
+      {kLogosSkippable, kXA, 1, 0x100, 0x1DE2, true},
+      {kLogosSkippable, kXStart, 1, 0x1DE1, 0x1DE2, true},
+      {kLogosSkippable, kXX, 1, 0x1DE3, 0x1DE3, true},
+      {kLogosSkip, 0, 1, 0x100, 0x1DE2, true},
+      {kLogosSkip, 0, 0, 0x100, 0x100, true},
+      {kLogosNone, 0, 1, 0x100, 0x1F40, true},
+      {kLogosNone, 0, 1, 0x1F3F, 0x1F40, true},
+      {kLogosNone, 0, 1, 0x1F41, 0x1F41, true},
+  };
+  for (const Case& c : cases) {
+    ResetInputFakes();
+    gLogosSkipped = 0;
+    gHostSettings.logos = c.logos;
+    SetGameWord(GAME_STATE_WORD, 0x2000);
+    SetGameWord(GAME_LOGO_TIMER_RUNNING, c.running);
+    SetGameWord(GAME_LOGO_TIMER, c.timer);
+    SetXInputPad(0, c.buttons);
+    TakeTestLog();
+    SkipStartUpLogos();
+    EXPECT_EQ(GameWord(GAME_LOGO_TIMER), c.expected) << c.logos << " " << std::hex << c.buttons << " " << c.timer;
+    EXPECT_EQ(gLogosSkipped != 0, c.skipped) << c.logos << " " << std::hex << c.buttons;
+    std::vector<std::string> log = TakeTestLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "INFO start-up logos skipped"), c.skipped ? 1 : 0) << c.logos;
+  }
+
+  // A press skips every logo that follows, without being held; leaving the logos' state ends it.
+  ResetInputFakes();
+  gLogosSkipped = 0;
+  gHostSettings.logos = kLogosSkippable;
+  SetGameWord(GAME_STATE_WORD, 0x2000);
+  SetGameWord(GAME_LOGO_TIMER_RUNNING, 1);
+  SetXInputPad(0, kXA);
+  SkipStartUpLogos();
+  SetXInputPad(0, 0);
+  gFakeNow += kPollInterval;
+  SetGameWord(GAME_LOGO_TIMER, 0);  // the next logo
+  SkipStartUpLogos();
+  EXPECT_EQ(GameWord(GAME_LOGO_TIMER), 0x1DE2u);
+  TakeTestLog();
+  SetGameWord(GAME_STATE_WORD, 2);
+  SkipStartUpLogos();
+  EXPECT_EQ(gLogosSkipped, 0);
+  SetGameWord(GAME_STATE_WORD, 0x2000);
+  SetGameWord(GAME_LOGO_TIMER, 0);
+  gFakeNow += kPollInterval;
+  SkipStartUpLogos();
+  EXPECT_EQ(GameWord(GAME_LOGO_TIMER), 0u) << "back in the logos without a press";
+  std::vector<std::string> log = TakeTestLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "INFO start-up logos skipped"), 0);
 }
 
 }  // namespace

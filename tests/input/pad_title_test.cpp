@@ -243,6 +243,69 @@ TEST_F(PadTitleTest, SwitchLayoutPadBAccelerates) {
   EXPECT_NE(run.log.find("INFO layout test: buttons 00 analog A0 B255 X0 Y0 Bk0 Wh0 LT0 RT0\n"), std::string::npos);
 }
 
+TEST_F(PadTitleTest, AutoModeSwitchesAtHeadToHead) {
+  // The mode word is 4 from 1 s, the race from 1.5 s. User 1 is the last pad used before it (Y), so
+  // it plays port 0 from then on; user 0 joins as controller 2 with X at 2.6 s.
+  TitleRun run = Run("pads-head-to-head",
+                     "kerbwick-title-pads-head-to-head.xbe",
+                     "0 0 0 0 0 0 0 0 0\n0 300 1000 0 0 0 0 0 0\n0 500 0 0 0 0 0 0 0\n0 2600 4000 0 0 0 0 0 0\n"
+                     "0 2900 0 0 0 0 0 0 0\n"
+                     "1 0 0 0 0 0 0 0 0\n1 650 8000 0 0 0 0 0 0\n1 850 0 0 0 0 0 0 0\n1 2000 2000 0 0 0 0 0 0\n"
+                     "1 2300 0 0 0 0 0 0 0\n",
+                     "controllers = auto\r\ncontroller_layout = classic\r\n");
+  std::string log = run.log;
+  size_t chosen = log.find("INFO game: Head to Head chosen\n");
+  size_t first = log.find(
+      "INFO controllers: Head to Head: the Xbox controller is controller 1, the next pad pressed is controller 2\n");
+  size_t second = log.find("INFO controllers: Xbox controller is now controller 2\n");
+  ASSERT_NE(chosen, std::string::npos) << log;
+  ASSERT_NE(first, std::string::npos) << log;
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_LT(chosen, first);
+  EXPECT_LT(first, second);
+  EXPECT_EQ(log.find("is now controller 1\n"), std::string::npos) << "port 0 was given at the switch";
+
+  unsigned begin = Number(log, R"(\[game\] pads: begin ms (\d+))");
+  std::vector<PadLine> lines = PadLines(log);
+  const std::string kA = "ff00000000000000", kB = "00ff000000000000", kX = "0000ff0000000000", kY = "000000ff00000000";
+  // Before the switch both pads play port 0, and port 1 answers (neutral) for player 2 to join.
+  std::vector<PadLine> port0 = OfPort(lines, 0), port1 = OfPort(lines, 1);
+  bool sharedA = false, sharedY = false, laterB = false, laterX = false;
+  for (const PadLine& line : port0) {
+    unsigned at = line.ms - begin;
+    sharedA |= at < 1000 && line.analog == kA;
+    sharedY |= at < 1000 && line.analog == kY;
+    laterB |= at > 1000 && line.analog == kB;
+    EXPECT_FALSE(at > 1000 && line.analog == kX) << "user 0 plays port 1 now, at " << at;
+  }
+  EXPECT_TRUE(sharedA && sharedY) << log;
+  EXPECT_TRUE(laterB) << "user 1 is controller 1: " << log;
+  ASSERT_FALSE(port1.empty());
+  EXPECT_EQ(port1[0].result, 0u) << "two pads are connected";
+  for (const PadLine& line : port1) {
+    unsigned at = line.ms - begin;
+    if (at < 1000) EXPECT_EQ(line.analog, "0000000000000000") << at;
+    laterX |= at > 2500 && line.result == 0 && line.analog == kX;
+    EXPECT_NE(line.analog, kB) << "user 1's B stays on port 0, at " << at;
+  }
+  EXPECT_TRUE(laterX) << log;
+  for (unsigned port = 2; port < 4; port++) {
+    std::vector<PadLine> other = OfPort(lines, port);
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(other.back().result, 1167u) << port;
+  }
+
+  // The switch stops every XInput pad's motors: users 2 and 3 have no pad and no port, so nothing
+  // else sends them a speed.
+  std::string rumble = ReadWholeFile(run.folder + "\\xinput_rumble.txt");
+  for (unsigned user = 2; user < 4; user++) {
+    std::smatch m;
+    std::regex line("(^|\\n)" + std::to_string(user) + R"( 0 0 (\d+))");
+    ASSERT_TRUE(std::regex_search(rumble, m, line)) << user << ":\n" << rumble;
+    EXPECT_NEAR(std::stod(m[2]), 1000.0, 150.0) << rumble;
+  }
+}
+
 TEST_F(PadTitleTest, RumbleIsRecorded) {
   // The title asks port 0 for 0x4000 at 1 s and 0 at 1.2 s, and closes every port at the end.
   const char* script = "0 0 1000 0 0 0 0 0 0\n0 300 0 0 0 0 0 0 0\n";
