@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the game's archive reader and its patched copy, then the setup's ZIP reader, font reader and
-# glyph builder, with libFuzzer (clang), under ASan and UBSan, each for the given number of seconds (60
-# by default), starting from small archives made here and from the setup's fonts. Nothing here is a
-# test: CTest runs the same entries on mutated archives and fonts.
+# Fuzzes the game's archive reader and its patched copy, the setup's ZIP reader, font reader and glyph
+# builder, then the host's TGA reader, its font parser and its HD pack reader with the index, with
+# libFuzzer (clang), under ASan and UBSan, each for the given number of seconds (60 by default),
+# starting from small archives, the setup's fonts and the picture fixtures made here. Nothing here is a
+# test: CTest runs the same entries on mutated inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -63,3 +64,22 @@ clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-re
   tests/setup/text/font_fuzz.cpp tests/setup/text/font_fuzz_entry.cpp \
   setup/text/text_support.cpp setup/text/font_face.cpp setup/text/glyph_cache.cpp -o "$out/font_fuzz"
 "$out/font_fuzz" -max_total_time="$seconds" -max_len=131072 "$out/font-corpus"
+
+python3 tests/graphics/overlay/make_picture_fixtures.py "$out/pictures" "$out/picture_fixtures.inc" \
+  "$(command -v convert-im6.q16 || command -v convert)" "$(command -v identify-im6.q16 || command -v identify)"
+for entry in FuzzReadTga:tga FuzzHostFont:font FuzzHdPack:pack; do
+  name="${entry%%:*}"
+  kind="${entry##*:}"
+  mkdir -p "$out/$kind-corpus"
+  case "$kind" in
+    tga) cp "$out"/pictures/tga/*.tga "$out/$kind-corpus/" ;;
+    font) printf '\x5f\x0b\x5f\x0b\x5f\x0b' | cat - "$out/pictures/pc/prompts/controls/font.txt" >"$out/$kind-corpus/font" ;;
+    pack) cp "$out"/pictures/hd/main/textures/*.kwp "$out/$kind-corpus/" ;;
+  esac
+  clang++ -std=gnu++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -DKW_FUZZ_ENTRY="$name" -Ihost -Itests/graphics/overlay -Itests/support \
+    tests/graphics/overlay/picture_fuzz.cpp tests/graphics/overlay/picture_fuzz_entry.cpp tests/support/test_platform.cpp \
+    host/graphics/overlay/tga_file.cpp host/graphics/overlay/host_font.cpp host/graphics/textures/hd_texture_index.cpp \
+    host/runtime/string_routines.cpp host/runtime/formatter.cpp -o "$out/picture_${kind}_fuzz"
+  "$out/picture_${kind}_fuzz" -max_total_time="$seconds" -max_len=65536 "$out/$kind-corpus"
+done

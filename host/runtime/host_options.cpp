@@ -197,8 +197,12 @@ OptionsResult ParseHostOptions(int count, char** words, const char** xbePath) {
   return kOptionsRun;
 }
 
-void ApplyOptionsAfterSettings() {
+void ApplyPromptsOption() {
   if (gHostOptions.promptsGiven) gHostSettings.buttonPrompts = (ButtonPrompts)gHostOptions.prompts;
+}
+
+void ApplyOptionsAfterSettings() {
+  ApplyPromptsOption();
   if (gHostOptions.software) gHostSettings.renderer = kRendererSoftware;
   if (gHostOptions.fullscreen) gHostSettings.fullscreen = 1;
   if (gHostOptions.resolution > 239) gHostSettings.renderScale = (float)gHostOptions.resolution / 480.0f;

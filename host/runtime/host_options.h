@@ -92,4 +92,6 @@ enum OptionsResult : uint32_t { kOptionsRun = 0, kOptionsHelp = 1 };
 OptionsResult ParseHostOptions(int count, char** words, const char** xbePath);
 
 // The options that win over the settings: --prompts, --software, --fullscreen and --resolution.
+// --prompts alone comes first, before the host's pictures are loaded.
+void ApplyPromptsOption();
 void ApplyOptionsAfterSettings();

@@ -2,6 +2,7 @@
 // executable; the game's own start follows in RunGame.
 #include "game/setup_first_run.h"
 #include "game_start.h"
+#include "graphics/overlay/host_picture_loader.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
 #include "runtime/host_paths.h"
@@ -77,6 +78,8 @@ int HostMain(int count, char** words) {
   ChooseFolderLayout(program, newLayout, gHostSettings.saveFolder, sizeof(gHostSettings.saveFolder));
   if (newLayout) MakeFolder(gPcDataFolder);
 
+  ApplyPromptsOption();
+  LoadHostPictures(gPcDataFolder);
   ApplyOptionsAfterSettings();
 
   static char foundPath[kHostPathBufferChars];

@@ -466,6 +466,14 @@ TEST(HostStart, TheRendererThatRunsIsNamedAndVrAsksForTheGraphicsCard) {
       if (std::regex_match(text, match, line)) lines.push_back(match[1]);
     }
     ASSERT_FALSE(lines.empty()) << run.log;
+    // The host's pictures are loaded before the renderer is chosen; their lines end with the prompts'.
+    for (size_t i = lines.size(); i-- > 0;) {
+      if (lines[i].find("button prompt images") != std::string::npos) {
+        lines.erase(lines.begin(), lines.begin() + (long)i + 1);
+        break;
+      }
+    }
+    ASSERT_FALSE(lines.empty()) << run.log;
     EXPECT_EQ(lines.back().rfind("INFO starting game at entry point", 0), 0u) << run.log;
     lines.pop_back();
     EXPECT_EQ(lines, c.lines) << run.log;

@@ -79,7 +79,10 @@ TitleRun RunTitle(const std::string& name, const TitleRunSetup& setup) {
     ReadBlock(process, setup, &run);
     return returned && setup.endWhenParked;
   };
-  std::string arguments = setup.arguments.empty() ? setup.xbe : setup.arguments + " " + setup.xbe;
+  // No XBE named: the host looks for default.xbe itself (a "Game data" folder among the files).
+  std::string arguments = setup.xbe.empty()         ? setup.arguments
+                          : setup.arguments.empty() ? setup.xbe
+                                                    : setup.arguments + " " + setup.xbe;
   run.child = RunChild(run.folder + "\\" + setup.program, arguments, run.folder, 60000, watch);
   run.log = ReadWholeFile(logPath);
   return run;

@@ -24,7 +24,8 @@ struct TitleRun {
 struct TitleRunSetup {
   std::string program = "Kerbwick.exe";    // copied from the tests' folder into a fresh one
   std::string arguments;                   // before the XBE's name
-  std::string xbe = "kerbwick-title.xbe";  // copied from bin/title, or written by the test when xbeBytes is set
+  std::string xbe = "kerbwick-title.xbe";  // copied from bin/title, or written by the test when xbeBytes is set;
+                                           // empty: none is named on the command line
   std::string xbeBytes;
   bool provideXbe = true;                            // false: the XBE named is not there
   bool endWhenParked = true;                         // false: the host is left to end by itself

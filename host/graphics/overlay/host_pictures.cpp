@@ -7,6 +7,10 @@ HostPicturePair gTitlePicturesBySecondSelector[4];
 HostPicturePair gTitlePicturesByKind[11];
 SharperPicture gSharperPictures[kSharperPictureLimit];
 uint32_t gSharperPictureCount;
+SharperPicture gSubstitutePictures[kSubstitutePictureLimit];
+uint32_t gSubstitutePictureCount;
+NamedHostPictures gNamedPictures;
+HostPictureFlags gHostPictureFlags;
 HostPicturePair gControlsPagePictures[kControlsPagePictureCount];
 HostFont gHostFont;
 
