@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target recording_bench overlay_bench mixer_bench zip_bench
+cmake --build build/bench --target recording_bench overlay_bench vertex_jobs_bench mixer_bench zip_bench
 build/bench/bin/recording_bench "$@"
 build/bench/bin/overlay_bench "$@"
+build/bench/bin/vertex_jobs_bench "$@"
 build/bench/bin/mixer_bench "$@"
 # The setup's ZIP reader beside Info-ZIP's unzip, on a wheel-like archive made once.
 mkdir -p build/bench/zip
