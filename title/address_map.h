@@ -267,6 +267,8 @@
 #define KW_D3D_DEVICE_WORDS_END 0x178D40
 /* The image whose entry point calls every row but the resources' after the common checks. */
 #define KW_SCENARIO_DIRECT3D 40
+/* The image whose entry point makes frames of draws after the common checks (title/title_draws.c). */
+#define KW_SCENARIO_DRAWS 41
 /* ---- The pads (title/title_pads.c) ---- */
 /* The image whose entry point reads the pads for a while after the common checks. */
 #define KW_SCENARIO_PADS 90

@@ -155,6 +155,8 @@ void CheckAudio(void);
 void RunKernelExportScenario(uint32_t scenario);
 /* The Direct3D self-test (address_map.h): every row but the resources'. Nothing for other scenarios. */
 void RunDirect3DScenario(uint32_t scenario);
+/* The frames of draws: title_draws.c. */
+void RunDrawScenario(uint32_t scenario);
 
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);

@@ -390,6 +390,7 @@ void TitleEntry(void) {
   }
   RunKernelExportScenario(block->scenario);
   RunDirect3DScenario(block->scenario);
+  RunDrawScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

@@ -33,6 +33,10 @@ inline RecordedFrame* FrameBeingRecorded() { return &gRecordedFrames[gRecordingI
 inline DrawStorageArena* ArenaOfFrame(const RecordedFrame* frame) {
   return &gDrawStorageArenas[frame == &gRecordedFrames[1] ? 1 : 0];
 }
+// The arena a draw record's storage comes from, or null for a record without one.
+inline DrawStorageArena* DrawStorageArenaOf(const DrawRecord* record) {
+  return record->arena - 1 < 2 ? &gDrawStorageArenas[record->arena - 1] : nullptr;
+}
 
 // Shared with the render thread; everything but the started flag and the dropped count changes
 // only under the global lock.

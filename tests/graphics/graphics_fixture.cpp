@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "game/game_addresses.h"
@@ -34,6 +36,14 @@ void FreeTestResource(HostResource* resource) {
   PageFree(resource, sizeof(HostResource));
 }
 
+static std::mutex gTestDrawsLock;
+static std::set<DrawRecord*> gTestDraws;
+
+bool ForgetTestDraw(DrawRecord* record) {
+  std::lock_guard<std::mutex> guard(gTestDrawsLock);
+  return gTestDraws.erase(record) != 0;
+}
+
 DrawRecord* AddTestDraw(RecordedFrame* frame, uint32_t claim) {
   if (frame->drawCount == frame->drawCapacity) {
     uint32_t capacity = frame->drawCapacity == 0 ? 16 : frame->drawCapacity * 2;
@@ -44,7 +54,11 @@ DrawRecord* AddTestDraw(RecordedFrame* frame, uint32_t claim) {
     frame->drawCapacity = capacity;
   }
   DrawRecord*& slot = frame->draws[frame->drawCount++];
-  if (slot == nullptr) slot = (DrawRecord*)PageAlloc(sizeof(DrawRecord));
+  if (slot == nullptr) {
+    slot = (DrawRecord*)PageAlloc(sizeof(DrawRecord));
+    std::lock_guard<std::mutex> guard(gTestDrawsLock);
+    gTestDraws.insert(slot);
+  }
   slot->claim.store(claim);
   return slot;
 }

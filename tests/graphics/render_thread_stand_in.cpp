@@ -4,6 +4,7 @@
 
 #include "graphics/frame_recording.h"
 #include "graphics/software/render_thread.h"
+#include "graphics_fixture.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
 
@@ -80,7 +81,10 @@ std::vector<ExecutedFrame> TakeExecutedFrames() {
 void ResetRecordingForTest() {
   for (RecordedFrame& frame : gRecordedFrames) {
     PageFree(frame.commands, frame.capacity);
-    for (uint32_t i = 0; i < frame.drawCapacity; i++) PageFree(frame.draws[i], sizeof(DrawRecord));
+    // Only the tests' own records: the draw recorder's live in its blocks, which are never freed.
+    for (uint32_t i = 0; i < frame.drawCapacity; i++) {
+      if (ForgetTestDraw(frame.draws[i])) PageFree(frame.draws[i], sizeof(DrawRecord));
+    }
     PageFree(frame.draws, frame.drawCapacity * sizeof(DrawRecord*));
     MemFill(&frame, 0, sizeof(frame));
   }

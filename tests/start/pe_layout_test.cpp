@@ -62,10 +62,14 @@ TEST(KerbwickExe, LoadsAtItsBaseWithTheGameAreaFirst) {
   EXPECT_TRUE(area.Characteristics & IMAGE_SCN_CNT_UNINITIALIZED_DATA);
   EXPECT_TRUE(area.Characteristics & IMAGE_SCN_MEM_WRITE);
   for (int i = 1; i < file.NumberOfSections; i++) EXPECT_GE(image.sections[i].VirtualAddress, 0x301000u);
-  // Far smaller than the range it reserves (the debug information aside, which is never loaded).
+  // Far smaller than the range it reserves (the debug information aside, which is never loaded). The
+  // debug sections' long names sit in the string table ("/29"): their discardable mark tells them.
   uint64_t loadedBytes = 0;
   for (int i = 0; i < file.NumberOfSections; i++) {
-    if (strncmp((const char*)image.sections[i].Name, ".debug", 6) != 0) loadedBytes += image.sections[i].SizeOfRawData;
+    const IMAGE_SECTION_HEADER& section = image.sections[i];
+    bool debug = strncmp((const char*)section.Name, ".debug", 6) == 0 ||
+                 (section.Characteristics & IMAGE_SCN_MEM_DISCARDABLE) != 0;
+    if (!debug) loadedBytes += section.SizeOfRawData;
   }
   EXPECT_LT(loadedBytes, 0x300000u);
 

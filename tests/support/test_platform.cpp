@@ -222,6 +222,35 @@ void YieldThread() {
 uint32_t TestYieldCount() { return gYields.load(); }
 uint32_t TestYieldsUnderGlobalLock() { return gYieldsUnderLock.load(); }
 
+// ---- Semaphores and the processor count ----
+
+struct HostSemaphore {
+  std::mutex lock;
+  std::condition_variable released;
+  uint64_t count;
+};
+
+HostSemaphore* SemaphoreCreate() { return new HostSemaphore(); }
+
+void SemaphoreRelease(HostSemaphore* semaphore, uint32_t count) {
+  {
+    std::lock_guard<std::mutex> guard(semaphore->lock);
+    semaphore->count += count;
+  }
+  semaphore->released.notify_all();
+}
+
+void SemaphoreWait(HostSemaphore* semaphore) {
+  std::unique_lock<std::mutex> lock(semaphore->lock);
+  semaphore->released.wait(lock, [semaphore] { return semaphore->count != 0; });
+  semaphore->count--;
+}
+
+uint32_t ProcessorCount() {
+  uint32_t count = std::thread::hardware_concurrency();
+  return count != 0 ? count : 1;
+}
+
 static std::atomic<uint64_t> gTestClock;
 void SetTestClock(uint64_t now) { gTestClock.store(now); }
 #if !defined(_WIN32)

@@ -4,6 +4,7 @@
 
 #include "direct3d_entry_points.h"
 #include "frame_pacing.h"
+#include "graphics/draw_recording.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
 
@@ -30,7 +31,7 @@ uint32_t KW_STDCALL DrawVertices(uint32_t primitive, uint32_t start, uint32_t co
                (uint32_t)(uintptr_t)__builtin_return_address(0));
   }
   if (!DrawsRecorded()) return 0;
-  // Kept draws go to the draw recorder once it exists; until then they are only counted.
+  RecordDraw(primitive, count, nullptr, start);
   return 0;
 }
 
@@ -54,7 +55,7 @@ uint32_t KW_STDCALL DrawIndexedVertices(uint32_t primitive, uint32_t count, cons
                (uint32_t)(uintptr_t)__builtin_return_address(0));
   }
   if (!DrawsRecorded()) return 0;
-  // Kept draws go to the draw recorder once it exists; until then they are only counted.
+  RecordDraw(primitive, count, indices, 0);
   return 0;
 }
 

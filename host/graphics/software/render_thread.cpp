@@ -1,10 +1,13 @@
-// The render thread as far as it goes without a renderer: it takes each published frame, finishes
-// its draw records so that nobody waits on them, and tells the hand-over it is done. Nothing is
-// drawn yet.
+// The render thread as far as it goes without a renderer: it takes each published frame, processes
+// the draw records nobody claimed and waits for the others, and tells the hand-over it is done.
+// Nothing is drawn yet.
 #include "render_thread.h"
 
 #include "graphics/frame_recording.h"
+#include "graphics/vertex/vertex_jobs.h"
 #include "runtime/platform.h"
+
+static VertexWorkerContext gRenderThreadVertexContext;
 
 void RenderThread(void*) {
   FrameHandOver& handOver = gFrameHandOver;
@@ -14,9 +17,10 @@ void RenderThread(void*) {
     RecordedFrame* frame = handOver.publishedFrame;
     GlobalLockLeave();
 
+    // What no vertex worker has claimed yet is processed here; the rest is waited for.
     for (uint32_t i = 0; i < frame->drawCount; i++) {
       DrawRecord* record = frame->draws[i];
-      if (ClaimDrawOrAwaitDone(record)) record->claim.store(kDrawDone);
+      if (ClaimDrawOrAwaitDone(record)) ProcessDrawVertices(&gRenderThreadVertexContext, record);
     }
 
     GlobalLockEnter();

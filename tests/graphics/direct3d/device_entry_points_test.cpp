@@ -447,6 +447,11 @@ TEST_F(DeviceEntryPoints, ClearIsRecordedOntoTheRenderTarget) {
 TEST_F(DeviceEntryPoints, DrawsAreCountedAndTheDebugFrameLogsThem) {
   if (CurrentFrameNumber() == 0) Swap(0);  // frame 0 cannot be the debug frame: 0 means none
   uint32_t frame = CurrentFrameNumber();
+  // A vertex format: the kept draws are recorded without a word, once the first has started the
+  // vertex workers with its line.
+  gDevice.vertexShader = 0x42;
+  DrawVertices(5, 10, 30);
+  TakeTestLog();
   gDrawCallsThisFrame = 0;
   EXPECT_EQ(DrawVertices(5, 10, 30), 0u);
   EXPECT_EQ(TakeTestLog(), std::vector<std::string>{}) << "no debug frame";
