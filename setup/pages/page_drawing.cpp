@@ -12,8 +12,6 @@ constexpr uint32_t kDarkOutline = 0x0A1A33;
 constexpr uint32_t kGreen = 0x4CD964;
 constexpr uint32_t kRed = 0xFF4B3E;
 constexpr float kPi = 3.14159265f;
-// A text block's first baseline lies this many sizes below its top.
-constexpr float kBlockAscent = 0.9f;
 
 // ---- The canvas: each call records, then draws
 
@@ -211,7 +209,7 @@ void DrawProgressBody(const SetupState* state, const PageCanvas& canvas) {
   char title[kStepTitleBytes];
   CopyPageText(title, sizeof(title), task.stepTitle);
   if (title[0] >= 'a' && title[0] <= 'z') title[0] = (char)(title[0] - 'a' + 'A');
-  DrawTextBlock(&canvas, 1, 16, 400, 208, 560, 20, title, kBodyText, 2);
+  DrawTextBlock(&canvas, 1, 16, 400, 224, 560, 18, title, kBodyText, 2);
 
   PaintRounded(canvas, 120, 258, 560, 26, 13, 0x0B1830, 0x0E1E3A, 1);
   float drawn = DrawnProgress(task);
@@ -349,7 +347,7 @@ void DrawPageBody(const SetupState* state, const PageCanvas& canvas) {
                     20,
                     "The program is removed. Your saved games and settings stay unless you tick the box below.",
                     kBodyText,
-                    3);
+                    2);
       break;
     case kPageNumberSetupMissing:
       DrawTextBlock(&canvas, 1, 15, 400, 210, 560, 20, state->errorText, kBodyText, 8);
@@ -436,7 +434,7 @@ int32_t DrawTextBlock(const PageCanvas* canvas, uint32_t font, float size, float
     if (lineFeed) cursor++;
     if (length == 0 && !lineFeed && *cursor == 0) break;
     if (canvas != nullptr) {
-      float baseline = topY + size * kBlockAscent + lineHeight * (float)lines;
+      float baseline = topY + lineHeight * (float)lines;
       PaintText(*canvas, font, size, centreX, baseline, kAlignCentre, line, colour, 0, 0);
     }
     lines++;
@@ -590,7 +588,8 @@ void DrawPageOn(const SetupState* state, const PageCanvas& canvas) {
   PaintRounded(canvas, 130, 492, 540, 40, 12, 0x08142A, 0x0B1A33, 0.85f);
   const char* help = state->focus >= 0 && state->focus < count ? controls[state->focus].help : "";
   int32_t lines = DrawTextBlock(nullptr, 1, 13, 400, 0, 520, 16, help, kBodyText, 2);
-  float top = 492 + (40 - 16 * (float)lines) / 2 - 13 * (kBlockAscent - 0.75f);
+  // The lines' middle on the bar's: a line's ink lies about 11.5 above its baseline and 4 below.
+  float top = 492 + (40 - 16 * (float)lines) / 2 + 11.5f;
   DrawTextBlock(&canvas, 1, 13, 400, top, 520, 16, help, kBodyText, 2);
 
   bool pad = state->padPrompts;

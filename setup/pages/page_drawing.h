@@ -52,8 +52,8 @@ constexpr const char kGameTitle[] = "THE QUIMBLES KERBWICK";
 void DrawPage(const SetupState* state, DrawTarget* target);
 void DrawPageOn(const SetupState* state, const PageCanvas& canvas);
 
-// Lines wrapped at blanks (and at line feeds) within width, each centred at centreX, the first with
-// its top at topY; at most maxLines. A null canvas only measures. Returns the lines.
+// Lines wrapped at blanks (and at line feeds) within width, each centred at centreX, the first one's
+// baseline at topY and lineHeight apart; at most maxLines. A null canvas only measures. Returns the lines.
 int32_t DrawTextBlock(const PageCanvas* canvas, uint32_t font, float size, float centreX, float topY, float width,
                       float lineHeight, const char* text, uint32_t colour, int32_t maxLines);
 // A rounded box 34 high with the path (elided to fit), or the placeholder, and the validity's mark.
