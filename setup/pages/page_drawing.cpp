@@ -103,10 +103,12 @@ float Fraction(float value) { return value - TextFloor(value); }
 
 // ---- The backdrop, drawn once for each frame-buffer size
 
+// The backdrop with the title plate over it, which no page changes.
 struct BackdropCache {
   uint32_t* pixels;
   int32_t width, height;
   float scale;
+  char versionText[8];
 };
 BackdropCache gBackdrop;
 
@@ -162,14 +164,29 @@ void CopyPixels(uint32_t* to, const uint32_t* from, size_t count) {
   for (; i < count; i++) to[i] = from[i];
 }
 
-void PaintBackdrop(const PageCanvas& canvas) {
+bool SameText(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) a++, b++;
+  return *a == *b;
+}
+
+void DrawTitlePlate(const SetupState* state, const PageCanvas& canvas) {
+  PaintRounded(canvas, 96, 46, 608, 66, 20, 0x24508F, 0x142E5A, 1);
+  PaintStroke(canvas, 96, 46, 608, 66, 20, 2, 0xF2F6FF, 0.7f);
+  PaintText(canvas, 2, FittedTitleSize(kGameTitle), 400, 94, kAlignCentre, kGameTitle, kWhite, kDarkOutline, 2);
+  char line[64] = "PC Setup  ·  Version ";
+  Append(line, sizeof(line), state->versionText);
+  PaintText(canvas, 0, 15, 400, 134, kAlignCentre, line, kGold, 0, 0);
+}
+
+// The backdrop and the title plate: from the cache when it holds them (true), else drawn afresh.
+bool PaintBackdrop(const SetupState* state, const PageCanvas& canvas) {
   PaintRecord r = {};
   r.kind = kPaintBackdrop, r.width = 800, r.height = 560, r.opacity = 1;
   Record(canvas, r);
   DrawTarget* target = canvas.target;
-  if (target == nullptr) return;
+  if (target == nullptr) return false;
   if (gBackdrop.pixels == nullptr || gBackdrop.width != target->width || gBackdrop.height != target->height ||
-      gBackdrop.scale != target->scale) {
+      gBackdrop.scale != target->scale || !SameText(gBackdrop.versionText, state->versionText)) {
     ReleasePageBackdrop();
     size_t count = (size_t)target->width * (size_t)target->height;
     gBackdrop.pixels = (uint32_t*)TextAllocate(count * sizeof(uint32_t));
@@ -179,27 +196,20 @@ void PaintBackdrop(const PageCanvas& canvas) {
       DrawTarget scene;
       InitDrawTarget(&scene, gBackdrop.pixels, target->width, target->height, target->scale);
       DrawBackdropScene(&scene);
+      DrawTitlePlate(state, {&scene, nullptr});
+      CopyPageText(gBackdrop.versionText, sizeof(gBackdrop.versionText), state->versionText);
     }
   }
   SetClip(target, 0, 0, -1, 0);
   if (gBackdrop.pixels != nullptr) {
     CopyPixels(target->pixels, gBackdrop.pixels, (size_t)target->width * (size_t)target->height);
-  } else {
-    DrawBackdropScene(target);
+    return true;
   }
+  DrawBackdropScene(target);
+  return false;
 }
 
 // ---- The page's parts
-
-void DrawTitleBlock(const SetupState* state, const PageCanvas& canvas) {
-  PaintRounded(canvas, 96, 46, 608, 66, 20, 0x24508F, 0x142E5A, 1);
-  PaintStroke(canvas, 96, 46, 608, 66, 20, 2, 0xF2F6FF, 0.7f);
-  PaintText(canvas, 2, FittedTitleSize(kGameTitle), 400, 94, kAlignCentre, kGameTitle, kWhite, kDarkOutline, 2);
-  char line[64] = "PC Setup  ·  Version ";
-  Append(line, sizeof(line), state->versionText);
-  PaintText(canvas, 0, 15, 400, 134, kAlignCentre, line, kGold, 0, 0);
-  PaintText(canvas, 0, 22, 400, 176, kAlignCentre, PageTitle(state), kWhite, 0, 0);
-}
 
 void DrawProgressBody(const SetupState* state, const PageCanvas& canvas) {
   const TaskRecord& task = state->task;
@@ -569,8 +579,10 @@ void ReleasePageBackdrop() {
 }
 
 void DrawPageOn(const SetupState* state, const PageCanvas& canvas) {
-  PaintBackdrop(canvas);
-  DrawTitleBlock(state, canvas);
+  // A cached plate is only recorded: its pixels came with the backdrop.
+  bool plateCached = PaintBackdrop(state, canvas);
+  DrawTitlePlate(state, plateCached ? PageCanvas{nullptr, canvas.recorder} : canvas);
+  PaintText(canvas, 0, 22, 400, 176, kAlignCentre, PageTitle(state), kWhite, 0, 0);
   DrawPageBody(state, canvas);
 
   SetupControl controls[kMaxPageControls];
