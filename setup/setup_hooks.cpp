@@ -2,14 +2,15 @@
 
 PythonBootstrap gPythonBootstrap;
 
-void InitSetupState() {}
-void SetInstallFolderText(const char* utf8) {}
-void SetErrorText(const char* utf8) {}
-void SetSource(const char* utf8Path) {}
-void CheckGamePresent() {}
-void OpenPage(int page) {}
-void LoadSetupFonts() {}
-void FitWindowToWorkArea() {}
+void StartInstallFromSource() {}
+void StartRepair() {}
+void StopScriptTask() {}
+void StartProgramCopy() {}
+void StartRemoval() {}
+void StartUpdateCheck() {}
+void FinishScriptRun(uint32_t exitCode) {}
+void ResumePendingTask() {}
+void FinishProgramCopy(uint64_t wParam, int64_t lParam) {}
 bool OpenInstallerPayload(const WideChar* ownPath) { return false; }
 void StopScriptJob() {}
 void BootstrapPython() {}

@@ -7,6 +7,7 @@
 #include "setup_options.h"
 #include "setup_paths.h"
 #include "win32/hd_job.h"
+#include "win32/setup_fonts.h"
 #include "win32/setup_lock.h"
 #include "win32/setup_log.h"
 #include "win32/setup_window.h"

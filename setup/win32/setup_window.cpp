@@ -1,14 +1,25 @@
 #include "win32/setup_window.h"
 
 // after windows.h
+#include <objbase.h>
 #include <shellapi.h>
 
+#include <windowsx.h>
+
 #include "command_words.h"
+#include "pages/page_controls.h"
+#include "pages/page_drawing.h"
+#include "pages/page_input.h"
+#include "pages/setup_state.h"
 #include "setup_hooks.h"
 #include "setup_modes.h"
 #include "setup_options.h"
 #include "setup_paths.h"
+#include "win32/setup_actions.h"
+#include "win32/setup_lock.h"
 #include "win32/setup_log.h"
+#include "win32/setup_pads.h"
+#include "win32/setup_record.h"
 #include "win32/setup_system.h"
 
 SetupWindow gSetupWindow;
@@ -49,21 +60,171 @@ unsigned WindowDpi(HWND window) {
 
 }  // namespace
 
+namespace {
+
+// The lock and the procedure's input: a key's navigation code, 0 for other keys.
+int32_t KeyCode(WPARAM key) {
+  switch (key) {
+    case VK_TAB: return (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? kNavigatePrevious : kNavigateNext;
+    case VK_RETURN:
+    case VK_SPACE: return kNavigateActivate;
+    case VK_ESCAPE: return kNavigateBack;
+    case VK_LEFT: return kNavigateLeft;
+    case VK_UP: return kNavigateUp;
+    case VK_RIGHT: return kNavigateRight;
+    case VK_DOWN: return kNavigateDown;
+  }
+  return 0;
+}
+
+// Client pixels to page units.
+float PageUnits(int pixels) { return (float)pixels / gSetupWindow.uiScale; }
+
+void Paint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  FrameBuffer& frame = gSetupWindow.frame;
+  if (frame.pixels != nullptr) {
+    DrawTarget target;
+    InitDrawTarget(&target, frame.pixels, frame.width, frame.height, frame.scale);
+    LockSetup();
+    gSetupState.clock = (float)(GetTickCount64() - gSetupWindow.startTime) / 1000.0f;
+    DrawPage(&gSetupState, &target);
+    UnlockSetup();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = frame.width;
+    info.bmiHeader.biHeight = -frame.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc,
+                  0,
+                  0,
+                  frame.width,
+                  frame.height,
+                  0,
+                  0,
+                  frame.width,
+                  frame.height,
+                  frame.pixels,
+                  &info,
+                  DIB_RGB_COLORS,
+                  SRCCOPY);
+  }
+  EndPaint(window, &paint);
+}
+
+// Closing is refused while the program is copied or removed: neither may stop half-way.
+bool CloseRefused() {
+  if (LoadWord(gSetupState.task.running) == 0) return false;
+  int32_t kind = LoadWord(gSetupState.task.kind);
+  return kind == kTaskProgramCopy || kind == kTaskRemoval;
+}
+
+}  // namespace
+
+void RepaintSetupWindow() {
+  if (gSetupWindow.handle != nullptr) InvalidateRect(gSetupWindow.handle, nullptr, FALSE);
+}
+
 LRESULT CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      FillRect(dc, &paint.rcPaint, (HBRUSH)GetStockObject(BLACK_BRUSH));
-      EndPaint(window, &paint);
-      return 0;
-    }
+    case WM_PAINT: Paint(window); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_CLOSE: ExitSetup();
+    case WM_CLOSE:
+      if (CloseRefused()) return 0;
+      ExitSetup();
     case WM_DESTROY: PostQuitMessage(0); return 0;
-    case WM_TIMER: return 0;
+    case WM_KEYDOWN: {
+      int32_t code = KeyCode(wParam);
+      if (code == 0 || gSetupWindow.inDialog) return 0;
+      LockSetup();
+      gSetupState.padPrompts = false;
+      int32_t result = NavigateControls(&gSetupState, code);
+      UnlockSetup();
+      if (result != kActionNone) RunAction(result);
+      break;
+    }
+    case WM_MOUSEMOVE: {
+      LockSetup();
+      bool changed = HoverControl(&gSetupState, PageUnits(GET_X_LPARAM(lParam)), PageUnits(GET_Y_LPARAM(lParam)));
+      UnlockSetup();
+      if (!changed) return 0;
+      break;
+    }
+    case WM_LBUTTONUP: {
+      LockSetup();
+      int32_t result = ClickControl(&gSetupState, PageUnits(GET_X_LPARAM(lParam)), PageUnits(GET_Y_LPARAM(lParam)));
+      UnlockSetup();
+      if (result != kActionNone) RunAction(result);
+      break;
+    }
+    case WM_DPICHANGED: {
+      float scale = (float)LOWORD(wParam) / 96.0f * 1.3f;
+      gSetupWindow.uiScale = scale < 1.0f ? 1.0f : scale;
+      FitWindowToWorkArea();
+      break;
+    }
+    case WM_TIMER:
+      if (!gSetupWindow.inDialog) PollSetupPads();
+      break;
+    case kMsgRepaint: break;
+    case kMsgChildExited: FinishScriptRun((uint32_t)wParam); break;
+    case kMsgPythonReady: ResumePendingTask(); break;
+    case kMsgProgramCopied: FinishProgramCopy((uint64_t)wParam, (int64_t)lParam); break;
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  RepaintSetupWindow();
+  return 0;
+}
+
+void FitWindowToWorkArea() {
+  HWND window = gSetupWindow.handle;
+  if (window == nullptr) return;
+  RECT work = {};
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    work = monitor.rcWork;
+  } else {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  }
+  DWORD style = (DWORD)GetWindowLongW(window, GWL_STYLE), extended = (DWORD)GetWindowLongW(window, GWL_EXSTYLE);
+  float scale = gSetupWindow.uiScale < 1.0f ? 1.0f : gSetupWindow.uiScale;
+  int clientWidth, clientHeight, width, height;
+  for (;;) {
+    clientWidth = (int)(kSetupWindowWidth * scale + 0.5f);
+    clientHeight = (int)(kSetupWindowHeight * scale + 0.5f);
+    RECT rect = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&rect, style, FALSE, extended);
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+    bool tooLarge = width > work.right - work.left || height > work.bottom - work.top;
+    if (!tooLarge || scale <= 1.0f) break;
+    scale -= 0.1f;
+    if (scale < 1.0f) scale = 1.0f;
+  }
+  gSetupWindow.uiScale = scale;
+  SetWindowPos(window,
+               nullptr,
+               work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2,
+               width,
+               height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+
+  FrameBuffer& frame = gSetupWindow.frame;
+  LockSetup();
+  if (frame.pixels == nullptr || frame.width != clientWidth || frame.height != clientHeight) {
+    if (frame.pixels != nullptr) HeapFree(GetProcessHeap(), 0, frame.pixels);
+    frame.pixels =
+        (uint32_t*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)clientWidth * clientHeight * sizeof(uint32_t));
+    frame.width = frame.pixels != nullptr ? clientWidth : 0;
+    frame.height = frame.pixels != nullptr ? clientHeight : 0;
+  }
+  frame.scale = scale;
+  UnlockSetup();
 }
 
 void ExitSetup() {
@@ -105,6 +266,7 @@ void RunSetupWindow() {
     SetInstallFolderText(utf8);
   }
   gSetupWindow.removalMode = choice.removalMode;
+  gSetupWindow.payload = facts.installerBuild;
   if (choice.page == kPageInstallFolder) CheckGamePresent();
   if (choice.errorText != nullptr) {
     SetErrorText(choice.errorText);
@@ -122,6 +284,8 @@ void RunSetupWindow() {
   SetupLog(pageLine);
   OpenPage(choice.page);
 
+  // The folder dialog's newer form needs COM on this thread.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   ProgramIcons icons = {};
   if (!LoadIconFile(gSetupPaths.workingFolder, &icons) && !LoadIconFile(installFolder, &icons)) {

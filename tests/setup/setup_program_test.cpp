@@ -10,6 +10,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -484,12 +485,15 @@ TEST(SetupWindow, OpensWithItsClassTitleStylesPlaceAndIcons) {
   LONG style = GetWindowLongW(window, GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
-  RECT rect = {};
+  // At 96 DPI the UI scale is 1.3: a client of 1040 x 728, the window centred in the work area.
+  RECT client = {}, rect = {}, work = {};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 1040);
+  EXPECT_EQ(client.bottom, 728);
   GetWindowRect(window, &rect);
-  EXPECT_EQ(rect.left, 100);
-  EXPECT_EQ(rect.top, 100);
-  EXPECT_EQ(rect.right - rect.left, 800);
-  EXPECT_EQ(rect.bottom - rect.top, 560);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_LE(std::abs((rect.left - work.left) - (work.right - rect.right)), 1);
+  EXPECT_LE(std::abs((rect.top - work.top) - (work.bottom - rect.bottom)), 1);
   EXPECT_FALSE(FileExists(folder + "\\KerbwickSetup.exe.old"));
   CloseAndExpectZero(window, setup.process);
   CloseHandle(setup.process);

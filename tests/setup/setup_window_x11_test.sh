@@ -85,11 +85,11 @@ kw_start_display || exit 1
 
 echo "setup window: place, size and the built-in icon"
 start_setup window
-# The X window is the client: an 800 x 560 window at (100, 100) less Wine's 3-pixel frame and its
-# 19-pixel caption, at 96 DPI.
+# The X window is the client: at 96 DPI the UI scale is 1.3, so 1040 x 728, in a window with Wine's
+# 3-pixel frame and 19-pixel caption (1046 x 753) centred on the 1920 x 1080 screen.
 geometry="$(x xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
   /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}')"
-[ "$geometry" = "794x535+103+122" ] || fail "the X window is $geometry, expected 794x535+103+122"
+[ "$geometry" = "1040x728+440+185" ] || fail "the X window is $geometry, expected 1040x728+440+185"
 # The built-in icon at 32 x 32 and 16 x 16, the golden arrow in the middle of each.
 got="$(icons | sort | tr '\n' ' ')"
 [ "$got" = "16x16 0xfff6be28 32x32 0xfff6be28 " ] || fail "the window's icons are '$got'"
