@@ -2,3 +2,11 @@
 #include "dualsense_slots.h"
 
 DualSenseSlot gDualSenseSlots[kDualSenseSlotCount];
+constinit std::atomic<uint32_t> gDualSenseOutputChanges{0};
+
+bool DualSenseOnUsb() {
+  for (const DualSenseSlot& slot : gDualSenseSlots) {
+    if (slot.connected && !slot.bluetooth) return true;
+  }
+  return false;
+}
