@@ -1,8 +1,9 @@
 // A program built like Kerbwick.exe that plays the host's own voices through the audio output, for
 // the sound tests that listen from outside (PulseAudio's null sinks):
-//   audio_probe.exe SECONDS [usb] [unplug-at MS] [once] [left-effect] [marker]
+//   audio_probe.exe SECONDS [usb] [unplug-at MS] [plug-at MS] [once] [left-effect] [marker]
 // Three looping tones of a quarter of full scale, one per sound class: effects 440 Hz, music 700 Hz,
-// dialogue 1000 Hz. "usb" marks DualSense slot 0 connected over USB (until MS with unplug-at);
+// dialogue 1000 Hz. "usb" marks DualSense slot 0 connected over USB (until MS with unplug-at, or from
+// MS with plug-at);
 // "once" plays one non-looping second of 440 Hz instead and logs when it ended; "left-effect" puts the
 // effect on the left only (mix bin 0). With "marker" it logs "probe: marker" as soon as a file of that
 // name appears in its folder, so that a test can set a moment on the log's clock. The log gets
@@ -78,6 +79,7 @@ int HostMain(int count, char** words) {
   uint64_t seconds = ParseNumber(words[1]);
   bool once = HasWord(count, words, "once");
   uint32_t unplugAt = WordAfter(count, words, "unplug-at");
+  uint32_t plugAt = WordAfter(count, words, "plug-at");
   if (HasWord(count, words, "usb")) gDualSenseSlots[0].connected = 1;
 
   static const uint32_t kHertz[3] = {440, 700, 1000};
@@ -104,6 +106,11 @@ int HostMain(int count, char** words) {
     if (unplugAt != 0 && elapsed >= unplugAt && gDualSenseSlots[0].connected) {
       gDualSenseSlots[0].connected = 0;
       LogMessage(kLogInfo, "probe: unplugged");
+    }
+    if (plugAt != 0 && elapsed >= plugAt) {
+      plugAt = 0;
+      gDualSenseSlots[0].connected = 1;
+      LogMessage(kLogInfo, "probe: plugged in");
     }
     uint32_t now = gDualSenseOutputChanges.load();
     if (now != changes) {

@@ -13,6 +13,9 @@
 #                its note
 #     lost       the playing device goes (Windows' default moved to "Headphones" first): within a
 #                second the sound goes on there, with one more log line
+#     vanished   the playing device goes and stays Windows' default: it is opened again, fails, and
+#                the game goes on silently with one warning
+#     all-later  the same with the DualSense coming after the start: the next choice moves the sound
 #     title-tones, title-sum, title-dialogue-stop, title-pause, title-adpcm, title-24k
 #                the test title (in Kerbwick.exe, beside the probe) plays a sound plan through the
 #                game's DirectSound rows (sound_title.py makes the plan and checks the capture)
@@ -219,7 +222,7 @@ case "$SCENARIO" in
     ;;
   no-server)
     # Nothing answers on this socket: no device at all.
-    run_probe "" "unix:$SCRATCH/nothing-here.sock" 7 once
+    run_probe "" "unix:$SCRATCH/nothing-here.sock" 10 once
     expect_count "WARN audio: no sound device \(waveOutOpen error [0-9]+\); the game runs silently$" 1
     expect_count "audio: playing through" 0
     ended="$(log | sed -nE 's/.*INFO probe: the voice ended after ([0-9]+) ms$/\1/p')"
@@ -277,6 +280,42 @@ case "$SCENARIO" in
     # The tone goes on where the sound went.
     check "$SCRATCH/headphones.raw" 0.5 1.5 --tone 440:$QUARTER:$QUARTER --tone 700:$QUARTER:$QUARTER \
       --tone 1000:$QUARTER:$QUARTER
+    ;;
+  vanished)
+    use_private_prefix
+    start_pulse headphones
+    set_default_output Speakers
+    prepare_probe ""
+    env PULSE_SERVER="unix:$SCRATCH/pulse.sock" timeout -k 5 60 wine "$SCRATCH/app/audio_probe.exe" 6 \
+      >"$SCRATCH/probe-output.txt" 2>&1 </dev/null &
+    probe=$!
+    PIDS+=($probe)
+    wait_log "INFO audio: playing through Speakers \(48 kHz stereo\)$" 20 || fail "the sound did not start on Speakers"
+    sleep 1
+    module="$(pulse_env timeout 5 pactl list short modules | awk '/sink_name=speakers/ { print $1 }')"
+    pulse_env timeout 5 pactl unload-module "$module" || fail "could not unload the speakers' sink"
+    wait "$probe" || fail "the probe ended with $?"
+    # The stalled device counts as closed: the same choice opens it again, and that fails.
+    expect_count "WARN audio: no sound device \(waveOutOpen error [0-9]+\); the game runs silently$" 1
+    expect_count "INFO audio: playing through " 1
+    ;;
+  all-later)
+    # The DualSense comes 1 s after the start: the next choice (every 2 s) moves the whole sound.
+    start_pulse
+    record dualsense
+    run_probe "controller_speaker = 1\r\ncontroller_speaker_audio = all\r\n" "unix:$SCRATCH/pulse.sock" 6 \
+      plug-at 1000
+    expect_count "INFO audio: playing through " 2
+    log | grep -E "INFO (audio: playing through|probe: plugged in)" | tr '\n' '|' |
+      grep -qE "playing through PulseAudio \(48 kHz stereo\)\|.*probe: plugged in\|.*playing through DualSense Wireless Controller \(48 kHz stereo\), all of the game's sound on the controller\|$" ||
+      fail "the whole sound did not move to the DualSense after it came"
+    plugged="$(log_ms "INFO probe: plugged in$")"
+    moved="$(log_ms "INFO audio: playing through DualSense")"
+    [ -n "$plugged" ] && [ -n "$moved" ] && [ $((moved - plugged)) -le 2500 ] ||
+      fail "the sound moved ${moved:-?} ms against the DualSense at ${plugged:-?} ms, not at the next choice"
+    expect_count "INFO probe: output changes 1$" 1
+    check "$SCRATCH/dualsense.raw" 1.0 2.0 --tone 440:$QUARTER:$QUARTER --tone 700:$QUARTER:$QUARTER \
+      --tone 1000:$QUARTER:$QUARTER --mono
     ;;
   title-*)
     plan="${SCENARIO#title-}"
