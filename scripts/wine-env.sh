@@ -17,6 +17,12 @@ KW_STARTED_PIDS=()
 
 kw_make_prefix() {
   mkdir -p "$HOME"
+  # Wine's sound driver would otherwise start a PulseAudio server of its own for the scratch HOME; a
+  # sound test names its own server.
+  if [ ! -f "$HOME/.config/pulse/client.conf" ]; then
+    mkdir -p "$HOME/.config/pulse"
+    echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "kerbwick: creating the private Wine prefix in $WINEPREFIX"
     timeout 180 wineboot -i </dev/null >/dev/null 2>&1 || true

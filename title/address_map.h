@@ -212,6 +212,19 @@
 #define KW_AUDIO_EFFECT_FILE "SOUND\\EFFECTS\\beep.pcm"
 #define KW_AUDIO_DIALOGUE_FILE "SOUND\\ENGLISH\\DIALOG\\line.pcm"
 #define KW_AUDIO_FILE_BYTES 4800
+/* The image that plays a sound plan (title/title_audio.c) for the tests that listen from outside:
+   KW_AUDIO_PLAN_FILE holds up to KW_AUDIO_PLAN_STEPS steps of 20 words each, {ms from the start,
+   action, voice slot, format tag, channels, rate, block align, bits, buffer flags, mix-bin mask,
+   volume (mB), looping, frequency, x, y, z (f32), dialogue, bytes, bytes read, value}. Actions:
+   1 play slot (its samples come from KW_AUDIO_PLAN_EFFECT or, with dialogue set,
+   KW_AUDIO_PLAN_DIALOGUE, the digit being the slot's), 2 Stop, 3 stop at the game's dialogue call site, 4 the game
+   state word = value, 0 the end. */
+#define KW_SCENARIO_AUDIO_PLAN 81
+#define KW_AUDIO_PLAN_FILE "SOUND\\plan.bin"
+#define KW_AUDIO_PLAN_EFFECT "SOUND\\EFFECTS\\v0.pcm"
+#define KW_AUDIO_PLAN_DIALOGUE "SOUND\\ENGLISH\\DIALOG\\v0.pcm"
+#define KW_AUDIO_PLAN_STEPS 32
+#define KW_AUDIO_PLAN_SLOTS 8
 /* ---- The game's Direct3D library (title/game_direct3d.inc, title/title_direct3d.c): a stand-in at
    each of the 108 functions the host replaces, returning 0xBAD0 + its row and removing the row's
    stack bytes (X(row, address, stack bytes, the host's function)), and the device's words the game

@@ -68,7 +68,7 @@ typedef struct ObjectAttributes {
   uint32_t attributes;
 } ObjectAttributes;
 
-static uint32_t ReadSoundFile(const char* name, uint8_t* buffer, uint32_t bytes) {
+uint32_t ReadSoundFile(const char* name, uint8_t* buffer, uint32_t bytes) {
   uint32_t length = 0;
   while (name[length] != 0) length++;
   AnsiString text = {(uint16_t)length, (uint16_t)(length + 1), name};
@@ -293,4 +293,101 @@ void CheckAudio(void) {
   ROW1(13, masked);
   ROW1(13, effect);
   ROW1(13, dialogue);
+}
+
+/* ---- The sound plan: voices played on a schedule, for the tests that listen from outside ---- */
+
+typedef struct PlanStep {
+  uint32_t atMs, action, slot;
+  uint32_t tag, channels, rate, blockAlign, bits;
+  uint32_t flags, mixBins;
+  int32_t volume;
+  uint32_t looping, frequency;
+  uint32_t position[3]; /* f32 bits */
+  uint32_t dialogue, bytes, readBytes, value;
+} PlanStep;
+_Static_assert(sizeof(PlanStep) == 80, "20 words a step");
+
+enum { kPlanPlay = 1, kPlanStop = 2, kPlanDialogueStop = 3, kPlanGameState = 4 };
+
+static PlanStep gPlan[KW_AUDIO_PLAN_STEPS];
+static uint32_t gPlanBuffers[KW_AUDIO_PLAN_SLOTS];
+
+static uint32_t PlanNowMs(void) {
+  return Call("audio: KeQueryInterruptTime keeps the convention",
+              KernelThunkTable[kImportKeQueryInterruptTime],
+              0,
+              0,
+              0) /
+         10000;
+}
+
+static void PlanDelay(uint32_t milliseconds) {
+  int64_t interval = -(int64_t)milliseconds * 10000;
+  Call("audio: KeDelayExecutionThread keeps the convention",
+       KernelThunkTable[kImportKeDelayExecutionThread],
+       12,
+       0,
+       3,
+       1,
+       0,
+       ADDRESS(&interval));
+}
+
+static void PlanPrint(const char* format, uint32_t a, uint32_t b) {
+  Call("audio: DbgPrint keeps the convention", KernelThunkTable[kImportDbgPrint], 0, 0, 3, ADDRESS(format), a, b);
+}
+
+/* 0 when the voice could not be made or its file not read whole. */
+static uint32_t PlanPlay(uint32_t directSound, const PlanStep* step) {
+  uint32_t slot = step->slot % KW_AUDIO_PLAN_SLOTS;
+  WaveFormat format = {(uint16_t)step->tag,
+                       (uint16_t)step->channels,
+                       step->rate,
+                       step->rate * step->blockAlign,
+                       (uint16_t)step->blockAlign,
+                       (uint16_t)step->bits};
+  BufferDescription description = {20, step->flags, step->bytes, ADDRESS(&format), step->mixBins};
+  uint32_t buffer = 0;
+  ROW4(12, directSound, ADDRESS(&description), ADDRESS(&buffer), 0);
+  uint32_t data =
+      Call("audio: ExAllocatePool keeps the convention", KernelThunkTable[kImportExAllocatePool], 4, 0, 1, step->bytes);
+  if (buffer == 0 || data == 0) return 0;
+  gPlanBuffers[slot] = buffer;
+  ROW3(32, buffer, data, step->bytes);
+  /* The read marks the voice's sound class by its folder, as the game's reads do. */
+  char name[64] = "D:\\";
+  const char* file = step->dialogue ? KW_AUDIO_PLAN_DIALOGUE : KW_AUDIO_PLAN_EFFECT;
+  uint32_t length = 3;
+  for (uint32_t i = 0; file[i] != 0 && length < sizeof(name) - 1; i++) name[length++] = file[i];
+  name[length] = 0;
+  name[length - 5] = (char)('0' + slot); /* the digit before ".pcm" */
+  uint32_t read = ReadSoundFile(name, (uint8_t*)(uintptr_t)data, step->readBytes);
+  ROW2(14, buffer, (uint32_t)step->volume);
+  if (step->frequency != 0) ROW2(29, buffer, step->frequency);
+  if (step->flags & 0x10) ROW5(23, buffer, step->position[0], step->position[1], step->position[2], 0);
+  ROW4(30, buffer, 0, 0, step->looping ? 1 : 0);
+  return read == step->readBytes;
+}
+
+void RunSoundPlan(void) {
+  uint32_t bytes = ReadSoundFile("D:\\" KW_AUDIO_PLAN_FILE, (uint8_t*)gPlan, sizeof(gPlan));
+  uint32_t steps = bytes / sizeof(PlanStep);
+  uint32_t directSound = 0;
+  ROW3(0, 0, ADDRESS(&directSound), 0);
+  uint32_t start = PlanNowMs();
+  volatile uint32_t* state = (volatile uint32_t*)KW_GAME_STATE_WORD;
+  for (uint32_t i = 0; i < steps; i++) {
+    const PlanStep* step = &gPlan[i];
+    /* Short waits: the guest clock counts a longer gap between two readings as a stall. */
+    while (PlanNowMs() - start < step->atMs) PlanDelay(5);
+    uint32_t buffer = gPlanBuffers[step->slot % KW_AUDIO_PLAN_SLOTS];
+    if (step->action == kPlanPlay && !PlanPlay(directSound, step)) PlanPrint("sound plan: step %u failed\n", i, 0);
+    if (step->action == kPlanStop) ROW1(31, buffer);
+    if (step->action == kPlanDialogueStop) StopAtTheDialogueSite(buffer);
+    if (step->action == kPlanGameState) *state = step->value;
+    PlanPrint("sound plan: step %u at %u ms\n", i, PlanNowMs() - start);
+    if (step->action == 0) break;
+  }
+  PlanPrint("sound plan: done\n", 0, 0);
 }

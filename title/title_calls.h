@@ -149,6 +149,9 @@ void FillHandleTable(void);
 void CheckFiles(void);
 /* The sound rows (title_audio.c), in the KW_SCENARIO_AUDIO image. */
 void CheckAudio(void);
+void RunSoundPlan(void);
+/* Reads a file of the game folder (the DVD) as the game does; the bytes read. */
+uint32_t ReadSoundFile(const char* name, uint8_t* buffer, uint32_t bytes);
 
 /* The kernel exports' scenarios (address_map.h): the self-test of every export, and the exports that
    end the run. Does nothing for the other scenarios. */

@@ -372,6 +372,7 @@ void TitleEntry(void) {
   if (block->scenario == KW_SCENARIO_AUDIO) CheckAudio();
   ReportThroughDbgPrint();
   if (block->scenario == KW_SCENARIO_PADS) RunPadScenario();
+  if (block->scenario == KW_SCENARIO_AUDIO_PLAN) RunSoundPlan();
   if (block->scenario == KW_SCENARIO_MISSING_IMPORT) {
     static const char kWhat[] = "kernel import #7";
     block->lastCall = (uint32_t)(uintptr_t)kWhat;

@@ -258,10 +258,6 @@ static void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker) {
   voice->position = x;
 }
 
-void StartAudio() {
-  // StartAudioOutput(kMixRate, MixAudio) goes here with the waveOut output.
-}
-
 void MixAudio(int16_t* output, uint32_t frames) {
   uint32_t n = frames < kMixMaxFrames ? frames : kMixMaxFrames;
   bool routing = gSpeakerRouting.load(std::memory_order_relaxed) != 0;

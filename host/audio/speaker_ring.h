@@ -7,7 +7,12 @@
 
 #include <atomic>
 
-enum : uint32_t { kSpeakerRingSamples = 16384, kSpeakerRingMask = kSpeakerRingSamples - 1 };
+enum : uint32_t {
+  kSpeakerRingSamples = 16384,
+  kSpeakerRingMask = kSpeakerRingSamples - 1,
+  kSpeakerLagLimit = 7680,  // 160 ms: further behind, the reader skips to the newest 40 ms
+  kSpeakerGather = 1920,    // 40 ms gathered before a reader starts or starts again
+};
 
 struct SpeakerRing {
   int16_t samples[kSpeakerRingSamples];
@@ -19,3 +24,6 @@ struct SpeakerRing {
 extern SpeakerRing gSpeakerRing;
 // 1 while the controller's own sound device is open: MixAudio then fills the ring.
 extern std::atomic<uint32_t> gSpeakerRouting;
+
+// Fills count mono samples for the speaker device, silence for what the ring does not have.
+void SpeakerRingRead(int16_t* out, uint32_t count);

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "controllers.h"
 
 enum : uint32_t { kDualSenseSlotCount = 4, kDualSensePathChars = 400 };
@@ -36,3 +38,9 @@ struct DualSenseSlot {
 };
 
 extern DualSenseSlot gDualSenseSlots[kDualSenseSlotCount];
+// Counted up by the audio output threads when the controller's sound routing changes: any change
+// makes every slot send an output report.
+extern std::atomic<uint32_t> gDualSenseOutputChanges;
+
+// Some slot is connected and not over Bluetooth.
+bool DualSenseOnUsb();

@@ -532,3 +532,31 @@ TEST_F(ControllersTest, KeysCountOnlyOnPortZeroWithTheWindowInFront) {
 }
 
 }  // namespace
+
+// ---- The DualSense slots ----
+
+TEST_F(ControllersTest, ADualSenseIsOnUsbWhenSomeConnectedSlotIsNotOverBluetooth) {
+  struct Slot {
+    uint32_t connected, bluetooth;
+  };
+  struct Case {
+    Slot slots[kDualSenseSlotCount];
+    bool onUsb;
+  } cases[] = {
+      {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}, false},
+      {{{1, 0}, {0, 0}, {0, 0}, {0, 0}}, true},
+      {{{1, 1}, {0, 0}, {0, 0}, {0, 0}}, false},
+      {{{1, 1}, {0, 1}, {1, 1}, {1, 0}}, true},
+      {{{0, 0}, {0, 0}, {0, 0}, {1, 0}}, true},
+      {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t s = 0; s < kDualSenseSlotCount; s++) {
+      gDualSenseSlots[s] = {};
+      gDualSenseSlots[s].connected = c.slots[s].connected;
+      gDualSenseSlots[s].bluetooth = c.slots[s].bluetooth;
+    }
+    EXPECT_EQ(DualSenseOnUsb(), c.onUsb) << (&c - cases);
+  }
+  for (DualSenseSlot& slot : gDualSenseSlots) slot = {};
+}
