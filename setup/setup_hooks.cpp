@@ -8,7 +8,6 @@ void SetErrorText(const char* utf8) {}
 void SetSource(const char* utf8Path) {}
 void CheckGamePresent() {}
 void OpenPage(int page) {}
-void LoadSetupFonts() {}
 void FitWindowToWorkArea() {}
 bool OpenInstallerPayload(const WideChar* ownPath) { return false; }
 void StopScriptJob() {}

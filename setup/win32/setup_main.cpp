@@ -6,6 +6,7 @@
 #include "setup_modes.h"
 #include "setup_options.h"
 #include "setup_paths.h"
+#include "text/text_support.h"
 #include "win32/hd_job.h"
 #include "win32/setup_lock.h"
 #include "win32/setup_log.h"
@@ -23,11 +24,16 @@ void DeclareDpiAwareness() {
   SetProcessDPIAware();
 }
 
+// The text engine's glyph bitmaps and edge lists come from the process heap.
+void* HeapBlock(void* context, size_t bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes); }
+void HeapRelease(void* context, void* block) { HeapFree(GetProcessHeap(), 0, block); }
+
 }  // namespace
 
 extern "C" [[noreturn]] void SetupMain() {
   InitSetupLock();
   DeclareDpiAwareness();
+  SetTextMemory({HeapBlock, HeapRelease, nullptr});
   LoadSetupFonts();
 
   wchar_t module[kOwnPathChars + 1];
