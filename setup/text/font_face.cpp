@@ -112,8 +112,7 @@ static void ReadKernTable(FontFace* face) {
   face->kernPairCount = pairs < room ? pairs : room;
 }
 
-bool LoadFontFace(FontFace* face, const uint8_t* data, uint32_t size, uint32_t fontIndex) {
-  TextZero(face, sizeof *face);
+static bool ReadFontTables(FontFace* face, const uint8_t* data, uint32_t size, uint32_t fontIndex) {
   if (data == nullptr || size <= 11) return false;
   face->data = data;
   face->size = size;
@@ -161,6 +160,14 @@ bool LoadFontFace(FontFace* face, const uint8_t* data, uint32_t size, uint32_t f
   }
   ReadKernTable(face);
   return ChooseCharacterMap(face, spans[kCmap].offset, spans[kCmap].length);
+}
+
+bool LoadFontFace(FontFace* face, const uint8_t* data, uint32_t size, uint32_t fontIndex) {
+  TextZero(face, sizeof *face);
+  if (ReadFontTables(face, data, size, fontIndex)) return true;
+  // Nothing half-read stays: the text drawing takes a face without data as no font.
+  TextZero(face, sizeof *face);
+  return false;
 }
 
 uint32_t GlyphIndex(const FontFace* face, uint32_t codePoint) {

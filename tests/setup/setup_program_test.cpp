@@ -301,6 +301,29 @@ TEST(SetupProgram, CarriesItsIconAtBothSizes) {
   FreeLibrary(module);
 }
 
+// The three fonts the start loads, each whole in the program's read-only data.
+TEST(SetupProgram, CarriesItsThreeFontsInReadOnlyData) {
+  std::string image = ReadWholeFile(SetupProgram());
+  ASSERT_GT(image.size(), 4096u);
+  auto nt = (const IMAGE_NT_HEADERS64*)(image.data() + ((const IMAGE_DOS_HEADER*)image.data())->e_lfanew);
+  auto sections = IMAGE_FIRST_SECTION(nt);
+  for (const char* name :
+       {"setup-font-0-dejavu-sans-bold.ttf", "setup-font-1-dejavu-sans.ttf", "setup-font-2-dejavu-serif-bold.ttf"}) {
+    std::string font = ReadWholeFile(std::string(KERBWICK_SETUP_FONTS) + "\\" + name);
+    ASSERT_GT(font.size(), 1000u) << name;
+    size_t at = image.find(font);
+    ASSERT_NE(at, std::string::npos) << name << " is not in the program";
+    bool readOnly = false;
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; i++) {
+      const IMAGE_SECTION_HEADER& s = sections[i];
+      if (at >= s.PointerToRawData && at + font.size() <= s.PointerToRawData + s.SizeOfRawData) {
+        readOnly = (s.Characteristics & IMAGE_SCN_MEM_WRITE) == 0;
+      }
+    }
+    EXPECT_TRUE(readOnly) << name;
+  }
+}
+
 // ---- The HD-textures job
 
 namespace {

@@ -172,6 +172,17 @@ TEST(FontFace, RefusesWhatItCannotRead) {
   for (uint32_t i = 0; i < tables; i++)
     if (memcmp(&longer[12 + i * 16], "glyf", 4) == 0) longer[12 + i * 16 + 12] = 0x01;  // + 16 MB
   EXPECT_FALSE(LoadFontFace(&face, longer.data(), (uint32_t)longer.size(), 0));
+
+  // A refused font leaves its face empty (no data: the text drawing takes such a font slot as not
+  // loaded), whether the refusal comes early or late in the reading.
+  for (const std::vector<uint8_t>* refused : {&mac, &longer}) {
+    ASSERT_TRUE(LoadFontFace(&face, font.data(), (uint32_t)font.size(), 7));
+    EXPECT_FALSE(LoadFontFace(&face, refused->data(), (uint32_t)refused->size(), 7));
+    EXPECT_EQ(face.data, nullptr);
+    EXPECT_EQ(face.unitsPerEm, 0u);
+    EXPECT_EQ(face.numGlyphs, 0u);
+    EXPECT_EQ(face.cmapFormat, 0u);
+  }
 }
 
 }  // namespace
