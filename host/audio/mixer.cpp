@@ -40,6 +40,9 @@ inline int32_t FloorToInt(double value) {
 }
 
 inline int16_t ReadInt16(const uint8_t* at) { return (int16_t)(at[0] | at[1] << 8); }
+inline uint32_t ReadUint32(const uint8_t* at) {
+  return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
+}
 
 }  // namespace
 
@@ -198,13 +201,14 @@ static void StopWithDeferredPosition(Voice* voice) {
 
 namespace {
 
-// Accumulates one channel's value v of output frame i.
+// Where a voice's values go, and with which gains.
 struct MixTarget {
   ChannelGains gains;
   float speakerSum[2];  // left + right of each channel, for the speaker's share
   bool toSpeaker;
 };
 
+// Adds channel c's value v of output frame i.
 __attribute__((always_inline)) inline void Accumulate(const MixTarget& target, uint32_t i, uint32_t c, float v) {
   if (target.toSpeaker) {
     gMix.speaker[i] += v * target.speakerSum[c] * 0.5f;
@@ -232,12 +236,17 @@ enum SampleKind { kPcm16, kPcm8, kAdpcm };
 
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef int32_t Int2 __attribute__((vector_size(8)));
+typedef double Double2 __attribute__((vector_size(16)));
 
 // The ADPCM block a run is in, as SampleOf reads it: its header's first sample, the decoded ones,
-// and the next block's first sample after them, so that frame i0 and i0 + 1 are two neighbours.
+// and the next block's first sample after them; and each frame's sample with the next one's as one
+// word (low half, high half), as a 16-bit mono frame and its next are read.
 struct RunBlock {
   uint32_t block;
   int16_t samples[2][kAdpcmSamplesPerBlock + 1];
+  uint32_t pairs[2][kAdpcmSamplesPerBlock];
 };
 
 // Decodes through the voice's cache when it holds another block, as SampleOf does.
@@ -253,6 +262,9 @@ void EnterBlock(const SampleSource& source, uint32_t block, uint32_t whole, RunB
     run->samples[c][0] = ReadInt16(start + 4 * c);
     for (uint32_t k = 1; k < kAdpcmSamplesPerBlock; k++) run->samples[c][k] = voice->decodedSamples[c][k];
     run->samples[c][kAdpcmSamplesPerBlock] = nextWhole ? ReadInt16(start + source.blockAlign + 4 * c) : 0;
+    for (uint32_t k = 0; k < kAdpcmSamplesPerBlock; k++) {
+      run->pairs[c][k] = (uint16_t)run->samples[c][k] | (uint32_t)(uint16_t)run->samples[c][k + 1] << 16;
+    }
   }
   run->block = block;
 }
@@ -288,12 +300,19 @@ __attribute__((always_inline)) inline T ValueOf(T stored) {
 // Output frames from i on while the position stays below limit (so that i0 + 1 is a whole frame
 // too and nothing wraps, ends or stops): four frames at a time, else one, each value by the same
 // operations as the rule's. Returns the next frame; x is advanced.
-template <SampleKind kKind, uint32_t kChannels, bool kToSpeaker>
+template <SampleKind kKind, uint32_t kChannels, bool kToSpeaker, bool kPacked>
 uint32_t MixRun(const SampleSource& source, const MixTarget& target, uint32_t i, uint32_t n, double* position,
                 double step, double limit, uint32_t whole) {
   double x = *position;
   RunBlock run;
   run.block = UINT32_MAX;
+  // Copied once: the accumulators' stores could otherwise be taken to change them.
+  Float4 left[kChannels], right[kChannels], speakerSum[kChannels];
+  for (uint32_t c = 0; c < kChannels; c++) {
+    left[c] = Float4{} + target.gains.left[c];
+    right[c] = Float4{} + target.gains.right[c];
+    speakerSum[c] = Float4{} + target.speakerSum[c];
+  }
   while (i < n && x < limit) {
     double xs[4] = {x, x + step, 0, 0};
     xs[2] = xs[1] + step;
@@ -318,18 +337,52 @@ uint32_t MixRun(const SampleSource& source, const MixTarget& target, uint32_t i,
       i++;
       continue;
     }
-    uint32_t i0[4];
-    Float4 t;
-    for (int k = 0; k < 4; k++) {
-      i0[k] = (uint32_t)xs[k];
-      t[k] = (float)(xs[k] - (double)i0[k]);
-    }
+    // Below 2^31 (the run's limit) the frame numbers convert two at a time as signed.
+    Double2 x01 = {xs[0], xs[1]}, x23 = {xs[2], xs[3]};
+    Int2 whole01 = __builtin_convertvector(x01, Int2), whole23 = __builtin_convertvector(x23, Int2);
+    Float2 t01 = __builtin_convertvector(x01 - __builtin_convertvector(whole01, Double2), Float2);
+    Float2 t23 = __builtin_convertvector(x23 - __builtin_convertvector(whole23, Double2), Float2);
+    Float4 t = __builtin_shufflevector(t01, t23, 0, 1, 2, 3);
+    uint32_t i0[4] = {(uint32_t)whole01[0], (uint32_t)whole01[1], (uint32_t)whole23[0], (uint32_t)whole23[1]};
     Int4 first[kChannels], next[kChannels];
-    for (uint32_t c = 0; c < kChannels; c++) {
-      int32_t a[4], b[4];
-      for (int k = 0; k < 4; k++) StoredPair<kKind>(source, run, i0[k], c, &a[k], &b[k]);
-      first[c] = Int4{a[0], a[1], a[2], a[3]};
-      next[c] = Int4{b[0], b[1], b[2], b[3]};
+    if (kKind == kPcm16 && (kChannels == 2 || kPacked)) {
+      // One 32-bit read holds both channels of a frame, or a mono frame and the next.
+      const uint8_t* data = source.data;
+      size_t align = source.blockAlign;
+      Int4 low = {(int32_t)ReadUint32(data + i0[0] * align),
+                  (int32_t)ReadUint32(data + i0[1] * align),
+                  (int32_t)ReadUint32(data + i0[2] * align),
+                  (int32_t)ReadUint32(data + i0[3] * align)};
+      if (kChannels == 1) {
+        first[0] = (low << 16) >> 16;
+        next[0] = low >> 16;
+      } else {
+        Int4 high = {(int32_t)ReadUint32(data + i0[0] * align + align),
+                     (int32_t)ReadUint32(data + i0[1] * align + align),
+                     (int32_t)ReadUint32(data + i0[2] * align + align),
+                     (int32_t)ReadUint32(data + i0[3] * align + align)};
+        first[0] = (low << 16) >> 16;
+        first[kChannels - 1] = low >> 16;  // channel 1
+        next[0] = (high << 16) >> 16;
+        next[kChannels - 1] = high >> 16;
+      }
+    } else if (kKind == kAdpcm) {
+      for (uint32_t c = 0; c < kChannels; c++) {
+        const uint32_t* pairs = run.pairs[c];
+        Int4 both = {(int32_t)pairs[i0[0] % kAdpcmSamplesPerBlock],
+                     (int32_t)pairs[i0[1] % kAdpcmSamplesPerBlock],
+                     (int32_t)pairs[i0[2] % kAdpcmSamplesPerBlock],
+                     (int32_t)pairs[i0[3] % kAdpcmSamplesPerBlock]};
+        first[c] = (both << 16) >> 16;
+        next[c] = both >> 16;
+      }
+    } else {
+      for (uint32_t c = 0; c < kChannels; c++) {
+        int32_t a[4], b[4];
+        for (int k = 0; k < 4; k++) StoredPair<kKind>(source, run, i0[k], c, &a[k], &b[k]);
+        first[c] = Int4{a[0], a[1], a[2], a[3]};
+        next[c] = Int4{b[0], b[1], b[2], b[3]};
+      }
     }
     for (uint32_t c = 0; c < kChannels; c++) {
       Float4 a0 = ValueOf<kKind>(__builtin_convertvector(first[c], Float4));
@@ -338,15 +391,15 @@ uint32_t MixRun(const SampleSource& source, const MixTarget& target, uint32_t i,
       if (kToSpeaker) {
         Float4 sum;
         __builtin_memcpy(&sum, &gMix.speaker[i], sizeof(sum));
-        sum += v * target.speakerSum[c] * 0.5f;
+        sum += v * speakerSum[c] * 0.5f;
         __builtin_memcpy(&gMix.speaker[i], &sum, sizeof(sum));
       } else {
-        Float4 left = v * target.gains.left[c], right = v * target.gains.right[c];
+        Float4 toLeft = v * left[c], toRight = v * right[c];
         Float4 frames01, frames23;
         __builtin_memcpy(&frames01, &gMix.stereo[i][0], sizeof(frames01));
         __builtin_memcpy(&frames23, &gMix.stereo[i + 2][0], sizeof(frames23));
-        frames01 += __builtin_shufflevector(left, right, 0, 4, 1, 5);
-        frames23 += __builtin_shufflevector(left, right, 2, 6, 3, 7);
+        frames01 += __builtin_shufflevector(toLeft, toRight, 0, 4, 1, 5);
+        frames23 += __builtin_shufflevector(toLeft, toRight, 2, 6, 3, 7);
         __builtin_memcpy(&gMix.stereo[i][0], &frames01, sizeof(frames01));
         __builtin_memcpy(&gMix.stereo[i + 2][0], &frames23, sizeof(frames23));
       }
@@ -363,13 +416,17 @@ typedef uint32_t (*MixRunFunction)(const SampleSource&, const MixTarget&, uint32
 
 template <SampleKind kKind>
 MixRunFunction RunFunctionOfKind(bool stereo, bool toSpeaker) {
-  if (stereo) return toSpeaker ? MixRun<kKind, 2, true> : MixRun<kKind, 2, false>;
-  return toSpeaker ? MixRun<kKind, 1, true> : MixRun<kKind, 1, false>;
+  if (stereo) return toSpeaker ? MixRun<kKind, 2, true, false> : MixRun<kKind, 2, false, false>;
+  return toSpeaker ? MixRun<kKind, 1, true, false> : MixRun<kKind, 1, false, false>;
 }
 
 MixRunFunction RunFunctionFor(const SampleSource& source, bool toSpeaker) {
   bool stereo = source.channels == 2;
   if (source.adpcm) return RunFunctionOfKind<kAdpcm>(stereo, toSpeaker);
+  // Mono 16-bit frames of 2 bytes: a frame and the next are one 32-bit read.
+  if (source.width == 2 && !stereo && source.blockAlign == 2) {
+    return toSpeaker ? MixRun<kPcm16, 1, true, true> : MixRun<kPcm16, 1, false, true>;
+  }
   if (source.width == 2) return RunFunctionOfKind<kPcm16>(stereo, toSpeaker);
   return RunFunctionOfKind<kPcm8>(stereo, toSpeaker);
 }
@@ -401,7 +458,7 @@ void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker, bool fastR
   // go by the rule below.
   uint32_t whole = WholeFrames(source, frames);
   bool runs = fastRuns && stopAt < 0 && whole >= 2;
-  double runLimit = (double)(whole - 1);
+  double runLimit = whole - 1 < 0x7FFFFFFFu ? (double)(whole - 1) : (double)0x7FFFFFFF;
   MixRunFunction run = RunFunctionFor(source, toSpeaker);
   for (uint32_t i = 0; i < n; i++) {
     if (runs) {
