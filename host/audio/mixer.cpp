@@ -240,14 +240,15 @@ typedef float Float2 __attribute__((vector_size(8)));
 typedef int32_t Int2 __attribute__((vector_size(8)));
 typedef double Double2 __attribute__((vector_size(16)));
 
-// The ADPCM block a run is in, as SampleOf reads it: its header's first sample, the decoded ones,
-// and the next block's first sample after them; and each frame's sample with the next one's as one
-// word (low half, high half), as a 16-bit mono frame and its next are read.
+// The ADPCM block a run is in, as SampleOf reads it: each frame's sample with the next one's as one
+// word (low half, high half), as a 16-bit mono frame and its next are read. The first is the
+// header's, and the one after the last the next block's header's.
 struct RunBlock {
   uint32_t block;
-  int16_t samples[2][kAdpcmSamplesPerBlock + 1];
   uint32_t pairs[2][kAdpcmSamplesPerBlock];
 };
+
+inline uint32_t PairWord(int16_t first, int16_t next) { return (uint16_t)first | (uint32_t)(uint16_t)next << 16; }
 
 // Decodes through the voice's cache when it holds another block, as SampleOf does.
 void EnterBlock(const SampleSource& source, uint32_t block, uint32_t whole, RunBlock* run) {
@@ -259,12 +260,12 @@ void EnterBlock(const SampleSource& source, uint32_t block, uint32_t whole, RunB
   }
   bool nextWhole = (block + 1) * kAdpcmSamplesPerBlock < whole;
   for (uint32_t c = 0; c < source.channels; c++) {
-    run->samples[c][0] = ReadInt16(start + 4 * c);
-    for (uint32_t k = 1; k < kAdpcmSamplesPerBlock; k++) run->samples[c][k] = voice->decodedSamples[c][k];
-    run->samples[c][kAdpcmSamplesPerBlock] = nextWhole ? ReadInt16(start + source.blockAlign + 4 * c) : 0;
-    for (uint32_t k = 0; k < kAdpcmSamplesPerBlock; k++) {
-      run->pairs[c][k] = (uint16_t)run->samples[c][k] | (uint32_t)(uint16_t)run->samples[c][k + 1] << 16;
-    }
+    const int16_t* decoded = voice->decodedSamples[c];
+    uint32_t* pairs = run->pairs[c];
+    pairs[0] = PairWord(ReadInt16(start + 4 * c), decoded[1]);
+    for (uint32_t k = 1; k + 1 < kAdpcmSamplesPerBlock; k++) pairs[k] = PairWord(decoded[k], decoded[k + 1]);
+    int16_t after = nextWhole ? ReadInt16(start + source.blockAlign + 4 * c) : 0;
+    pairs[kAdpcmSamplesPerBlock - 1] = PairWord(decoded[kAdpcmSamplesPerBlock - 1], after);
   }
   run->block = block;
 }
@@ -284,9 +285,9 @@ __attribute__((always_inline)) inline void StoredPair(const SampleSource& source
     *first = at[0];
     *next = at[align];
   } else {
-    const int16_t* at = &run.samples[c][i0 % kAdpcmSamplesPerBlock];
-    *first = at[0];
-    *next = at[1];
+    uint32_t pair = run.pairs[c][i0 % kAdpcmSamplesPerBlock];
+    *first = (int16_t)(pair & 0xFFFF);
+    *next = (int16_t)(pair >> 16);
   }
 }
 
