@@ -458,3 +458,26 @@ TEST_F(MixScene, RunsOfWholeFramesMixAsFrameByFrameSampleForSample) {
     }
   }
 }
+
+// Below a step of 1 a block is decoded once, when the mix enters it: data changed under a block
+// already decoded (without a Lock, which forgets it) is not heard until the mix leaves the block.
+TEST_F(Mixer, AnAdpcmBlockIsDecodedOnceWhileTheMixStaysInIt) {
+  std::vector<uint8_t> data(kMonoBlocks[0].bytes, kMonoBlocks[0].bytes + 36);
+  data.insert(data.end(), kMonoBlocks[1].bytes, kMonoBlocks[1].bytes + 36);
+  XboxWaveFormat format = {0x69, 1, 22050, 0, 0, 4};
+  for (auto mix : {MixAudio, MixAudioFrameByFrame}) {
+    ResetVoicesForTest();
+    VoicePlay(DataVoice(format, data), 1, 1);
+    std::vector<int16_t> whole(2 * 40);
+    mix(whole.data(), 40);
+    ResetVoicesForTest();
+    Voice* voice = DataVoice(format, data);
+    VoicePlay(voice, 1, 1);
+    std::vector<int16_t> out(2 * 40);
+    mix(out.data(), 20);
+    for (uint32_t i = 4; i < 36; i++) voice->data[i] ^= 0x5A;
+    mix(out.data() + 2 * 20, 20);  // frames 20 to 39 read samples 9 to 18, all in block 0
+    EXPECT_EQ(out, whole);
+    EXPECT_EQ(voice->decodedBlock, 0);
+  }
+}
