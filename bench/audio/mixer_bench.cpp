@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -67,23 +68,29 @@ static void SetUpVoices(Kind kind, int count, bool speaker) {
   }
 }
 
+// The last argument picks MixAudio (1) or, beside it as its peer, the same mix frame by frame
+// through VoiceSample (0). Run with --benchmark_enable_random_interleaving=true and repetitions so
+// that the two alternate on a loaded machine; "min" is the best of the repetitions.
 static void MixBuffer(benchmark::State& state) {
   Kind kind = (Kind)state.range(0);
   int count = (int)state.range(1);
   bool speaker = state.range(2) != 0;
+  void (*mix)(int16_t*, uint32_t) = state.range(3) != 0 ? MixAudio : MixAudioFrameByFrame;
   SetUpVoices(kind, count, speaker);
   int16_t out[480 * 2];
   for (auto _ : state) {
-    MixAudio(out, 480);
+    mix(out, 480);
     gSpeakerRing.read.store(gSpeakerRing.written.load());  // a reader that keeps up
     benchmark::DoNotOptimize(out);
   }
-  state.SetLabel(std::string(kKindNames[kind]) + (speaker ? ", speaker share" : ""));
+  state.SetLabel(std::string(kKindNames[kind]) + (speaker ? ", speaker share" : "") +
+                 (state.range(3) != 0 ? "" : ", frame by frame"));
   state.counters["period_us"] = 10000;
   ResetVoicesForTest();
 }
 BENCHMARK(MixBuffer)
-    ->ArgsProduct({{kPcmMono48k, kPcmStereo44k, kAdpcm22k, kPositional}, {0, 16, 64, 256}, {0, 1}})
+    ->ArgsProduct({{kPcmMono48k, kPcmStereo44k, kAdpcm22k, kPositional}, {0, 16, 64, 256}, {0, 1}, {1, 0}})
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMicrosecond);
 
 static void DecodeAdpcm(benchmark::State& state) {

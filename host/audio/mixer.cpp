@@ -40,6 +40,9 @@ inline int32_t FloorToInt(double value) {
 }
 
 inline int16_t ReadInt16(const uint8_t* at) { return (int16_t)(at[0] | at[1] << 8); }
+inline uint32_t ReadUint32(const uint8_t* at) {
+  return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
+}
 
 }  // namespace
 
@@ -196,19 +199,254 @@ static void StopWithDeferredPosition(Voice* voice) {
   }
 }
 
-static void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker) {
+namespace {
+
+// Where a voice's values go, and with which gains.
+struct MixTarget {
+  ChannelGains gains;
+  float speakerSum[2];  // left + right of each channel, for the speaker's share
+  bool toSpeaker;
+};
+
+// Adds channel c's value v of output frame i.
+__attribute__((always_inline)) inline void Accumulate(const MixTarget& target, uint32_t i, uint32_t c, float v) {
+  if (target.toSpeaker) {
+    gMix.speaker[i] += v * target.speakerSum[c] * 0.5f;
+  } else {
+    gMix.stereo[i][0] += v * target.gains.left[c];
+    gMix.stereo[i][1] += v * target.gains.right[c];
+  }
+}
+
+// The leading frames whose every channel lies whole inside the data: runs of them are read without
+// a check per sample.
+uint32_t WholeFrames(const SampleSource& source, uint32_t frames) {
+  if (source.adpcm) {
+    if (source.size < source.adpcmBlockBytes) return 0;
+    uint64_t blocks = (source.size - source.adpcmBlockBytes) / source.blockAlign + 1;
+    return blocks * kAdpcmSamplesPerBlock < frames ? (uint32_t)blocks * kAdpcmSamplesPerBlock : frames;
+  }
+  uint64_t frameBytes = (uint64_t)source.channels * source.width;
+  if (source.size < frameBytes) return 0;
+  uint64_t whole = (source.size - frameBytes) / source.blockAlign + 1;
+  return whole < frames ? (uint32_t)whole : frames;
+}
+
+enum SampleKind { kPcm16, kPcm8, kAdpcm };
+
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef int32_t Int2 __attribute__((vector_size(8)));
+typedef double Double2 __attribute__((vector_size(16)));
+
+// The ADPCM block a run is in, as SampleOf reads it: each frame's sample with the next one's as one
+// word (low half, high half), as a 16-bit mono frame and its next are read. The first is the
+// header's, and the one after the last the next block's header's.
+struct RunBlock {
+  uint32_t block;
+  uint32_t pairs[2][kAdpcmSamplesPerBlock];
+};
+
+inline uint32_t PairWord(int16_t first, int16_t next) { return (uint16_t)first | (uint32_t)(uint16_t)next << 16; }
+
+// Decodes through the voice's cache when it holds another block, as SampleOf does.
+void EnterBlock(const SampleSource& source, uint32_t block, uint32_t whole, RunBlock* run) {
+  Voice* voice = source.voice;
+  const uint8_t* start = source.data + (size_t)block * source.blockAlign;
+  if (LoadRelaxed(voice->decodedBlock) != (int32_t)block) {
+    DecodeXboxAdpcmBlock(start, source.channels, voice->decodedSamples);
+    StoreRelaxed(voice->decodedBlock, (int32_t)block);
+  }
+  bool nextWhole = (block + 1) * kAdpcmSamplesPerBlock < whole;
+  for (uint32_t c = 0; c < source.channels; c++) {
+    const int16_t* decoded = voice->decodedSamples[c];
+    uint32_t* pairs = run->pairs[c];
+    pairs[0] = PairWord(ReadInt16(start + 4 * c), decoded[1]);
+    for (uint32_t k = 1; k + 1 < kAdpcmSamplesPerBlock; k++) pairs[k] = PairWord(decoded[k], decoded[k + 1]);
+    int16_t after = nextWhole ? ReadInt16(start + source.blockAlign + 4 * c) : 0;
+    pairs[kAdpcmSamplesPerBlock - 1] = PairWord(decoded[kAdpcmSamplesPerBlock - 1], after);
+  }
+  run->block = block;
+}
+
+// Channel c's stored sample of frame i0 and of i0 + 1 (both whole inside the data; an ADPCM frame in
+// the run's block).
+template <SampleKind kKind>
+__attribute__((always_inline)) inline void StoredPair(const SampleSource& source, const RunBlock& run, uint32_t i0,
+                                                      uint32_t c, int32_t* first, int32_t* next) {
+  size_t align = source.blockAlign;
+  if (kKind == kPcm16) {
+    const uint8_t* at = source.data + i0 * align + 2 * c;
+    *first = ReadInt16(at);
+    *next = ReadInt16(at + align);
+  } else if (kKind == kPcm8) {
+    const uint8_t* at = source.data + i0 * align + c;
+    *first = at[0];
+    *next = at[align];
+  } else {
+    uint32_t pair = run.pairs[c][i0 % kAdpcmSamplesPerBlock];
+    *first = (int16_t)(pair & 0xFFFF);
+    *next = (int16_t)(pair >> 16);
+  }
+}
+
+// SampleOf's value of stored samples.
+template <SampleKind kKind, typename T>
+__attribute__((always_inline)) inline T ValueOf(T stored) {
+  if (kKind == kPcm8) return (stored - 128.0f) * (1.0f / 128.0f);
+  return stored * (1.0f / 32768.0f);
+}
+
+// Output frames from i on while the position stays below limit (so that i0 + 1 is a whole frame
+// too and nothing wraps, ends or stops): four frames at a time, else one, each value by the same
+// operations as the rule's. Returns the next frame; x is advanced.
+template <SampleKind kKind, uint32_t kChannels, bool kToSpeaker, bool kPacked>
+uint32_t MixRun(const SampleSource& source, const MixTarget& target, uint32_t i, uint32_t n, double* position,
+                double step, double limit, uint32_t whole) {
+  double x = *position;
+  RunBlock run;
+  run.block = UINT32_MAX;
+  // Copied once: the accumulators' stores could otherwise be taken to change them.
+  Float4 left[kChannels], right[kChannels], speakerSum[kChannels];
+  for (uint32_t c = 0; c < kChannels; c++) {
+    left[c] = Float4{} + target.gains.left[c];
+    right[c] = Float4{} + target.gains.right[c];
+    speakerSum[c] = Float4{} + target.speakerSum[c];
+  }
+  while (i < n && x < limit) {
+    double xs[4] = {x, x + step, 0, 0};
+    xs[2] = xs[1] + step;
+    xs[3] = xs[2] + step;
+    bool four = i + 4 <= n && xs[3] < limit;
+    // Four frames of an ADPCM voice when all are in one block.
+    if (kKind == kAdpcm) {
+      uint32_t block = (uint32_t)x / kAdpcmSamplesPerBlock;
+      if (block != run.block) EnterBlock(source, block, whole, &run);
+      four = four && (uint32_t)xs[3] / kAdpcmSamplesPerBlock == block;
+    }
+    if (!four) {
+      uint32_t i0 = (uint32_t)x;
+      float t = (float)(x - (double)i0);
+      for (uint32_t c = 0; c < kChannels; c++) {
+        int32_t first, next;
+        StoredPair<kKind>(source, run, i0, c, &first, &next);
+        float a0 = ValueOf<kKind>((float)first), a1 = ValueOf<kKind>((float)next);
+        Accumulate(target, i, c, a0 + (a1 - a0) * t);
+      }
+      x += step;
+      i++;
+      continue;
+    }
+    // Below 2^31 (the run's limit) the frame numbers convert two at a time as signed.
+    Double2 x01 = {xs[0], xs[1]}, x23 = {xs[2], xs[3]};
+    Int2 whole01 = __builtin_convertvector(x01, Int2), whole23 = __builtin_convertvector(x23, Int2);
+    Float2 t01 = __builtin_convertvector(x01 - __builtin_convertvector(whole01, Double2), Float2);
+    Float2 t23 = __builtin_convertvector(x23 - __builtin_convertvector(whole23, Double2), Float2);
+    Float4 t = __builtin_shufflevector(t01, t23, 0, 1, 2, 3);
+    uint32_t i0[4] = {(uint32_t)whole01[0], (uint32_t)whole01[1], (uint32_t)whole23[0], (uint32_t)whole23[1]};
+    Int4 first[kChannels], next[kChannels];
+    if (kKind == kPcm16 && (kChannels == 2 || kPacked)) {
+      // One 32-bit read holds both channels of a frame, or a mono frame and the next.
+      const uint8_t* data = source.data;
+      size_t align = source.blockAlign;
+      Int4 low = {(int32_t)ReadUint32(data + i0[0] * align),
+                  (int32_t)ReadUint32(data + i0[1] * align),
+                  (int32_t)ReadUint32(data + i0[2] * align),
+                  (int32_t)ReadUint32(data + i0[3] * align)};
+      if (kChannels == 1) {
+        first[0] = (low << 16) >> 16;
+        next[0] = low >> 16;
+      } else {
+        Int4 high = {(int32_t)ReadUint32(data + i0[0] * align + align),
+                     (int32_t)ReadUint32(data + i0[1] * align + align),
+                     (int32_t)ReadUint32(data + i0[2] * align + align),
+                     (int32_t)ReadUint32(data + i0[3] * align + align)};
+        first[0] = (low << 16) >> 16;
+        first[kChannels - 1] = low >> 16;  // channel 1
+        next[0] = (high << 16) >> 16;
+        next[kChannels - 1] = high >> 16;
+      }
+    } else if (kKind == kAdpcm) {
+      for (uint32_t c = 0; c < kChannels; c++) {
+        const uint32_t* pairs = run.pairs[c];
+        Int4 both = {(int32_t)pairs[i0[0] % kAdpcmSamplesPerBlock],
+                     (int32_t)pairs[i0[1] % kAdpcmSamplesPerBlock],
+                     (int32_t)pairs[i0[2] % kAdpcmSamplesPerBlock],
+                     (int32_t)pairs[i0[3] % kAdpcmSamplesPerBlock]};
+        first[c] = (both << 16) >> 16;
+        next[c] = both >> 16;
+      }
+    } else {
+      for (uint32_t c = 0; c < kChannels; c++) {
+        int32_t a[4], b[4];
+        for (int k = 0; k < 4; k++) StoredPair<kKind>(source, run, i0[k], c, &a[k], &b[k]);
+        first[c] = Int4{a[0], a[1], a[2], a[3]};
+        next[c] = Int4{b[0], b[1], b[2], b[3]};
+      }
+    }
+    for (uint32_t c = 0; c < kChannels; c++) {
+      Float4 a0 = ValueOf<kKind>(__builtin_convertvector(first[c], Float4));
+      Float4 a1 = ValueOf<kKind>(__builtin_convertvector(next[c], Float4));
+      Float4 v = a0 + (a1 - a0) * t;
+      if (kToSpeaker) {
+        Float4 sum;
+        __builtin_memcpy(&sum, &gMix.speaker[i], sizeof(sum));
+        sum += v * speakerSum[c] * 0.5f;
+        __builtin_memcpy(&gMix.speaker[i], &sum, sizeof(sum));
+      } else {
+        Float4 toLeft = v * left[c], toRight = v * right[c];
+        Float4 frames01, frames23;
+        __builtin_memcpy(&frames01, &gMix.stereo[i][0], sizeof(frames01));
+        __builtin_memcpy(&frames23, &gMix.stereo[i + 2][0], sizeof(frames23));
+        frames01 += __builtin_shufflevector(toLeft, toRight, 0, 4, 1, 5);
+        frames23 += __builtin_shufflevector(toLeft, toRight, 2, 6, 3, 7);
+        __builtin_memcpy(&gMix.stereo[i][0], &frames01, sizeof(frames01));
+        __builtin_memcpy(&gMix.stereo[i + 2][0], &frames23, sizeof(frames23));
+      }
+    }
+    x = xs[3] + step;
+    i += 4;
+  }
+  *position = x;
+  return i;
+}
+
+typedef uint32_t (*MixRunFunction)(const SampleSource&, const MixTarget&, uint32_t, uint32_t, double*, double, double,
+                                   uint32_t);
+
+template <SampleKind kKind>
+MixRunFunction RunFunctionOfKind(bool stereo, bool toSpeaker) {
+  if (stereo) return toSpeaker ? MixRun<kKind, 2, true, false> : MixRun<kKind, 2, false, false>;
+  return toSpeaker ? MixRun<kKind, 1, true, false> : MixRun<kKind, 1, false, false>;
+}
+
+MixRunFunction RunFunctionFor(const SampleSource& source, bool toSpeaker) {
+  bool stereo = source.channels == 2;
+  if (source.adpcm) return RunFunctionOfKind<kAdpcm>(stereo, toSpeaker);
+  // Mono 16-bit frames of 2 bytes: a frame and the next are one 32-bit read.
+  if (source.width == 2 && !stereo && source.blockAlign == 2) {
+    return toSpeaker ? MixRun<kPcm16, 1, true, true> : MixRun<kPcm16, 1, false, true>;
+  }
+  if (source.width == 2) return RunFunctionOfKind<kPcm16>(stereo, toSpeaker);
+  return RunFunctionOfKind<kPcm8>(stereo, toSpeaker);
+}
+
+void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker, bool fastRuns) {
   uint32_t frames = VoiceFrames(voice);
   if (voice->blockAlign == 0 || frames == 0) {
     StoreRelaxed(voice->playing, 0u);
     return;
   }
   float gain = MillibelGain(LoadRelaxed(voice->volume)) * master;
-  ChannelGains gains = {};
+  MixTarget target = {};
   if (voice->bufferFlags & kBufferFlag3D) {
-    PositionalGains(voice, gain, &gains);
+    PositionalGains(voice, gain, &target.gains);
   } else {
-    StereoGains(voice, gain, &gains);
+    StereoGains(voice, gain, &target.gains);
   }
+  for (int c = 0; c < 2; c++) target.speakerSum[c] = target.gains.left[c] + target.gains.right[c];
+  target.toSpeaker = toSpeaker;
   uint32_t override = LoadRelaxed(voice->frequencyOverride);
   double step = (double)(override != 0 ? override : voice->rate) / (double)kMixRate;
   double stopAt = voice->playOut ? (double)VoiceFrameOfByte(voice, voice->filledExtent) : -1.0;
@@ -217,7 +455,17 @@ static void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker) {
   bool looping = voice->looping != 0;
   uint32_t channels = voice->channels;
   SampleSource source = SourceOf(voice);
+  // Runs stop short of a play-out's stop point and of the last whole frame; the frames at the edges
+  // go by the rule below.
+  uint32_t whole = WholeFrames(source, frames);
+  bool runs = fastRuns && stopAt < 0 && whole >= 2;
+  double runLimit = whole - 1 < 0x7FFFFFFFu ? (double)(whole - 1) : (double)0x7FFFFFFF;
+  MixRunFunction run = RunFunctionFor(source, toSpeaker);
   for (uint32_t i = 0; i < n; i++) {
+    if (runs) {
+      i = run(source, target, i, n, &x, step, runLimit, whole);
+      if (i == n) break;
+    }
     if (stopAt >= 0 && x < stopAt && stopAt <= x + step) {
       voice->position = x;
       StopWithDeferredPosition(voice);
@@ -245,20 +493,24 @@ static void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker) {
     for (uint32_t c = 0; c < channels; c++) {
       float a0 = SampleOf(source, i0, c);
       float a1 = silentNext ? 0.0f : SampleOf(source, i1, c);
-      float v = a0 + (a1 - a0) * t;
-      if (toSpeaker) {
-        gMix.speaker[i] += v * (gains.left[c] + gains.right[c]) * 0.5f;
-      } else {
-        gMix.stereo[i][0] += v * gains.left[c];
-        gMix.stereo[i][1] += v * gains.right[c];
-      }
+      Accumulate(target, i, c, a0 + (a1 - a0) * t);
     }
     x += step;
   }
   voice->position = x;
 }
 
+<<<<<<< HEAD
 void MixAudio(int16_t* output, uint32_t frames) {
+=======
+}  // namespace
+
+void StartAudio() {
+  // StartAudioOutput(kMixRate, MixAudio) goes here with the waveOut output.
+}
+
+static void MixAll(int16_t* output, uint32_t frames, bool fastRuns) {
+>>>>>>> mixer-speed
   uint32_t n = frames < kMixMaxFrames ? frames : kMixMaxFrames;
   bool routing = gSpeakerRouting.load(std::memory_order_relaxed) != 0;
   float master = gHostSettings.volume;
@@ -282,7 +534,7 @@ void MixAudio(int16_t* output, uint32_t frames) {
     }
     if (!voice->playing || voice->data == nullptr) continue;
     bool toSpeaker = routing && (speakerClasses & (1u << voice->soundClass)) != 0;
-    MixVoice(voice, n, master, toSpeaker);
+    MixVoice(voice, n, master, toSpeaker, fastRuns);
   }
   VoiceLockLeave();
 
@@ -307,3 +559,7 @@ void MixAudio(int16_t* output, uint32_t frames) {
   }
   gSpeakerRing.written.store(written + n, std::memory_order_release);
 }
+
+void MixAudio(int16_t* output, uint32_t frames) { MixAll(output, frames, true); }
+
+void MixAudioFrameByFrame(int16_t* output, uint32_t frames) { MixAll(output, frames, false); }

@@ -14,6 +14,9 @@ enum : uint32_t { kMixRate = 48000, kMixMaxFrames = 4096 };
 void StartAudio();
 // Writes frames x 2 samples (left, right).
 void MixAudio(int16_t* output, uint32_t frames);
+// The same mix with every frame read through VoiceSample and its checks, which MixAudio skips over
+// runs of frames it knows to be whole; for the tests and the benchmark to hold it against.
+void MixAudioFrameByFrame(int16_t* output, uint32_t frames);
 // One sample of one channel, in [-1, 1); silence for a part not whole inside the data.
 float VoiceSample(Voice* voice, uint32_t frame, uint32_t channel);
 

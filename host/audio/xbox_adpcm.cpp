@@ -12,22 +12,37 @@ static constexpr int8_t kIndexTable[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 namespace {
 
-struct ImaState {
-  int32_t sample;
-  int32_t index;
+struct DifferenceTable {
+  uint16_t of[89][8];  // by step index and the code's low three bits
 };
 
-inline int16_t DecodeCode(ImaState* state, uint32_t code) {
-  int32_t step = kStepTable[state->index];
-  int32_t difference = step >> 3;
-  if (code & 4) difference += step;
-  if (code & 2) difference += step >> 1;
-  if (code & 1) difference += step >> 2;
-  int32_t sample = (code & 8) ? state->sample - difference : state->sample + difference;
-  state->sample = sample < -32768 ? -32768 : sample > 32767 ? 32767 : sample;
-  int32_t index = state->index + kIndexTable[code & 7];
-  state->index = index < 0 ? 0 : index > 88 ? 88 : index;
-  return (int16_t)state->sample;
+// The IMA difference step/8 + step (bit 2) + step/2 (bit 1) + step/4 (bit 0), each part truncated,
+// looked up rather than summed per code.
+constexpr DifferenceTable MakeDifferenceTable() {
+  DifferenceTable table = {};
+  for (int index = 0; index < 89; index++) {
+    int32_t step = kStepTable[index];
+    for (uint32_t code = 0; code < 8; code++) {
+      int32_t difference = step >> 3;
+      if (code & 4) difference += step;
+      if (code & 2) difference += step >> 1;
+      if (code & 1) difference += step >> 2;
+      table.of[index][code] = (uint16_t)difference;
+    }
+  }
+  return table;
+}
+
+constexpr DifferenceTable kDifferences = MakeDifferenceTable();
+
+inline int32_t DecodeCode(int32_t* sample, int32_t* index, uint32_t code) {
+  int32_t difference = kDifferences.of[*index][code & 7];
+  int32_t next = (code & 8) ? *sample - difference : *sample + difference;
+  next = next < -32768 ? -32768 : next > 32767 ? 32767 : next;
+  int32_t nextIndex = *index + kIndexTable[code & 7];
+  *index = nextIndex < 0 ? 0 : nextIndex > 88 ? 88 : nextIndex;
+  *sample = next;
+  return next;
 }
 
 }  // namespace
@@ -37,20 +52,20 @@ void DecodeXboxAdpcmBlock(const uint8_t* block, uint32_t channels, int16_t out[2
   if (channels == 0) channels = 1;
   for (uint32_t c = 0; c < channels; c++) {
     const uint8_t* header = block + 4 * c;
-    ImaState state = {(int16_t)(header[0] | header[1] << 8), header[2] > 88 ? 88 : header[2]};
+    int32_t sample = (int16_t)(header[0] | header[1] << 8);
+    int32_t index = header[2] > 88 ? 88 : header[2];
     int16_t* samples = out[c];
-    samples[0] = (int16_t)state.sample;
-    uint32_t n = 1;
+    samples[0] = (int16_t)sample;
+    // Codes 1 to 63 give samples 1 to 63; the 64th is not kept, so it is not decoded.
     for (uint32_t group = 0; group < 8; group++) {
       const uint8_t* bytes = block + 4 * channels + group * 4 * channels + 4 * c;
-      for (uint32_t i = 0; i < 4; i++) {
-        int16_t low = DecodeCode(&state, bytes[i] & 15);
-        if (n < kAdpcmSamplesPerBlock) samples[n] = low;
-        n++;
-        int16_t high = DecodeCode(&state, bytes[i] >> 4);
-        if (n < kAdpcmSamplesPerBlock) samples[n] = high;
-        n++;
+      int16_t* at = samples + 1 + 8 * group;
+      uint32_t last = group == 7 ? 3 : 4;
+      for (uint32_t i = 0; i < last; i++) {
+        at[2 * i] = (int16_t)DecodeCode(&sample, &index, bytes[i] & 15);
+        at[2 * i + 1] = (int16_t)DecodeCode(&sample, &index, bytes[i] >> 4);
       }
+      if (group == 7) at[6] = (int16_t)DecodeCode(&sample, &index, bytes[3] & 15);
     }
   }
 }

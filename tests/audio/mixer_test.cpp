@@ -344,3 +344,140 @@ TEST_F(Mixer, AVoiceWithoutFramesIsMarkedNotPlaying) {
   Mix(4);
   EXPECT_EQ(VoiceGetStatus(voice), 0u);
 }
+
+// MixAudio reads runs of whole frames without VoiceSample's checks; the frame-by-frame mix reads
+// every sample through them. Random scenes of every kind of voice (16 and 8 bits, mono and stereo,
+// ADPCM, 3D, mix bins, steps below and above 1, loops, ends, short or padded frames, data not whole,
+// a paused play-out, the speaker's share) must come out the same from both, sample for sample, and
+// leave the voices in the same state.
+namespace {
+
+struct MixedScene {
+  std::vector<int16_t> output;
+  std::vector<int16_t> speaker;
+  std::vector<double> positions;
+  std::vector<uint32_t> status;
+  std::vector<int32_t> decodedBlocks;
+};
+
+class MixScene : public AudioTest {
+ protected:
+  MixedScene Run(uint32_t seed, void (*mix)(int16_t*, uint32_t)) {
+    ResetVoicesForTest();
+    gSpeakerRing.written.store(0);
+    gSpeakerRing.read.store(0);
+    SetTestClock(1000000000);
+    SetGameState(0);
+    std::mt19937 random(seed);
+    auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
+    gSpeakerRouting.store(below(3) == 0 ? 1 : 0);
+    gHostSettings.controllerSpeakerAudio = below(8);
+    gHostSettings.volume = below(4) == 0 ? 0.37f : 1.0f;
+    std::vector<Voice*> voices;
+    uint32_t count = 1 + below(24);
+    for (uint32_t v = 0; v < count; v++) {
+      uint32_t kind = below(6), channels = 1 + (kind & 1);
+      XboxWaveFormat format = {};
+      std::vector<uint8_t> bytes;
+      if (kind < 4) {
+        uint32_t width = kind < 2 ? 2 : 1;
+        uint32_t align = channels * width;
+        if (below(6) == 0) align = 1 + below(6);  // frames shorter or longer than their samples
+        format = {1, (uint16_t)channels, 0, 0, (uint16_t)align, (uint16_t)(8 * width)};
+        bytes.resize(below(5) == 0 ? below(12) : 1 + below(3000));
+      } else {
+        format = {0x69, (uint16_t)channels, 0, 0, (uint16_t)(below(4) == 0 ? 36 * (1 + below(3)) : 0), 4};
+        bytes.resize(below(5) == 0 ? below(150) : 36 * channels * (1 + below(12)) + (below(2) ? below(40) : 0));
+      }
+      static const uint32_t kRates[] = {8000, 11025, 22050, 24000, 44100, 48000, 96000, 0};
+      format.samplesPerSecond = kRates[below(8)];
+      if (below(8) == 0) format.samplesPerSecond = 1 + below(500000);
+      for (auto& b : bytes) b = (uint8_t)random();
+      for (size_t block = 0; kind >= 4 && block + 2 < bytes.size(); block += 4) {
+        if (below(3) != 0) bytes[block + 2] = (uint8_t)below(95);  // header-like indexes, some past 88
+      }
+      uint32_t flags = below(4) == 0 ? kBufferFlag3D : 0;
+      Voice* voice = DataVoice(format, bytes, flags);
+      if (flags & kBufferFlag3D) {
+        const float position[3] = {(float)below(9) - 4.0f, (float)below(3) - 1.0f, (float)below(9) - 4.0f};
+        VoiceSet3D(voice, kVoiceSetPosition, position);
+      } else if (below(2)) {
+        int32_t volumes[12];
+        for (auto& volume : volumes) volume = -(int32_t)below(3000);
+        VoiceSetMixBins(voice, below(1 << 13), below(2) ? volumes : nullptr);
+      }
+      if (below(3) == 0) VoiceSetVolume(voice, -(int32_t)below(4000));
+      if (below(4) == 0) VoiceSetFrequency(voice, 1000 + below(150000));
+      if (!bytes.empty()) VoicesMarkRefill(voice->data, 1 + below((uint32_t)bytes.size()), (uint8_t)below(3));
+      VoiceSetPosition(voice, bytes.empty() ? 0 : below((uint32_t)bytes.size() + 40));
+      VoicePlay(voice, below(2), 0);
+      voices.push_back(voice);
+    }
+    // Some dialogue stopped during a race, then paused: it plays out to what was read.
+    SetGameState(kGameStateRacing);
+    for (Voice* voice : voices) {
+      if (below(4) == 0) VoiceStopFromGame(voice, kDialogueStopReturnAddress);
+    }
+    SetGameState(below(2) ? kGameStatePaused : kGameStateRacing);
+    MixedScene scene;
+    static const uint32_t kFrames[] = {480, 480, 1, 3, 7, 333, 4096, 5000};
+    for (int call = 0; call < 6; call++) {
+      uint32_t frames = kFrames[below(8)];
+      std::vector<int16_t> out(2 * frames, 0x5555);
+      mix(out.data(), frames);
+      scene.output.insert(scene.output.end(), out.begin(), out.end());
+      if (call == 3) SetTestClock(1000000000 + kDialogueStopDelay);
+    }
+    uint32_t written = gSpeakerRing.written.load();
+    for (uint32_t i = 0; i < written && i < kSpeakerRingSamples; i++) scene.speaker.push_back(gSpeakerRing.samples[i]);
+    for (Voice* voice : voices) {
+      scene.positions.push_back(voice->position);
+      scene.status.push_back(VoiceGetStatus(voice));
+      scene.decodedBlocks.push_back(voice->decodedBlock);
+    }
+    return scene;
+  }
+};
+
+}  // namespace
+
+TEST_F(MixScene, RunsOfWholeFramesMixAsFrameByFrameSampleForSample) {
+  for (uint32_t seed = 1; seed <= 300; seed++) {
+    MixedScene fast = Run(seed, MixAudio);
+    MixedScene byFrame = Run(seed, MixAudioFrameByFrame);
+    ASSERT_EQ(fast.output.size(), byFrame.output.size()) << "seed " << seed;
+    for (size_t i = 0; i < fast.output.size(); i++) {
+      ASSERT_EQ(fast.output[i], byFrame.output[i]) << "seed " << seed << ", sample " << i;
+    }
+    ASSERT_EQ(fast.speaker, byFrame.speaker) << "seed " << seed;
+    for (size_t v = 0; v < fast.positions.size(); v++) {
+      // Doubles compared exactly: the runs advance the position by the same additions.
+      ASSERT_EQ(fast.positions[v], byFrame.positions[v]) << "seed " << seed << ", voice " << v;
+      ASSERT_EQ(fast.status[v], byFrame.status[v]) << "seed " << seed << ", voice " << v;
+      ASSERT_EQ(fast.decodedBlocks[v], byFrame.decodedBlocks[v]) << "seed " << seed << ", voice " << v;
+    }
+  }
+}
+
+// Below a step of 1 a block is decoded once, when the mix enters it: data changed under a block
+// already decoded (without a Lock, which forgets it) is not heard until the mix leaves the block.
+TEST_F(Mixer, AnAdpcmBlockIsDecodedOnceWhileTheMixStaysInIt) {
+  std::vector<uint8_t> data(kMonoBlocks[0].bytes, kMonoBlocks[0].bytes + 36);
+  data.insert(data.end(), kMonoBlocks[1].bytes, kMonoBlocks[1].bytes + 36);
+  XboxWaveFormat format = {0x69, 1, 22050, 0, 0, 4};
+  for (auto mix : {MixAudio, MixAudioFrameByFrame}) {
+    ResetVoicesForTest();
+    VoicePlay(DataVoice(format, data), 1, 1);
+    std::vector<int16_t> whole(2 * 40);
+    mix(whole.data(), 40);
+    ResetVoicesForTest();
+    Voice* voice = DataVoice(format, data);
+    VoicePlay(voice, 1, 1);
+    std::vector<int16_t> out(2 * 40);
+    mix(out.data(), 20);
+    for (uint32_t i = 4; i < 36; i++) voice->data[i] ^= 0x5A;
+    mix(out.data() + 2 * 20, 20);  // frames 20 to 39 read samples 9 to 18, all in block 0
+    EXPECT_EQ(out, whole);
+    EXPECT_EQ(voice->decodedBlock, 0);
+  }
+}
