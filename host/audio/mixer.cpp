@@ -500,17 +500,9 @@ void MixVoice(Voice* voice, uint32_t n, float master, bool toSpeaker, bool fastR
   voice->position = x;
 }
 
-<<<<<<< HEAD
-void MixAudio(int16_t* output, uint32_t frames) {
-=======
 }  // namespace
 
-void StartAudio() {
-  // StartAudioOutput(kMixRate, MixAudio) goes here with the waveOut output.
-}
-
 static void MixAll(int16_t* output, uint32_t frames, bool fastRuns) {
->>>>>>> mixer-speed
   uint32_t n = frames < kMixMaxFrames ? frames : kMixMaxFrames;
   bool routing = gSpeakerRouting.load(std::memory_order_relaxed) != 0;
   float master = gHostSettings.volume;
