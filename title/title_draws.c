@@ -1,8 +1,9 @@
 /* The draw scenario: the game's draws as the game makes them, through the checked call at the
    Direct3D library's own addresses. Frames of 20,000 draws each end with Swap; then a draw with the
    handle of a shader that was never made and one with a shader whose program has no slots, which
-   the host drops. Each step is reported through DbgPrint as "draws: ..." with the number of calls
-   that returned 0 and kept the convention, which the tests read from the host's log. */
+   the host drops. Seven line strips before them are recorded but not drawn. Each step is reported
+   through DbgPrint as "draws: ..." with the number of calls that returned 0 and kept the
+   convention, which the tests read from the host's log. */
 #include <stdint.h>
 
 #include "address_map.h"
@@ -22,6 +23,8 @@ enum {
   kDrawsPerFrame = 20000,
   kFormatXyzDiffuse = 0x42,
   kNeverMadeHandle = 4113,
+  kLineStrip = 4,
+  kLineStrips = 7,
 };
 
 /* 1 when the call returned 0 and kept the game's convention. */
@@ -56,6 +59,11 @@ void RunDrawScenario(uint32_t scenario) {
     Say("draws: frame %u: %u draws\n", frame, good);
     GOOD(kSwap, 4, 0);
   }
+
+  /* Line strips are not drawn yet: the host says so for the first five only. */
+  uint32_t strips = 0;
+  for (uint32_t i = 0; i < kLineStrips; i++) strips += GOOD(kDrawVertices, 12, kLineStrip, 0, 4);
+  Say("draws: line strips: %u draws%s\n", strips, ADDRESS(""));
 
   GOOD(kSetVertexShader, 4, kNeverMadeHandle);
   Say("draws: shader %u never made: %u draws\n", kNeverMadeHandle, GOOD(kDrawVertices, 12, 5, 0, 3));

@@ -7,6 +7,7 @@
 #include "frame_recording.h"
 #include "game/game_addresses.h"
 #include "graphics/overlay/overlay_drawing.h"
+#include "graphics/vertex/primitive_assembly.h"
 #include "graphics/vertex/vertex_jobs.h"
 #include "graphics/vertex/vertex_program.h"
 #include "guest_memory.h"
@@ -319,6 +320,9 @@ void RecordDraw(uint32_t primitive, uint32_t count, const uint16_t* indices, uin
   if (count == 0) return;
 
   DecodeProgramOnce(layout);
+  // The software renderer places on the CPU, --test-gpu-vs on both; a renderer that places on the
+  // graphics card fixes the mode at its own start-up, before this.
+  SetVertexPlacement(gHostOptions.testGpuVs, gHostOptions.testGpuVs);
   StartVertexWorkers();
   SnapshotDrawState();
   const DrawState& snapshot = gDrawStateSnapshot;

@@ -1,6 +1,8 @@
 // The frame of each draw's vertex processing: the output buffer, the stages that fill it, the time
-// and the claim. The transform, lighting, widescreen and assembly stages are still to come: until
-// they are, a draw ends done with no triangles.
+// and the claim. Fixed-function draws are transformed, lit, assembled and clipped; a draw with a
+// vertex program, and the widescreen rules, are still to come: such a draw ends with no triangles.
+#include "fixed_function.h"
+#include "primitive_assembly.h"
 #include "runtime/platform.h"
 #include "vertex_jobs.h"
 
@@ -33,6 +35,10 @@ void ProcessDrawVertices(VertexWorkerContext* context, DrawRecord* record) {
   // A buffer that cannot be had leaves the draw without triangles, and its time is not counted;
   // the next draw tries again.
   if (FitOutputBuffer(context, record->vertexCount)) {
+    if (record->layout.hasProgram == 0 || record->programInstructions == 0) {
+      TransformFixedFunctionVertices(context, record);
+      AssemblePrimitive(record, context->output);
+    }
     AddVertexProcessingTime(HostClockNow() - started);
   }
   record->claim.store(kDrawDone, std::memory_order_release);

@@ -462,6 +462,8 @@ TEST_F(DeviceEntryPoints, DrawsAreCountedAndTheDebugFrameLogsThem) {
   EXPECT_EQ(DrawIndexedVertices(4, 3, nullptr), 0u);
   EXPECT_EQ(DrawVertices(5, 10, 30), 0u);
   std::vector<std::string> log = TakeTestLog();
+  // Line strips are processed but not drawn, which the vertex processing says for the first few.
+  std::erase(log, std::string("WARN render: primitive type 4 (points/lines) not drawn yet"));
   ASSERT_EQ(log.size(), 4u);
   char pointer[32];
   snprintf(pointer, sizeof(pointer), "%p", (void*)indices);

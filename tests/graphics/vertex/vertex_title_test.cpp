@@ -59,6 +59,8 @@ TEST(VertexTitle, FramesOfDrawsRunOnEachPoolAndTheDroppedDrawsSaySo) {
       EXPECT_EQ(Count(lines, "INFO \\[game\\] draws: frame " + std::to_string(frame) + ": 20000 draws"), 1u)
           << "frame " << frame;
     }
+    EXPECT_EQ(Count(lines, R"(INFO \[game\] draws: line strips: 7 draws)"), 1u);
+    EXPECT_EQ(Count(lines, "WARN render: primitive type 4 \\(points/lines\\) not drawn yet"), 5u) << run.log;
     EXPECT_EQ(Count(lines, R"(INFO \[game\] draws: shader 4113 never made: 1 draws)"), 1u);
     EXPECT_EQ(Count(lines, "WARN render: unknown vertex shader 1011"), 1u) << run.log;
     EXPECT_EQ(Count(lines, R"(INFO \[game\] draws: shader 1 without a program: 1 draws)"), 1u);
