@@ -7,7 +7,9 @@
 
 #include "audio/audio_output.h"
 #include "audio/speaker_ring.h"
+#include "audio/wave_file.h"
 #include "input/dualsense_slots.h"
+#include "runtime/host_options.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
@@ -40,6 +42,45 @@ struct AudioOutput {
 };
 
 AudioOutput gOutput;
+
+// --speech-dump: what the controller speaker plays (48 kHz mono), written by the speaker thread alone.
+struct SpeechDump {
+  HostFile* file;
+  uint32_t dataBytes;
+};
+
+SpeechDump gSpeechDump;
+
+void OpenSpeechDump(const char* path) {
+  FileResult result = FileOpen(path, kFileAccessWrite, kFileCreateAlways, &gSpeechDump.file);
+  if (result != kFileOk) {
+    LogMessage(kLogWarning, "audio: could not write %s (file error %u)", path, (uint32_t)result);
+    gSpeechDump.file = nullptr;
+    return;
+  }
+  uint8_t header[kWaveHeaderBytes];
+  MakeWaveHeader(header, 1, gOutput.rate, 0);
+  uint32_t written = 0;
+  FileWriteAt(gSpeechDump.file, header, kWaveHeaderBytes, 0, &written);
+}
+
+// Appends the samples and brings the header up to date; a failed write ends the dump.
+void WriteSpeechDump(const int16_t* samples, uint32_t count) {
+  SpeechDump& dump = gSpeechDump;
+  if (dump.file == nullptr || count * 2 > kWaveDataLimit - dump.dataBytes) return;
+  uint32_t written = 0;
+  FileResult result = FileWriteAt(dump.file, samples, count * 2, kWaveHeaderBytes + dump.dataBytes, &written);
+  if (result != kFileOk || written != count * 2) {
+    LogMessage(kLogWarning, "audio: the speech dump stopped (file error %u)", (uint32_t)result);
+    FileClose(dump.file);
+    dump.file = nullptr;
+    return;
+  }
+  dump.dataBytes += count * 2;
+  uint8_t header[kWaveHeaderBytes];
+  MakeWaveHeader(header, 1, gOutput.rate, dump.dataBytes);
+  FileWriteAt(dump.file, header, kWaveHeaderBytes, 0, &written);
+}
 
 struct DeviceList {
   char names[kMaxDevices][kOutputDeviceNameChars];
@@ -200,6 +241,7 @@ void PlaySpeaker() {
     if (!WaitForBuffer(header)) return;
     if (!SpeakerAllowed()) return;
     SpeakerRingRead(gOutput.speakerSamples, kOutputBufferFrames);
+    WriteSpeechDump(gOutput.speakerSamples, kOutputBufferFrames);
     int16_t* samples = (int16_t*)header->lpData;
     for (uint32_t i = 0; i < kOutputBufferFrames; i++) {
       samples[2 * i] = gOutput.speakerSamples[i];
@@ -271,6 +313,7 @@ int32_t FindDualSenseSoundDevice(char* name) {
 void StartAudioOutput(uint32_t rate, AudioCallback callback) {
   gOutput.rate = rate;
   gOutput.callback = callback;
+  if (gHostOptions.speechDump != nullptr) OpenSpeechDump(gHostOptions.speechDump);
   StartThread(AudioOutputThread, nullptr, kOutputStack);
   StartThread(ControllerSpeakerThread, nullptr, kSpeakerStack);
 }

@@ -1,6 +1,7 @@
 // A program built like Kerbwick.exe that plays the host's own voices through the audio output, for
 // the sound tests that listen from outside (PulseAudio's null sinks):
 //   audio_probe.exe SECONDS [usb] [unplug-at MS] [plug-at MS] [once] [left-effect] [marker]
+//                   [speech-dump NAME]
 // Three looping tones of a quarter of full scale, one per sound class: effects 440 Hz, music 700 Hz,
 // dialogue 1000 Hz. "usb" marks DualSense slot 0 connected over USB (until MS with unplug-at, or from
 // MS with plug-at);
@@ -8,11 +9,12 @@
 // effect on the left only (mix bin 0). With "marker" it logs "probe: marker" as soon as a file of that
 // name appears in its folder, so that a test can set a moment on the log's clock. The log gets
 // "probe: ready" once the output is started and "probe: output changes N" at every change of the
-// DualSense's resend counter.
+// DualSense's resend counter. "speech-dump NAME" is the host's --speech-dump with NAME in its folder.
 #include "audio/mixer.h"
 #include "audio/voices.h"
 #include "input/dualsense_slots.h"
 #include "probe_number.h"
+#include "runtime/host_options.h"
 #include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
@@ -54,6 +56,13 @@ Voice* PlayTone(int16_t* samples, uint8_t soundClass, int looping, uint32_t mixB
   return voice;
 }
 
+const char* TextAfter(int count, char** words, const char* word) {
+  for (int i = 2; i + 1 < count; i++) {
+    if (StrCompare(words[i], word) == 0) return words[i + 1];
+  }
+  return nullptr;
+}
+
 bool HasWord(int count, char** words, const char* word) {
   for (int i = 2; i < count; i++) {
     if (StrCompare(words[i], word) == 0) return true;
@@ -81,6 +90,11 @@ int HostMain(int count, char** words) {
   uint32_t unplugAt = WordAfter(count, words, "unplug-at");
   uint32_t plugAt = WordAfter(count, words, "plug-at");
   if (HasWord(count, words, "usb")) gDualSenseSlots[0].connected = 1;
+  static char dumpPath[kHostPathBufferChars];
+  if (const char* dump = TextAfter(count, words, "speech-dump")) {
+    StrFormat(dumpPath, sizeof(dumpPath), "%s/%s", ProgramFolder(), dump);
+    gHostOptions.speechDump = dumpPath;
+  }
 
   static const uint32_t kHertz[3] = {440, 700, 1000};
   static const uint8_t kClass[3] = {kSoundEffect, kSoundMusic, kSoundDialogue};

@@ -28,6 +28,14 @@ def load(path):
     return samples[0 : 2 * frames : 2], samples[1 : 2 * frames : 2]
 
 
+def load_mono(data):
+    samples = array.array("h")
+    samples.frombytes(data)
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return samples
+
+
 def first_sound(left, right):
     for i in range(len(left)):
         if left[i] != 0 or right[i] != 0:

@@ -5,7 +5,7 @@
 #   sound_heard_test.sh PROBE.exe SCENARIO
 #     speaker    a USB DualSense: dialogue on its sink in both channels, effects and music on the
 #                speakers; unplugged, the dialogue comes back to the speakers; the resend counter
-#                rises at each change
+#                rises at each change; --speech-dump writes what the DualSense's sink played
 #     all        controller_speaker_audio = all: the whole mix mono on the DualSense's sink
 #     no-server  no PulseAudio: one warning, and a voice that does not loop still ends
 #     dualsense-default
@@ -177,7 +177,7 @@ case "$SCENARIO" in
     record dualsense
     sleep 0.3
     run_probe "controller_speaker = 1\r\ncontroller_speaker_audio = voices\r\n" "unix:$SCRATCH/pulse.sock" \
-      7 usb unplug-at 4500
+      7 usb unplug-at 4500 speech-dump speech.wav
     sleep 0.2
     # Under Wine a device opened while another thread opens one at the same moment may keep its first
     # buffers: that device is then given up after 0.5 s and opened again (the speaker's after one more
@@ -202,6 +202,8 @@ case "$SCENARIO" in
     # Unplugged: every voice on the speakers again.
     check "$SCRATCH/speakers.raw" 5.5 6.5 --tone 440:$QUARTER:$QUARTER --tone 700:$QUARTER:$QUARTER \
       --tone 1000:$QUARTER:$QUARTER
+    python3 "$HERE/speech_dump_check.py" "$SCRATCH/app/speech.wav" "$SCRATCH/dualsense.raw" "$SCRATCH" \
+      --tone 1000:$SPEAKER:$SPEAKER --tone 440:0:0 --tone 700:0:0 || fail "the speech dump is not the speaker's sound"
     ;;
   all)
     start_pulse

@@ -15,7 +15,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from make_adpcm_reference import audioop_samples, make_block  # noqa: E402
+from make_adpcm_reference import audioop_samples, make_block, sox_samples  # noqa: E402
 
 import sound_check  # noqa: E402
 
@@ -56,6 +56,12 @@ def decode_blocks(data):
             codes[0] += [byte & 15, byte >> 4]
         samples += audioop_samples(block, codes, 1)[0]
     return samples
+
+
+def sox_decode_blocks(data):
+    """sox's samples of the same blocks, wrapped as an IMA ADPCM WAV (the first 64 of each 65)."""
+    blocks = [data[at: at + 36] for at in range(0, len(data) - 35, 36)]
+    return [s for block in sox_samples(blocks, 1, "sox") for s in block[0]]
 
 
 def adpcm_blocks():
@@ -200,13 +206,14 @@ def check(scenario, capture, folder):
         if abs(length - RATE) > BUFFER:
             failures.append(f"the line played {length} frames, expected the {RATE} read +- {BUFFER}")
     elif scenario == "adpcm":
-        samples = decode_blocks((Path(folder) / "SOUND" / "EFFECTS" / "v0.pcm").read_bytes())
-        expected = [s * 32767 // 32768 if s >= 0 else -((-s * 32767) // 32768) for s in samples]
-        for name, channel in (("left", left), ("right", right)):
-            bad = matches(channel, expected, 1)
-            print(f"{name}: {bad} of {len(expected)} samples off by more than 1")
-            if bad is None or bad > 0:
-                failures.append(f"the ADPCM voice on the {name}: {bad} samples off")
+        data = (Path(folder) / "SOUND" / "EFFECTS" / "v0.pcm").read_bytes()
+        for decoder, samples in (("audioop", decode_blocks(data)), ("sox", sox_decode_blocks(data))):
+            expected = [s * 32767 // 32768 if s >= 0 else -((-s * 32767) // 32768) for s in samples]
+            for name, channel in (("left", left), ("right", right)):
+                bad = matches(channel, expected, 1)
+                print(f"{name} against {decoder}: {bad} of {len(expected)} samples off by more than 1")
+                if bad is None or bad > 0:
+                    failures.append(f"the ADPCM voice on the {name}: {bad} samples off {decoder}'s decode")
     elif scenario == "24k":
         samples = ramp24()
         expected = []
