@@ -165,6 +165,17 @@ TEST_F(DrawRecordingTest, AVertexRangeOverAMillionIsDropped) {
   }
 }
 
+// The pool is set up on the first draw of the run; asking the system its processor count on every
+// later draw cost more than the rest of the recording.
+TEST_F(DrawRecordingTest, OnlyTheFirstDrawOfTheRunSetsUpTheWorkers) {
+  RecordDraw(5, 3, nullptr, 0);
+  ASSERT_EQ(gVertexJobRing.started.load(), 1u);
+  uint32_t asked = TestProcessorCountCalls();
+  for (uint32_t i = 0; i < 50; i++) RecordDraw(5, 3, nullptr, 0);
+  EXPECT_EQ(TestProcessorCountCalls(), asked);
+  EXPECT_EQ(FrameBeingRecorded()->drawCount, 51u);
+}
+
 TEST_F(DrawRecordingTest, AStreamIsCutAtItsBuffersEnd) {
   UseBuffer(10);
   struct Case {

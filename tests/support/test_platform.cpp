@@ -246,7 +246,11 @@ void SemaphoreWait(HostSemaphore* semaphore) {
   semaphore->count--;
 }
 
+static std::atomic<uint32_t> gProcessorCountCalls;
+uint32_t TestProcessorCountCalls() { return gProcessorCountCalls.load(); }
+
 uint32_t ProcessorCount() {
+  gProcessorCountCalls.fetch_add(1);
   uint32_t count = std::thread::hardware_concurrency();
   return count != 0 ? count : 1;
 }
@@ -267,7 +271,6 @@ uint64_t HostClockNow() {
 #endif
 
 void HostSleep(uint64_t duration) { std::this_thread::sleep_for(std::chrono::microseconds(duration / 10)); }
-
 
 // ---- Files ----
 

@@ -30,6 +30,8 @@ void SetTestClock(uint64_t now);
 // YieldThread calls so far, and how many of them came while the calling thread held the global lock.
 uint32_t TestYieldCount();
 uint32_t TestYieldsUnderGlobalLock();
+// ProcessorCount calls so far (each one asks the system).
+uint32_t TestProcessorCountCalls();
 // Whether an address lies in memory from PageAlloc that has not been freed.
 bool TestPageIsAllocated(const void* address);
 uint32_t TestMemoryFigure(uint32_t which);

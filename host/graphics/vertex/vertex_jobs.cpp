@@ -30,7 +30,11 @@ VertexPoolPolicy ChooseVertexPool(uint32_t processors, uint32_t vertexThreads) {
   return policy;
 }
 
-void StartVertexWorkers() { StartVertexWorkersWith(ProcessorCount(), gHostOptions.vertexThreads); }
+// Runs on every draw: once the pool is up, only a plain load (the processor count asks the system).
+void StartVertexWorkers() {
+  if (gVertexJobRing.started.load(std::memory_order_acquire) != 0) return;
+  StartVertexWorkersWith(ProcessorCount(), gHostOptions.vertexThreads);
+}
 
 void StartVertexWorkersWith(uint32_t processors, uint32_t vertexThreads) {
   VertexJobRing& ring = gVertexJobRing;
