@@ -10,7 +10,6 @@ void CheckGamePresent() {}
 void OpenPage(int page) {}
 void LoadSetupFonts() {}
 void FitWindowToWorkArea() {}
-bool OpenInstallerPayload(const WideChar* ownPath) { return false; }
 void StopScriptJob() {}
 void BootstrapPython() {}
 void RemoveFolderTree(const WideChar* path) {}

@@ -1,5 +1,5 @@
 // What the setup's entry calls in the parts that are built later: the window and its state, the
-// fonts, the ZIP payload, Python and the script's job, and the removal. Each does nothing, and
+// fonts, Python and the script's job, and the removal. Each does nothing, and
 // claims nothing, until its own part fills it and moves it to its own file.
 #pragma once
 
@@ -18,10 +18,6 @@ void LoadSetupFonts();
 
 // Fits the window's client (800 x 560 times the UI scale) into the work area and centres it.
 void FitWindowToWorkArea();
-
-// Keeps the own file mapped as the payload when it is an installer build (more than 4096 bytes,
-// a ZIP archive with an entry named exactly "Kerbwick.exe"); false and nothing kept otherwise.
-bool OpenInstallerPayload(const WideChar* ownPath);
 
 // Ends the script's job object (and the script in it), when one runs.
 void StopScriptJob();

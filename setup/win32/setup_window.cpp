@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "command_words.h"
+#include "installer_payload.h"
 #include "setup_hooks.h"
 #include "setup_modes.h"
 #include "setup_options.h"
