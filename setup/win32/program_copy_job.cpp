@@ -6,7 +6,7 @@
 
 namespace {
 
-// The copy's job, written by StartProgramCopy before the thread starts and read by the thread; the
+// The copy's job, written by BeginProgramCopy before the thread starts and read by the thread; the
 // busy word keeps a second start from changing it while a copy runs.
 struct ProgramCopyJob {
   wchar_t folder[kInstallFolderChars + 1];
@@ -165,7 +165,7 @@ void MakeFolderLevels(const wchar_t* path) {
   CreateDirectoryW(level, nullptr);
 }
 
-bool StartProgramCopy(const ProgramCopyRequest& request) {
+bool BeginProgramCopy(const ProgramCopyRequest& request) {
   if (InterlockedCompareExchange(&gCopyBusy, 1, 0) != 0) return false;
   InstallFolderFromText(request.installFolderText, gCopyJob.folder, kInstallFolderChars + 1);
   CutText(gCopyJob.versionText, sizeof(gCopyJob.versionText), request.versionText, sizeof(gCopyJob.versionText) - 1);

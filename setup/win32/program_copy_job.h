@@ -12,7 +12,7 @@
 struct ProgramCopyReport {
   void* context;
   // The copy is under way: task kind 3 (program copy), fraction 0, plan 0, an empty title, the running
-  // flag, page 2. Called by StartProgramCopy, before the thread starts.
+  // flag, page 2. Called by BeginProgramCopy, before the thread starts.
   void (*began)(void* context);
   // A file was written: the fraction of the payload's bytes done, and the entry's name (at most 255
   // bytes) as the step title; then MsgRepaint.
@@ -32,10 +32,11 @@ struct ProgramCopyRequest {
   ProgramCopyReport report;
 };
 
-// Action 12: the folder without its trailing separators, every level of it made; when it is a folder,
-// began and CopyProgramThread started (true); else stopped with the folder's text (false), as also
-// while another copy still runs.
-bool StartProgramCopy(const ProgramCopyRequest& request);
+// Action 12's body (the window's StartProgramCopy fills the request from SetupState): the folder
+// without its trailing separators, every level of it made; when it is a folder, began and
+// CopyProgramThread started (true); else stopped with the folder's text (false). While another copy
+// still runs it does nothing and returns false.
+bool BeginProgramCopy(const ProgramCopyRequest& request);
 DWORD WINAPI CopyProgramThread(void* unused);
 
 // MsgProgramCopied's work, in the window: the working folder becomes the folder copied into, with the

@@ -141,7 +141,7 @@ Outcome CopyFrom(const uint8_t* payload, uint64_t size, const std::string& folde
   ProgramCopyRequest request = {
       folderText.c_str(), "1.0", payload, size, {&recorder, Began, Progressed, Finished, Stopped}};
   Outcome outcome;
-  outcome.started = StartProgramCopy(request);
+  outcome.started = BeginProgramCopy(request);
   outcome.ended = WaitForSingleObject(recorder.ended, 60000) == WAIT_OBJECT_0;
   // Once ended, the thread is done with the request: a later copy may start at once.
   EnterCriticalSection(&recorder.lock);
