@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the benchmark figures. First the portable modules', built natively without sanitizers
 # (build/bench; Google Benchmark's own options pass through), then the Windows programs that need
-# the real global lock (build/windows-x86/bin/*_bench.exe), under Wine. Nothing here is a test.
+# the real global lock (build/windows-x86/bin/*_bench.exe) and the setup's program copy
+# (build/windows-x64/bin/copy_bench.exe), under Wine. Nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -28,3 +29,7 @@ for bench in build/windows-x86/bin/*_bench.exe; do
   echo "== $(basename "$bench")"
   timeout -k 10 120 wine "$bench" </dev/null
 done
+# The setup's program copy (windows-x64) on the same wheel-like archive.
+echo "== copy_bench.exe"
+timeout -k 10 600 wine build/windows-x64/bin/copy_bench.exe "Z:$PWD/build/bench/zip/wheel.zip" \
+  'C:\kerbwick-copy-bench' </dev/null

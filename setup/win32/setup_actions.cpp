@@ -14,6 +14,7 @@
 #include "setup_paths.h"
 #include "setup_strings.h"
 #include "win32/detached_process.h"
+#include "win32/program_copy_window.h"
 #include "win32/setup_lock.h"
 #include "win32/setup_log.h"
 #include "win32/setup_record.h"

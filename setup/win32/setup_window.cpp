@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include "command_words.h"
+#include "installer_payload.h"
 #include "pages/page_controls.h"
 #include "pages/page_drawing.h"
 #include "pages/page_input.h"
@@ -15,6 +16,7 @@
 #include "setup_modes.h"
 #include "setup_options.h"
 #include "setup_paths.h"
+#include "win32/program_copy_window.h"
 #include "win32/setup_actions.h"
 #include "win32/setup_lock.h"
 #include "win32/setup_log.h"

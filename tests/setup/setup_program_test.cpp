@@ -562,6 +562,51 @@ TEST(SetupWindow, ChoosesTheFirstPageByWhatLiesBesideIt) {
   }
 }
 
+// ---- The installer build
+
+// A setup whose own file carries the program's payload opens the install-folder page; one with the
+// host only in a sub-folder of its payload, or none, is a plain setup (here without its setup folder).
+TEST(InstallerBuild, OpensTheInstallFolderPageOnlyWithTheHostAtThePayloadsTop) {
+  std::string fixtures = KERBWICK_COPY_FIXTURES;
+  std::replace(fixtures.begin(), fixtures.end(), '/', '\\');
+  std::string installer = KERBWICK_INSTALLER_BUILD;
+  std::replace(installer.begin(), installer.end(), '/', '\\');
+  const std::vector<std::string> installPage = {"mode: window", "first page: 5 (Install into a folder)"};
+  const std::vector<std::string> plain = {
+      "mode: window",
+      "This KerbwickSetup.exe is on its own: its setup folder is not next to it. Run Kerbwick-1.0-Setup.exe from the "
+      "download page, or unzip the whole Kerbwick-1.0-Windows.zip and start Kerbwick.exe.",
+      "first page: 7 (Setup folder missing)"};
+  struct Case {
+    const char* name;
+    std::string program;
+    std::vector<std::string> log;
+  };
+  std::vector<Case> cases = {
+      {"installer-small", fixtures + "\\small.exe", installPage},
+      {"installer-zip-a", fixtures + "\\infozip.exe", installPage},
+      {"installer-host-in-folder", fixtures + "\\host-in-folder.exe", plain},
+      {"installer-plain", SetupProgram(), plain},
+  };
+  if (FileExists(installer)) {
+    cases.push_back({"installer-build", installer, installPage});
+  } else {
+    ADD_FAILURE() << "no installer build at " << installer << ": scripts/build.sh makes it after both Windows builds";
+  }
+  for (const Case& c : cases) {
+    std::string folder = ScratchFolder(c.name);
+    std::string program = folder + "\\Kerbwick-1.0-Setup.exe";
+    ASSERT_TRUE(WriteWholeFile(program, ReadWholeFile(c.program))) << c.name;
+    Started setup = Start(program, "", folder);
+    ASSERT_NE(setup.process, nullptr) << c.name;
+    HWND window = FindSetupWindow(setup.id, 30000);
+    ASSERT_NE(window, nullptr) << c.name;
+    CloseAndExpectZero(window, setup.process);
+    CloseHandle(setup.process);
+    EXPECT_EQ(Lines(ReadWholeFile(folder + "\\KerbwickSetup.log")), c.log) << c.name;
+  }
+}
+
 // ---- The host's first run
 
 TEST(HostFirstRun, TheHostWithoutTheGameStartsTheSetupsWindow) {

@@ -1,7 +1,7 @@
 // A page drawn natively as the setup draws it, for the window's tests under Wine to compare with what
 // the window shows: raw RGB rows to a file, and on standard output the focused control's rectangle
 // in pixels (grown so that its pulse stays inside), which the comparison leaves out.
-//   setup_page_render OUT PAGE SCALE FOCUS PAD VALIDITY SOURCE INSTALL_FOLDER
+//   setup_page_render OUT PAGE SCALE FOCUS PAD VALIDITY SOURCE INSTALL_FOLDER [TASK_KIND FRACTION STEP_TITLE]
 // The error text of page 7 is the setup's own.
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +15,10 @@
 #include "text/text_drawing.h"
 
 int main(int argc, char** argv) {
-  if (argc != 9) {
-    fprintf(stderr, "usage: %s OUT PAGE SCALE FOCUS PAD VALIDITY SOURCE INSTALL_FOLDER\n", argv[0]);
+  if (argc != 9 && argc != 12) {
+    fprintf(stderr,
+            "usage: %s OUT PAGE SCALE FOCUS PAD VALIDITY SOURCE INSTALL_FOLDER [TASK_KIND FRACTION STEP_TITLE]\n",
+            argv[0]);
     return 2;
   }
   LoadPageFonts();
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
   state.sourceValidity = atoi(argv[6]);
   if (atoi(argv[2]) == kPageNumberSetupMissing)
     snprintf(state.errorText, sizeof(state.errorText), "%s", kSetupAloneText);
+  if (argc == 12) {
+    StoreWord(state.task.kind, atoi(argv[9]));
+    state.task.fraction = (float)atof(argv[10]);
+    snprintf(state.task.stepTitle, sizeof(state.task.stepTitle), "%s", argv[11]);
+  }
   OpenPage(&state, atoi(argv[2]));
   state.focus = atoi(argv[4]);
   state.padPrompts = atoi(argv[5]) != 0;
