@@ -138,21 +138,121 @@ static PixelBox GrownBox(const DrawTarget* target, const RoundedShape& shape, fl
   return Clipped(target, box);
 }
 
+// Blends one coverage over the pixels [from, to) of a row: a plain fill when it replaces them.
+static void BlendSpan(uint32_t* row, int32_t from, int32_t to, uint32_t colour, float coverage) {
+  if (!(coverage > kClearCoverage)) return;
+  if (coverage >= kOpaqueCoverage) {
+    uint32_t value = colour & 0xFFFFFF;
+    for (int32_t px = from; px < to; px++) row[px] = value;
+    return;
+  }
+  for (int32_t px = from; px < to; px++) BlendPixel(&row[px], colour, coverage);
+}
+
+// One row of a rounded box. Along it the distance falls to the pixel nearest the centre and rises
+// after it (each float step is monotonic), and it is the same for every pixel of the middle stretch
+// where the nearer edge is the row's own. So each half, walked outward from the centre, is a run of
+// one coverage found by bisection, the pixels that need the distance, then pixels left alone.
+struct RoundedRow {
+  const RoundedShape* shape;
+  float cy, centreX, centreY, halfWidth, halfHeight;
+  int32_t inner, step, count;  // the half: inner + step x i for i in [0, count)
+};
+
+static float RowDistance(const RoundedRow& row, int32_t i) {
+  int32_t px = row.inner + row.step * i;
+  return RoundedBoxDistance(
+      (float)px + 0.5f, row.cy, row.centreX, row.centreY, row.halfWidth, row.halfHeight, row.shape->radius);
+}
+
+// The first i in [low, count) where holds(i), for a condition false up to some i and true after it.
+template <typename Holds>
+static int32_t FirstWhere(int32_t low, int32_t count, Holds holds) {
+  int32_t high = count;
+  while (low < high) {
+    int32_t middle = low + (high - low) / 2;
+    if (holds(middle))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+// The first pixel of [x0, x1) whose centre lies right of centreX: the start of the right half.
+static int32_t RightHalfStart(int32_t x0, int32_t x1, float centreX) {
+  return x0 + FirstWhere(0, x1 - x0, [&](int32_t i) { return ((float)(x0 + i) + 0.5f) - centreX > 0; });
+}
+
+static float FillFactor(float d) { return TextClamp(0.5f - d, 0.0f, 1.0f); }
+
+// A half of a filled row: its inner run's length, after blending the pixels beyond it one by one.
+static int32_t FillHalf(const RoundedRow& row, uint32_t* pixels, uint32_t colour, float opacity, float* runCoverage) {
+  if (row.count <= 0) return 0;
+  float first = RowDistance(row, 0), factor = FillFactor(first);
+  int32_t run;
+  if (factor == 1.0f || factor == 0.0f)
+    run = FirstWhere(1, row.count, [&](int32_t i) { return FillFactor(RowDistance(row, i)) != factor; });
+  else
+    run = FirstWhere(1, row.count, [&](int32_t i) { return RowDistance(row, i) > first; });
+  // Outward the factor only falls: once nothing, nothing after.
+  int32_t untouched = FirstWhere(run, row.count, [&](int32_t i) { return FillFactor(RowDistance(row, i)) == 0.0f; });
+  for (int32_t i = run; i < untouched; i++) {
+    float coverage = FillFactor(RowDistance(row, i)) * opacity;
+    BlendPixel(&pixels[row.inner + row.step * i], colour, coverage);
+  }
+  *runCoverage = factor * opacity;
+  return run;
+}
+
 void FillRoundedRect(DrawTarget* target, float x, float y, float width, float height, float radius, uint32_t top,
                      uint32_t bottom, float opacity) {
   RoundedShape shape = ShapeInPixels(target, x, y, width, height, radius);
   PixelBox box = GrownBox(target, shape, 1.0f);
   float halfWidth = shape.width * 0.5f, halfHeight = shape.height * 0.5f;
   float centreX = shape.x + halfWidth, centreY = shape.y + halfHeight;
+  int32_t split = RightHalfStart(box.x0, box.x1, centreX);
   for (int32_t py = box.y0; py < box.y1; py++) {
     float cy = (float)py + 0.5f;
     uint32_t colour = MixColour(top, bottom, shape.height > 0 ? (cy - shape.y) / shape.height : 0.0f);
-    for (int32_t px = box.x0; px < box.x1; px++) {
-      float d = RoundedBoxDistance((float)px + 0.5f, cy, centreX, centreY, halfWidth, halfHeight, shape.radius);
-      float coverage = TextClamp(0.5f - d, 0.0f, 1.0f) * opacity;
-      BlendPixel(&target->pixels[(int64_t)py * target->width + px], colour, coverage);
-    }
+    uint32_t* pixels = &target->pixels[(int64_t)py * target->width];
+    RoundedRow left = {&shape, cy, centreX, centreY, halfWidth, halfHeight, split - 1, -1, split - box.x0};
+    RoundedRow right = {&shape, cy, centreX, centreY, halfWidth, halfHeight, split, 1, box.x1 - split};
+    float leftCoverage = 0, rightCoverage = 0;
+    int32_t leftRun = FillHalf(left, pixels, colour, opacity, &leftCoverage);
+    int32_t rightRun = FillHalf(right, pixels, colour, opacity, &rightCoverage);
+    BlendSpan(pixels, split - leftRun, split, colour, leftCoverage);
+    BlendSpan(pixels, split, split + rightRun, colour, rightCoverage);
   }
+}
+
+static float StrokeFactor(float d, float halfLine) { return TextClamp(halfLine - TextAbs(d) + 0.5f, 0.0f, 1.0f); }
+
+// A half of a stroked row, as FillHalf. Outward the factor rises to the line and falls after it, so
+// the run is the untouched inside (or the middle stretch) and the untouched outside ends the half.
+static int32_t StrokeHalf(const RoundedRow& row, uint32_t* pixels, uint32_t colour, float halfLine, float opacity,
+                          float* runCoverage) {
+  if (row.count <= 0) return 0;
+  float first = RowDistance(row, 0), factor = StrokeFactor(first, halfLine);
+  int32_t run;
+  if (first < 0 && factor == 0.0f) {
+    run = FirstWhere(1, row.count, [&](int32_t i) {
+      float d = RowDistance(row, i);
+      return !(d < 0 && StrokeFactor(d, halfLine) == 0.0f);
+    });
+  } else {
+    run = FirstWhere(1, row.count, [&](int32_t i) { return RowDistance(row, i) > first; });
+  }
+  int32_t untouched = FirstWhere(run, row.count, [&](int32_t i) {
+    float d = RowDistance(row, i);
+    return d > 0 && StrokeFactor(d, halfLine) == 0.0f;
+  });
+  for (int32_t i = run; i < untouched; i++) {
+    float coverage = StrokeFactor(RowDistance(row, i), halfLine) * opacity;
+    BlendPixel(&pixels[row.inner + row.step * i], colour, coverage);
+  }
+  *runCoverage = factor * opacity;
+  return run;
 }
 
 void StrokeRoundedRect(DrawTarget* target, float x, float y, float width, float height, float radius, float lineWidth,
@@ -163,13 +263,17 @@ void StrokeRoundedRect(DrawTarget* target, float x, float y, float width, float 
   PixelBox box = GrownBox(target, shape, TextMax(halfLine, 0.0f) + 1.0f);
   float halfWidth = shape.width * 0.5f, halfHeight = shape.height * 0.5f;
   float centreX = shape.x + halfWidth, centreY = shape.y + halfHeight;
+  int32_t split = RightHalfStart(box.x0, box.x1, centreX);
   for (int32_t py = box.y0; py < box.y1; py++) {
     float cy = (float)py + 0.5f;
-    for (int32_t px = box.x0; px < box.x1; px++) {
-      float d = RoundedBoxDistance((float)px + 0.5f, cy, centreX, centreY, halfWidth, halfHeight, shape.radius);
-      float coverage = TextClamp(halfLine - TextAbs(d) + 0.5f, 0.0f, 1.0f) * opacity;
-      BlendPixel(&target->pixels[(int64_t)py * target->width + px], colour, coverage);
-    }
+    uint32_t* pixels = &target->pixels[(int64_t)py * target->width];
+    RoundedRow left = {&shape, cy, centreX, centreY, halfWidth, halfHeight, split - 1, -1, split - box.x0};
+    RoundedRow right = {&shape, cy, centreX, centreY, halfWidth, halfHeight, split, 1, box.x1 - split};
+    float leftCoverage = 0, rightCoverage = 0;
+    int32_t leftRun = StrokeHalf(left, pixels, colour, halfLine, opacity, &leftCoverage);
+    int32_t rightRun = StrokeHalf(right, pixels, colour, halfLine, opacity, &rightCoverage);
+    BlendSpan(pixels, split - leftRun, split, colour, leftCoverage);
+    BlendSpan(pixels, split, split + rightRun, colour, rightCoverage);
   }
 }
 
