@@ -14,6 +14,7 @@ XBE="$2"
 STAND_IN="$3"
 export KW_DLL_OVERRIDES="xinput1_4=n"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11_helpers.sh"
 
 FAILURES=0
 HOST_PID=""
@@ -23,11 +24,6 @@ WIN=""
 MARK=0
 
 note() { echo "pad keys test: $*"; }
-fail() {
-  echo "FAILED: $*"
-  FAILURES=$((FAILURES + 1))
-}
-x() { timeout 10 "$@"; }
 
 cleanup() {
   local status=$?
@@ -36,9 +32,7 @@ cleanup() {
   if [ -n "$FOLDER" ]; then
     if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the run's folder: $FOLDER"; fi
   fi
-  # Only what this test started: the shared display and wineserver stay.
-  local pid
-  for pid in "${KW_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  kill_started_pids
 }
 trap cleanup EXIT
 
@@ -131,12 +125,7 @@ printf 'fullscreen = 0\r\ncontrollers = shared\r\ncontroller_layout = modern\r\n
 HOST_PID=$!
 
 wait_log "\[game\] pads: begin ms" 30 || { fail "the title did not begin"; log; exit 1; }
-for i in $(seq 1 100); do
-  WIN="$(x xdotool search --name '^The Quimbles Kerbwick$' 2>/dev/null | head -n 1)"
-  [ -n "$WIN" ] && break
-  sleep 0.05
-done
-[ -n "$WIN" ] || { fail "no X window titled 'The Quimbles Kerbwick'"; exit 1; }
+find_x_window '^The Quimbles Kerbwick$' 100 0.05 || { fail "no X window titled 'The Quimbles Kerbwick'"; exit 1; }
 grep -q "INFO controllers: using xinput1_4.dll" "$FOLDER/Kerbwick.log" || fail "the stand-in XInput was not taken"
 focus
 

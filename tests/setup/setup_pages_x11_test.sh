@@ -16,22 +16,17 @@ if [ ! -x "$RENDER" ]; then
   exit 77
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11_helpers.sh"
 
 FAILURES=0
 SETUP_PID=""
 DPI_SET=0
-fail() {
-  echo "FAILED: $*"
-  FAILURES=$((FAILURES + 1))
-}
-x() { timeout 10 "$@"; }
 cleanup() {
   local status=$?
   if [ -n "$SETUP_PID" ]; then kill "$SETUP_PID" 2>/dev/null; wait "$SETUP_PID" 2>/dev/null; fi
   [ "$DPI_SET" = 1 ] && timeout 30 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
   if [ "$status" -eq 0 ]; then rm -rf "$ROOT"; else echo "kept the setup's folders: $ROOT"; fi
-  local pid
-  for pid in "${KW_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  kill_started_pids
 }
 trap cleanup EXIT
 
@@ -57,28 +52,13 @@ start_setup() {
   (cd "$FOLDER" && WINEDLLOVERRIDES="$overrides" exec timeout -k 5 90 wine "$FOLDER/KerbwickSetup.exe" "$@" \
     </dev/null >"$FOLDER/output.txt" 2>&1) &
   SETUP_PID=$!
-  WIN=""
-  local i
-  for i in $(seq 1 300); do
-    WIN="$(x xdotool search --name '^The Quimbles Kerbwick - PC Setup$' 2>/dev/null | head -n 1)"
-    [ -n "$WIN" ] && break
-    sleep 0.1
-  done
-  [ -n "$WIN" ] || { fail "$name: no X window titled 'The Quimbles Kerbwick - PC Setup'"; exit 1; }
+  find_x_window '^The Quimbles Kerbwick - PC Setup$' 300 0.1 || { fail "$name: no X window titled 'The Quimbles Kerbwick - PC Setup'"; exit 1; }
 }
 
 windows_path() { winepath -w "$1" 2>/dev/null; }
 
-focus_window() {
-  local i
-  for i in $(seq 1 20); do
-    x xdotool windowfocus "$WIN" >/dev/null 2>&1
-    sleep 0.1
-    [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$WIN" ] && return 0
-  done
-}
 key() {
-  focus_window
+  focus_x_window 20
   x xdotool key "$@"
   sleep 0.3
 }
@@ -133,12 +113,8 @@ PY
 
 # expect_exit CODE WHAT: the setup ends by itself within ten seconds with the code.
 expect_exit() {
-  local i code
-  for i in $(seq 1 100); do
-    kill -0 "$SETUP_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$SETUP_PID" 2>/dev/null; then
+  local code
+  if ! wait_process_end "$SETUP_PID" 100 0.1; then
     fail "$2: the setup still runs"
     kill "$SETUP_PID" 2>/dev/null
     wait "$SETUP_PID" 2>/dev/null

@@ -7,20 +7,15 @@ set -u
 SETUP="$1"
 ROOT="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11_helpers.sh"
 
 FAILURES=0
 SETUP_PID=""
-fail() {
-  echo "FAILED: $*"
-  FAILURES=$((FAILURES + 1))
-}
-x() { timeout 10 "$@"; }
 cleanup() {
   local status=$?
   if [ -n "$SETUP_PID" ]; then kill "$SETUP_PID" 2>/dev/null; wait "$SETUP_PID" 2>/dev/null; fi
   if [ "$status" -eq 0 ]; then rm -rf "$ROOT"; else echo "kept the setup's folders: $ROOT"; fi
-  local pid
-  for pid in "${KW_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  kill_started_pids
 }
 trap cleanup EXIT
 
@@ -34,14 +29,7 @@ start_setup() {
   : >"$FOLDER/setup/kwsetup.py"
   timeout -k 5 60 wine "$FOLDER/KerbwickSetup.exe" </dev/null >"$FOLDER/output.txt" 2>&1 &
   SETUP_PID=$!
-  WIN=""
-  local i
-  for i in $(seq 1 300); do
-    WIN="$(x xdotool search --name '^The Quimbles Kerbwick - PC Setup$' 2>/dev/null | head -n 1)"
-    [ -n "$WIN" ] && break
-    sleep 0.1
-  done
-  [ -n "$WIN" ] || { fail "no X window titled 'The Quimbles Kerbwick - PC Setup'"; exit 1; }
+  find_x_window '^The Quimbles Kerbwick - PC Setup$' 300 0.1 || { fail "no X window titled 'The Quimbles Kerbwick - PC Setup'"; exit 1; }
 }
 
 # "WIDTHxHEIGHT CENTRE" for each icon of the window, the centre pixel as 0xAARRGGBB.
@@ -59,18 +47,10 @@ while i + 2 <= len(values):
 }
 
 close_with_alt_f4() {
-  local i code
-  for i in $(seq 1 20); do
-    x xdotool windowfocus "$WIN" >/dev/null 2>&1
-    sleep 0.1
-    [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$WIN" ] && break
-  done
+  local code
+  focus_x_window 20
   x xdotool key alt+F4
-  for i in $(seq 1 100); do
-    kill -0 "$SETUP_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$SETUP_PID" 2>/dev/null; then
+  if ! wait_process_end "$SETUP_PID" 100 0.1; then
     fail "the setup did not end after Alt+F4"
     return
   fi

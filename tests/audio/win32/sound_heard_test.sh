@@ -28,6 +28,7 @@ SCENARIO="$2"
 ENDPOINTS="$(dirname "$PROBE")/audio_endpoints.exe"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/../../../scripts/wine-env.sh"
+source "$HERE/../../support/x11_helpers.sh"
 
 FAILURES=0
 PIDS=()
@@ -36,10 +37,6 @@ mkdir -p /tmp/kerbwick-tests
 SCRATCH="$(mktemp -d /tmp/kerbwick-tests/sound-$SCENARIO-XXXXXX)"
 
 note() { echo "sound test: $*"; }
-fail() {
-  echo "FAILED: $*"
-  FAILURES=$((FAILURES + 1))
-}
 
 cleanup() {
   local status=$? pid
@@ -93,23 +90,6 @@ record() {
   "${PULSE_ENV[@]}" timeout -k 5 60 parec -d "$sink.monitor" --latency-msec=20 --raw --format=s16le --rate=48000 \
     --channels=2 >"$SCRATCH/$sink.raw" 2>"$SCRATCH/parec-$sink.log" </dev/null &
   PIDS+=($!)
-}
-
-use_private_prefix() {
-  kw_make_prefix
-  PRIVATE_PREFIX="$KW_WINE_ROOT/prefix-sound-$$"
-  rm -rf "$PRIVATE_PREFIX"
-  # Other tests make and remove scratch folders in the prefix meanwhile: a file that vanishes during
-  # the copy is no loss, as long as the prefix itself came across.
-  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" 2>/dev/null || true
-  [ -f "$PRIVATE_PREFIX/system.reg" ] && [ -d "$PRIVATE_PREFIX/drive_c/windows/system32" ] ||
-    { echo "could not copy the prefix"; exit 1; }
-  local registry
-  for registry in system.reg user.reg userdef.reg; do
-    cp --remove-destination "$WINEPREFIX/$registry" "$PRIVATE_PREFIX/$registry"
-  done
-  rm -f "$PRIVATE_PREFIX/wineserver"
-  export WINEPREFIX="$PRIVATE_PREFIX"
 }
 
 # Makes the endpoint of that name Windows' default output, as Windows' sound settings would.
@@ -235,7 +215,7 @@ case "$SCENARIO" in
     fi
     ;;
   dualsense-default)
-    use_private_prefix
+    use_private_prefix prefix-sound
     start_pulse
     set_default_output "DualSense Wireless Controller"
     record speakers
@@ -250,7 +230,7 @@ case "$SCENARIO" in
     check "$SCRATCH/dualsense.raw" 1.0 3.0 --from-sound "$SCRATCH/speakers.raw" --silent
     ;;
   lost)
-    use_private_prefix
+    use_private_prefix prefix-sound
     start_pulse headphones
     set_default_output Speakers
     record speakers
@@ -284,7 +264,7 @@ case "$SCENARIO" in
       --tone 1000:$QUARTER:$QUARTER
     ;;
   vanished)
-    use_private_prefix
+    use_private_prefix prefix-sound
     start_pulse headphones
     set_default_output Speakers
     prepare_probe ""

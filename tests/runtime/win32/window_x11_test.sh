@@ -15,6 +15,7 @@ set -u
 PROBE="$1"
 SCENARIO="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/x11_helpers.sh"
 
 FAILURES=0
 PROBE_PID=""
@@ -25,11 +26,6 @@ PRIVATE_PREFIX=""
 MADE_FOLDERS=()
 
 note() { echo "window test: $*"; }
-fail() {
-  echo "FAILED: $*"
-  FAILURES=$((FAILURES + 1))
-}
-x() { timeout 10 "$@"; }
 
 cleanup() {
   local status=$?
@@ -43,30 +39,9 @@ cleanup() {
     WINEPREFIX="$PRIVATE_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
     rm -rf "$PRIVATE_PREFIX"
   fi
-  # Only what this test started: the shared display and wineserver stay.
-  local pid
-  for pid in "${KW_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  kill_started_pids
 }
 trap cleanup EXIT
-
-# Wine learns the screen's size from the display its wineserver's desktop runs on: a screen of
-# another size needs a wineserver of its own, so a prefix of its own (hard links of the shared one).
-use_private_prefix() {
-  kw_make_prefix
-  PRIVATE_PREFIX="$KW_WINE_ROOT/prefix-private-$$"
-  rm -rf "$PRIVATE_PREFIX"
-  # Other tests make and remove scratch folders in the prefix meanwhile: a file that vanishes during
-  # the copy is no loss, as long as the prefix itself came across.
-  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" 2>/dev/null || true
-  [ -f "$PRIVATE_PREFIX/system.reg" ] && [ -d "$PRIVATE_PREFIX/drive_c/windows/system32" ] ||
-    { echo "could not copy the prefix"; exit 1; }
-  local registry
-  for registry in system.reg user.reg userdef.reg; do
-    cp --remove-destination "$WINEPREFIX/$registry" "$PRIVATE_PREFIX/$registry"
-  done
-  rm -f "$PRIVATE_PREFIX/wineserver"
-  export WINEPREFIX="$PRIVATE_PREFIX"
-}
 
 log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
 
@@ -108,14 +83,7 @@ start_probe() {
     log
     exit 1
   fi
-  WIN=""
-  local i
-  for i in $(seq 1 100); do
-    WIN="$(x xdotool search --name "^The Quimbles Kerbwick \($TAG\)\$" 2>/dev/null | head -n 1)"
-    [ -n "$WIN" ] && break
-    sleep 0.05
-  done
-  [ -n "$WIN" ] || { fail "no X window titled 'The Quimbles Kerbwick ($TAG)'"; exit 1; }
+  find_x_window "^The Quimbles Kerbwick \($TAG\)\$" 100 0.05 || { fail "no X window titled 'The Quimbles Kerbwick ($TAG)'"; exit 1; }
 }
 
 # Sends one request and waits for its answer; the answer's lines are in REPLY.
@@ -229,12 +197,8 @@ expect_exact_pixel() {
 close_with_alt_f4() {
   focus
   x xdotool key alt+F4
-  local code i
-  for i in $(seq 1 100); do
-    kill -0 "$PROBE_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$PROBE_PID" 2>/dev/null; then
+  local code
+  if ! wait_process_end "$PROBE_PID" 100 0.05; then
     fail "the process did not end after Alt+F4"
     return
   fi
@@ -494,7 +458,9 @@ scenario_sizes() {
 
 scenario_small() {
   kw_start_display 1920x1040 || exit 1
-  use_private_prefix
+  # Wine learns the screen's size from the display its wineserver's desktop runs on: a screen of
+  # another size needs a wineserver of its own, so a prefix of its own.
+  use_private_prefix prefix-private
   check_size small-4-3 4:3 640x480 1920x1040
   check_size small-16-9 16:9 853x480 1920x1040
 }

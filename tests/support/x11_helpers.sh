@@ -1,0 +1,70 @@
+# Shell helpers of the tests that run Wine programs under Xvfb and watch them from outside; sourced
+# after scripts/wine-env.sh. A script using fail sets FAILURES=0 first.
+
+fail() {
+  echo "FAILED: $*"
+  FAILURES=$((FAILURES + 1))
+}
+# Every X tool bounded: a stuck display must not hang the test.
+x() { timeout 10 "$@"; }
+
+# Only what this test started: the shared display and wineserver stay.
+kill_started_pids() {
+  local pid
+  for pid in "${KW_STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+}
+
+# find_x_window NAME TRIES PAUSE: the first X window whose name matches NAME (xdotool's regex) into
+# WIN, looking TRIES times PAUSE seconds apart; 1 when none came.
+find_x_window() {
+  local name="$1" tries="$2" pause="$3" i
+  WIN=""
+  for i in $(seq 1 "$tries"); do
+    WIN="$(x xdotool search --name "$name" 2>/dev/null | head -n 1)"
+    [ -n "$WIN" ] && return 0
+    sleep "$pause"
+  done
+  return 1
+}
+
+# focus_x_window TRIES: gives WIN the X focus, checking 0.1 s after each try; 1 when it never took.
+focus_x_window() {
+  local i
+  for i in $(seq 1 "$1"); do
+    x xdotool windowfocus "$WIN" >/dev/null 2>&1
+    sleep 0.1
+    [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$WIN" ] && return 0
+  done
+  return 1
+}
+
+# wait_process_end PID TRIES PAUSE: until the process is gone, checking TRIES times PAUSE seconds
+# apart; 1 when it still runs.
+wait_process_end() {
+  local pid="$1" tries="$2" pause="$3" i
+  for i in $(seq 1 "$tries"); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep "$pause"
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}
+
+# use_private_prefix NAME: a prefix of the test's own, $KW_WINE_ROOT/NAME-PID (hard links of the
+# shared one), in PRIVATE_PREFIX and WINEPREFIX, for a test that needs its own wineserver (another
+# screen size) or its own registry (Windows' default sound device); the caller's cleanup removes it.
+use_private_prefix() {
+  kw_make_prefix
+  PRIVATE_PREFIX="$KW_WINE_ROOT/$1-$$"
+  rm -rf "$PRIVATE_PREFIX"
+  # Other tests make and remove scratch folders in the prefix meanwhile: a file that vanishes during
+  # the copy is no loss, as long as the prefix itself came across.
+  cp -al "$WINEPREFIX" "$PRIVATE_PREFIX" 2>/dev/null || true
+  [ -f "$PRIVATE_PREFIX/system.reg" ] && [ -d "$PRIVATE_PREFIX/drive_c/windows/system32" ] ||
+    { echo "could not copy the prefix"; exit 1; }
+  local registry
+  for registry in system.reg user.reg userdef.reg; do
+    cp --remove-destination "$WINEPREFIX/$registry" "$PRIVATE_PREFIX/$registry"
+  done
+  rm -f "$PRIVATE_PREFIX/wineserver"
+  export WINEPREFIX="$PRIVATE_PREFIX"
+}
