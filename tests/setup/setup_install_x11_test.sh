@@ -134,29 +134,7 @@ if [ -n "$WIN" ]; then
   result=""
   for i in $(seq 1 25); do
     x import -window "$WIN" -depth 8 "rgb:$ROOT/got.rgb" 2>/dev/null
-    result="$(python3 - "$ROOT/got.rgb" "$ROOT/want.rgb" "$width" "$height" $mask <<'PY'
-import sys
-got = open(sys.argv[1], "rb").read()
-want = open(sys.argv[2], "rb").read()
-width, height = int(sys.argv[3]), int(sys.argv[4])
-x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
-if len(got) != len(want) or len(want) != width * height * 3:
-    print("size %d bytes, expected %d" % (len(got), len(want)))
-    sys.exit()
-differ = 0
-for y in range(height):
-    row = y * width * 3
-    if got[row:row + width * 3] == want[row:row + width * 3]:
-        continue
-    for xx in range(width):
-        if x0 <= xx < x1 and y0 <= y < y1:
-            continue
-        at = row + xx * 3
-        if max(abs(got[at + k] - want[at + k]) for k in range(3)) > 16:
-            differ += 1
-print("ok" if differ <= 150 else "%d pixels differ" % differ)
-PY
-)"
+    result="$(python3 "$(dirname "${BASH_SOURCE[0]}")/capture_matches.py" "$ROOT/got.rgb" "$ROOT/want.rgb" "$width" "$height" $mask)"
     [ "$result" = ok ] && break
     sleep 0.2
   done

@@ -64,10 +64,8 @@ key() {
 }
 
 # expect_page WHAT PAGE SCALE FOCUS PAD VALIDITY SOURCE FOLDER: captures until the window shows the
-# native rendering, the focused control's rectangle left out; about five seconds at most. A channel
-# may differ by 16, and 150 pixels more than that (a control's focus ring alone is thousands): a label
-# drawn at 19 reuses the glyphs that the cache made for it at 19.02 while it pulsed (one size key),
-# and a scale lowered by steps of 0.1 is not the 1.8 given to the renderer to the last bit.
+# native rendering, the focused control's rectangle left out; about five seconds at most (the
+# tolerance is capture_matches.py's; a control's focus ring alone differs by thousands of pixels).
 expect_page() {
   local what="$1"
   shift
@@ -78,31 +76,7 @@ expect_page() {
   height="$(awk -v s="$2" 'BEGIN {printf "%d", 560 * s + 0.5}')"
   for i in $(seq 1 25); do
     x import -window "$WIN" -depth 8 "rgb:$FOLDER/got.rgb" 2>/dev/null
-    result="$(python3 - "$FOLDER/got.rgb" "$FOLDER/want.rgb" "$width" "$height" $mask <<'PY'
-import sys
-got = open(sys.argv[1], "rb").read()
-want = open(sys.argv[2], "rb").read()
-width, height = int(sys.argv[3]), int(sys.argv[4])
-x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
-if len(got) != len(want) or len(want) != width * height * 3:
-    print("size %d bytes, expected %d" % (len(got), len(want)))
-    sys.exit()
-differ = 0
-first = None
-for y in range(height):
-    row = y * width * 3
-    if got[row:row + width * 3] == want[row:row + width * 3]:
-        continue
-    for xx in range(width):
-        if x0 <= xx < x1 and y0 <= y < y1:
-            continue
-        at = row + xx * 3
-        if max(abs(got[at + k] - want[at + k]) for k in range(3)) > 16:
-            differ += 1
-            first = first or (xx, y, tuple(got[at:at + 3]), tuple(want[at:at + 3]))
-print("ok" if differ <= 150 else "%d pixels differ, the first %s" % (differ, first))
-PY
-)"
+    result="$(python3 "$(dirname "${BASH_SOURCE[0]}")/capture_matches.py" "$FOLDER/got.rgb" "$FOLDER/want.rgb" "$width" "$height" $mask)"
     [ "$result" = ok ] && return 0
     sleep 0.2
   done
