@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/platform.h"
+
 // A counted byte string; the text need not end with a 0.
 struct AnsiString {
   uint16_t length;
@@ -20,13 +22,6 @@ struct ObjectAttributes {
 };
 static_assert(sizeof(ObjectAttributes) == 12);
 static_assert(offsetof(ObjectAttributes, objectName) == 4);
-
-// The Xbox fastcall convention: the first two arguments in ecx and edx, the rest on the stack.
-#if defined(_WIN32)
-#define KW_FASTCALL __attribute__((fastcall))
-#else
-#define KW_FASTCALL
-#endif
 
 // A counted UTF-16 string; length and maximum in bytes.
 struct UnicodeString {

@@ -5,13 +5,16 @@
 
 #include <stdint.h>
 
-// The game's calling conventions; the native build has only one.
+// The game's calling conventions; the native build has only one. Fastcall is the Xbox's: the first
+// two arguments in ecx and edx, the rest on the stack.
 #if defined(_WIN32)
 #define KW_STDCALL __attribute__((stdcall))
 #define KW_THISCALL __attribute__((thiscall))
+#define KW_FASTCALL __attribute__((fastcall))
 #else
 #define KW_STDCALL
 #define KW_THISCALL
+#define KW_FASTCALL
 #endif
 
 // ---- Memory ----------------------------------------------------------------------------------

@@ -7,12 +7,6 @@
 
 #include "runtime/platform.h"
 
-// The Xbox fastcall convention (as the kernel's): the first two arguments in ecx and edx.
-#if defined(_WIN32)
-#define KW_FASTCALL __attribute__((fastcall))
-#else
-#define KW_FASTCALL
-#endif
 
 struct HostResource;
 
