@@ -3,7 +3,8 @@
 
 #include "direct3d_table.h"
 #include "game/game_addresses.h"
-#include "graphics/frame_recording.h"
+#include "graphics/device_state.h"
+#include "graphics/frame_duties.h"
 #include "graphics/guest_memory.h"
 #include "input/pad_pipeline.h"
 #include "runtime/host_options.h"
@@ -55,7 +56,7 @@ uint32_t KW_STDCALL Swap(uint32_t flags) {
   // The rest of the frame pacing's steps before the logo skip (the test options, the menu tick, the
   // pacing decision, the loaded textures) come with it.
   SkipStartUpLogos();
-  DiscardRecordedFrame(FrameBeingRecorded());
+  PresentAndHandOver(gDevice.backBuffer, frame, flags);
   gFrameNumber.store(frame + 1, std::memory_order_relaxed);
   gDrawCallsThisFrame = 0;
   return 0;

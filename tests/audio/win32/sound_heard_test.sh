@@ -326,6 +326,13 @@ case "$SCENARIO" in
 esac
 
 if [ "$FAILURES" -ne 0 ]; then
+  # The end of the log and what the host printed first: a long log is cut in the middle.
+  echo "--- the end of Kerbwick.log"
+  log | tail -n 25
+  if [ -s "$SCRATCH/host-output.txt" ]; then
+    echo "--- the host's output"
+    tail -n 40 "$SCRATCH/host-output.txt"
+  fi
   echo "--- Kerbwick.log"
   log
   echo "$FAILURES failures"
