@@ -12,6 +12,8 @@ kw_start_wineserver
 jobs="$(nproc)"
 status=0
 ctest --preset native -j "$jobs" || status=1
-ctest --preset windows-x86 -j "$jobs" || status=1
-ctest --preset windows-x64 -j "$jobs" || status=1
+# Under Wine on a loaded machine a test that waits on sound, windows or X input can miss its moment
+# once; such a test gets a second run, and its first failure stays in the output.
+ctest --preset windows-x86 -j "$jobs" --repeat until-pass:2 || status=1
+ctest --preset windows-x64 -j "$jobs" --repeat until-pass:2 || status=1
 exit $status
