@@ -214,6 +214,10 @@ static void CheckTruckSounds(void) {
   RecordCheck("patch: truck sounds keep the registers", wrong == 0, wrong, 0);
 }
 
+/* What the cheat word holds once the game has cleared it: the cheats the host keeps ticked come back
+   (an image of its own sets it). */
+uint32_t gCheatWordAfterClear = 0;
+
 static void CheckCheatsCleared(void) {
   static const uint32_t kSites[] = {KW_PATCH_SITE_CHEATS_CLEARED_1, KW_PATCH_SITE_CHEATS_CLEARED_2};
   uint32_t wrong = 0;
@@ -225,8 +229,9 @@ static void CheckCheatsCleared(void) {
     RunSite(&run, kSites[i], kSentinelEcx, kFlagsSet, 0, 0);
     wrong |= WrongHostCall(&run, kClearCheats, calls, KW_PATCH_CHEATS_OBJECT, 0, 0x600DC1EA);
   }
-  if (WordAt(KW_PATCH_CHEAT_WORD) != 0) wrong |= kWrongEffect;
+  if (WordAt(KW_PATCH_CHEAT_WORD) != gCheatWordAfterClear) wrong |= kWrongEffect;
   RecordCheck("patch: cheats cleared calls the game's method on its object", wrong == 0, wrong, 0);
+  CheckEqual("patch: the cheat word after the game cleared it", WordAt(KW_PATCH_CHEAT_WORD), gCheatWordAfterClear);
 }
 
 /* The game's own pause test first; in Free Drive (cheat bit 2) the pause is allowed unless the kind is 4. */

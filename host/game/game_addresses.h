@@ -27,6 +27,7 @@
 #define GAME_CHEATS_OBJECT 0x207918
 #define GAME_MODE_WORD 0x20791c  // 4 during Head to Head
 #define GAME_CHEAT_WORD 0x207b8c
+#define GAME_CHARACTER_CHEAT_WORDS 0x207b90  // a word per bit index of the character cheats: who entered it
 #define GAME_PAUSE_OBJECT 0x20a160
 #define GAME_PAUSE_KIND 0x20a17c
 #define GAME_TRIP_BONUS_KIND 0x20a18c

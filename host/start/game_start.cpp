@@ -10,6 +10,7 @@
 #include "kernel/image/kernel_imports.h"
 #include "kernel/image/trace_hooks.h"
 #include "kernel/image/xbe_loader.h"
+#include "menus/cheats.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
@@ -30,6 +31,9 @@ void RunGame(const char* xbePath) {
     LogMessage(
         kLogWarning, "this host is built for The Quimbles Kerbwick (4B570021); this XBE is %08x", gXbeImage.titleId);
   }
+
+  // With profiles the ticked cheats are each profile's; without, the settings file's.
+  if (gHostSettings.profiles == 0) ApplyCheatsSetting();
 
   PatchGuestFsReads();
   ResolveKernelImports(gXbeImage.kernelThunks);

@@ -125,6 +125,20 @@ TEST(GamePatches, TheFaithfulImageGetsEveryPatchAndItsSitesKeepTheGamesRegisters
   EXPECT_EQ(Recorder(run, kHighScoreLineRecorder).calls, 1u);
 }
 
+// Without profiles the cheats setting ticks its rows (in lower case, as every setting is read), and
+// the game's clearing of its cheats gets them back.
+TEST(GamePatches, TickedCheatsComeBackWhenTheGameClearsItsCheats) {
+  TitleRun run = RunPatched("cheats", "kerbwick-title-cheats.xbe", "profiles = off\r\ncheats = Night, no_map\r\n");
+  ASSERT_TRUE(run.blockRead) << run.log;
+  EXPECT_EQ(run.failedChecks, std::vector<std::string>{}) << "the word after the clear is 00008008";
+  EXPECT_EQ(Matching(run.log, R"(INFO cheats: .*)"),
+            (std::vector<std::string>{"INFO cheats: ticked: night, no_map",
+                                      "INFO cheats: the game's cheat word 00008008",
+                                      "INFO cheats: the game cleared its cheats (00000012); now 00008008",
+                                      "INFO cheats: the game cleared its cheats (00008008); now 00008008"}))
+      << "the title's two sites" << run.log;
+}
+
 TEST(GamePatches, APerturbedSiteIsLeftWholeAndNamedOnceAndTheOthersAreStillMade) {
   TitleRun run = RunPatched("perturbed", "kerbwick-title-patches-perturbed.xbe");
   ASSERT_TRUE(run.blockRead) << run.log;

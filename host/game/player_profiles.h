@@ -1,0 +1,12 @@
+// The player profiles, as far as other parts of the host ask them. Until profiles are kept there is
+// no profile, and the cheats of a profile go nowhere.
+#pragma once
+
+#include <stdint.h>
+
+// The number of profiles (0 while the profiles setting is off).
+uint32_t ProfileCount();
+// The profile in use, -1 when none is.
+int32_t CurrentProfileIndex();
+// Keeps the ticked cheats (a mask of the cheats table's rows) in the current profile.
+void SetProfileCheats(uint32_t mask);
