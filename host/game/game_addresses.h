@@ -25,6 +25,7 @@
 #define GAME_STATE_WORD 0x206944  // 0x20 while racing
 #define GAME_TOWN_CAR_COUNT 0x2074e0
 #define GAME_CHEATS_OBJECT 0x207918
+#define GAME_DIFFICULTY 0x207924  // 0 easy, 1 medium, 2 hard
 #define GAME_MODE_WORD 0x20791c  // 4 during Head to Head
 #define GAME_CHEAT_WORD 0x207b8c
 #define GAME_CHARACTER_CHEAT_WORDS 0x207b90  // a word per bit index of the character cheats: who entered it

@@ -4,8 +4,12 @@
 
 #include <stdint.h>
 
+// Whether profiles are kept at all (not yet: the pages that make and choose them stay closed).
+int PlayerProfilesAvailable();
 // The number of profiles (0 while the profiles setting is off).
 uint32_t ProfileCount();
+// A profile's name, "" out of range.
+const char* ProfileName(int32_t index);
 // The profile in use, -1 when none is.
 int32_t CurrentProfileIndex();
 // Keeps the ticked cheats (a mask of the cheats table's rows) in the current profile.
