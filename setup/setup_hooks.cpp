@@ -5,7 +5,6 @@ PythonBootstrap gPythonBootstrap;
 void StartInstallFromSource() {}
 void StartRepair() {}
 void StopScriptTask() {}
-void StartRemoval() {}
 void StartUpdateCheck() {}
 void FinishScriptRun(uint32_t exitCode) {}
 void ResumePendingTask() {}

@@ -7,7 +7,7 @@
 
 // The window's actions and messages of the parts to come: the script's tasks and Python (actions 3,
 // 4 and 8, MsgChildExited with the script's exit code, MsgPythonReady), the removal (14) and the
-// update check (17).
+// update check (17). StartRemoval is win32/uninstall_job's.
 void StartInstallFromSource();
 void StartRepair();
 void StopScriptTask();
