@@ -391,21 +391,24 @@ TEST(HdTexturesJob, ASecondJobLeavesAtOnceWhileOneRuns) {
 }
 
 TEST(HdTexturesJob, FailsWithOneWithoutItsScriptOrItsPython) {
+  enum PythonKind { kNoPython, kRecorder, kNotAProgram };
   struct Case {
     const char* name;
     bool script;
-    bool python;
+    PythonKind python;
     const char* failure;
   };
   const Case cases[] = {
-      {"hd-no-script", false, true, "The setup folder is missing: run Repair in KerbwickSetup.exe"},
-      {"hd-no-anything", false, false, "The setup folder is missing: run Repair in KerbwickSetup.exe"},
-      {"hd-no-python", true, false, "Python could not be downloaded: check the internet connection"},
+      {"hd-no-script", false, kRecorder, "The setup folder is missing: run Repair in KerbwickSetup.exe"},
+      {"hd-no-anything", false, kNoPython, "The setup folder is missing: run Repair in KerbwickSetup.exe"},
+      {"hd-no-python", true, kNoPython, "Python could not be downloaded: check the internet connection"},
+      {"hd-bad-python", true, kNotAProgram, "The upscaler could not be started"},
   };
   for (const Case& c : cases) {
     std::string folder = HdJobFolder(c.name, 0, 0);
     if (!c.script) DeleteFileW(Wide(folder + "\\setup\\kwsetup.py").c_str());
-    if (!c.python) DeleteFileW(Wide(folder + "\\python\\python.exe").c_str());
+    if (c.python == kNoPython) DeleteFileW(Wide(folder + "\\python\\python.exe").c_str());
+    if (c.python == kNotAProgram) ASSERT_TRUE(WriteWholeFile(folder + "\\python\\python.exe", "not a program"));
     ChildResult result = RunChild(folder + "\\KerbwickSetup.exe", "--hd-textures", folder, 30000);
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, 1u) << c.name;
