@@ -5,10 +5,8 @@ PythonBootstrap gPythonBootstrap;
 void StartInstallFromSource() {}
 void StartRepair() {}
 void StopScriptTask() {}
-void StartRemoval() {}
 void StartUpdateCheck() {}
 void FinishScriptRun(uint32_t exitCode) {}
 void ResumePendingTask() {}
 void StopScriptJob() {}
 void BootstrapPython() {}
-void RemoveFolderTree(const WideChar* path) {}

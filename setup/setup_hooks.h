@@ -7,7 +7,7 @@
 
 // The window's actions and messages of the parts to come: the script's tasks and Python (actions 3,
 // 4 and 8, MsgChildExited with the script's exit code, MsgPythonReady), the removal (14) and the
-// update check (17).
+// update check (17). StartRemoval is win32/uninstall_job's.
 void StartInstallFromSource();
 void StartRepair();
 void StopScriptTask();
@@ -26,5 +26,5 @@ struct PythonBootstrap {
 extern PythonBootstrap gPythonBootstrap;
 void BootstrapPython();
 
-// Deletes a folder with everything in it.
+// Deletes a folder with everything in it; a link is removed as a link (win32/folder_removal.cpp).
 void RemoveFolderTree(const WideChar* path);

@@ -253,6 +253,10 @@ void DrawDoneBody(const SetupState* state, const PageCanvas& canvas) {
   char text[kErrorTextBytes + 512] = "";
   if (LoadWord(state->task.kind) == kTaskRemoval) {
     Append(text, sizeof(text), "The Quimbles Kerbwick was removed from this PC.");
+    if (state->errorText[0] != 0) {
+      Append(text, sizeof(text), "\n");
+      Append(text, sizeof(text), state->errorText);
+    }
   } else {
     Append(text,
            sizeof(text),

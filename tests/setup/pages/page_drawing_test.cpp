@@ -448,18 +448,22 @@ TEST(PageBodies, ThePageDoneTextsFollowTheKeptCountAndTheRemoval) {
   LoadPageFonts();
   struct Case {
     int kind, kept;
+    const char* errorText;
     const char* wanted;
     const char* unwanted;
   };
+  const char* stay = "Some files were in use and stay: close the game, then remove again.";
   const Case cases[] = {
-      {kTaskInstall, 0, "The Quimbles Kerbwick is installed. Press Play:", "kept"},
-      {kTaskInstall, 3, "3 pictures you changed were kept as they are.", "was kept"},
-      {kTaskRemoval, 3, "The Quimbles Kerbwick was removed from this PC.", "installed."},
+      {kTaskInstall, 0, "", "The Quimbles Kerbwick is installed. Press Play:", "kept"},
+      {kTaskInstall, 3, "", "3 pictures you changed were kept as they are.", "was kept"},
+      {kTaskRemoval, 3, "", "The Quimbles Kerbwick was removed from this PC.", "installed."},
+      {kTaskRemoval, 0, stay, "The Quimbles Kerbwick was removed from this PC.\nSome files were in use", "installed."},
   };
   for (const Case& c : cases) {
     SetupState state = StateOn(3);
     StoreWord(state.task.kind, c.kind);
     state.task.keptCount = c.kept;
+    snprintf(state.errorText, sizeof(state.errorText), "%s", c.errorText);
     PaintLog log;
     DrawPageOn(&state, log.Canvas());
     std::string all;
