@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../title/title_programs.h"
 #include "graphics/draw_storage.h"
 #include "graphics/host_address.h"
 #include "graphics/vertex/primitive_assembly.h"
@@ -476,6 +477,44 @@ TEST_F(ProgramTest, ATransformAndDiffuseProgramDrawsAsTheFixedFunctionStageDoes)
   ASSERT_EQ(programmed.size(), fixed.size());
   for (size_t v = 0; v < fixed.size(); v++) {
     for (uint32_t k = 0; k < 8; k++) EXPECT_NEAR(programmed[v].values[k], fixed[v].values[k], 1e-5f) << v << " " << k;
+  }
+}
+
+// The test title's programs are the words the assembler makes of their readable form.
+TEST(TitlePrograms, AreTheAssembledPrograms) {
+  const std::vector<Op> transform = {Mac(DP4, OR(0, "x"), V(0), C(96)),
+                                     Mac(DP4, OR(0, "y"), V(0), C(97)),
+                                     Mac(DP4, OR(0, "z"), V(0), C(98)),
+                                     Mac(DP4, OR(0, "w"), V(0), C(99)),
+                                     Mac(MOV, OR(3), V(3))};
+  std::vector<Op> step = transform;
+  step.push_back(Mac(MUL, OR(0, "xyz"), R(12), C(58)));
+  step.push_back(Ilu(RCP, OR(0, "w"), R(12).Swz("w")));
+  step.push_back(Mac(MAD, OR(0, "xyz"), R(12), R(12).Swz("w"), C(59)));
+  const std::vector<Op> palette = {Mac(ARL, Dst(), V(3).Swz("w")),
+                                   Mac(DP4, OR(0, "x"), V(0), CA(100)),
+                                   Mac(DP4, OR(0, "y"), V(0), CA(101)),
+                                   Mac(DP4, OR(0, "z"), V(0), CA(102)),
+                                   Mac(DP4, OR(0, "w"), V(0), CA(103)),
+                                   Mac(MOV, OR(3, "xyz"), V(3)),
+                                   Mac(MOV, OR(3, "w"), CA(100))};
+  struct Case {
+    const char* name;
+    const uint32_t* words;
+    size_t count;
+    const std::vector<Op>* program;
+  };
+  const Case cases[] = {
+      {"transform", kTitleTransformProgram, sizeof kTitleTransformProgram / 4, &transform},
+      {"screen-space step", kTitleScreenStepProgram, sizeof kTitleScreenStepProgram / 4, &step},
+      {"palette", kTitlePaletteProgram, sizeof kTitlePaletteProgram / 4, &palette},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.words[0] >> 16, c.program->size());
+    ASSERT_EQ(c.count, 1 + 4 * c.program->size());
+    std::vector<uint8_t> slots = Slots(*c.program);
+    EXPECT_EQ(memcmp(slots.data(), c.words + 1, slots.size()), 0);
   }
 }
 
