@@ -1,10 +1,11 @@
 // The frame of each draw's vertex processing: the output buffer, the stages that fill it, the time
-// and the claim. Fixed-function draws are transformed, lit, assembled and clipped; a draw with a
-// vertex program, and the widescreen rules, are still to come: such a draw ends with no triangles.
+// and the claim. Draws are transformed and lit by the fixed-function stage or run through their vertex
+// program, then assembled and clipped; the widescreen rules are still to come.
 #include "fixed_function.h"
 #include "primitive_assembly.h"
 #include "runtime/platform.h"
 #include "vertex_jobs.h"
+#include "vertex_program_interpreter.h"
 
 // Grows the buffer to the draw's copied range and 1024 more; false when that cannot be had.
 static bool FitOutputBuffer(VertexWorkerContext* context, uint32_t vertices) {
@@ -35,10 +36,12 @@ void ProcessDrawVertices(VertexWorkerContext* context, DrawRecord* record) {
   // A buffer that cannot be had leaves the draw without triangles, and its time is not counted;
   // the next draw tries again.
   if (FitOutputBuffer(context, record->vertexCount)) {
-    if (record->layout.hasProgram == 0 || record->programInstructions == 0) {
+    if (record->layout.hasProgram != 0 && record->layout.decodedProgram != 0 && record->programInstructions != 0) {
+      RunVertexProgram(context, record);
+    } else {
       TransformFixedFunctionVertices(context, record);
-      AssemblePrimitive(record, context->output);
     }
+    AssemblePrimitive(record, context->output);
     AddVertexProcessingTime(HostClockNow() - started);
   }
   record->claim.store(kDrawDone, std::memory_order_release);

@@ -379,12 +379,6 @@ TEST_F(AssemblyTest, ADrawIsFetchedTransformedAndClippedThroughItsRecord) {
     for (int k = 0; k < 7; k++) EXPECT_FLOAT_EQ(t[v].values[k], expected[v][k]) << v << " " << k;
   EXPECT_FLOAT_EQ(t[1].values[7], 128 / 255.0f);
 
-  // A draw with a program of its own waits for the interpreter: done, and nothing to draw.
-  record->layout.hasProgram = 1, record->programInstructions = 4;
-  record->claim.store(kDrawClaimed);
-  ProcessDrawVertices(context, record);
-  EXPECT_EQ(record->claim.load(), (uint32_t)kDrawDone);
-  EXPECT_EQ(record->triangleCount, 0u);
   PageFree(context->output, context->outputCapacity * sizeof(ScreenVertex));
   PageFree(context, sizeof(VertexWorkerContext));
   PageFree(stream, 3 * sizeof(Vertex));
