@@ -46,7 +46,8 @@ const TextureOperationRow* TextureOperation(uint32_t number) {
 
 Float4 StageArgument(const StageInputs* inputs, uint32_t argument) {
   uint32_t source = argument & 15;
-  Float4 value = inputs->sources[source < kSourceNone ? source : (uint32_t)kSourceNone];
+  // Results always go to current, so the temporary register is never written: it reads 0.
+  Float4 value = inputs->sources[source < kSourceTemporary ? source : (uint32_t)kSourceNone];
   if ((argument & 0x20) != 0) value = SplatAlpha(value);
   if ((argument & 0x10) != 0) value = Splat(1.0f) - value;
   return value;
