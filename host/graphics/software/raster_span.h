@@ -71,7 +71,8 @@ struct TriangleSetup {
 };
 
 bool SamplerIsSimple(const StageSampler* sampler);
-Float4 SampleStage(const StageSampler* sampler, float s, float t, float r);
+// The texel at (s, t), or (s, t, r) on a cube, into *texel.
+void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4* texel);
 
 // Draws the triangle's rows of its band; returns the pixels written.
 uint32_t DrawSpans(const TriangleSetup* setup, StageMode mode, TargetKind kind, bool blended, bool depth, bool extras);

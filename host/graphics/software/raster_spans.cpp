@@ -123,7 +123,7 @@ static const uint32_t* CubeFace(const StageSampler* sampler, float* s, float* t,
   return sampler->texels + face * sampler->faceStride;
 }
 
-Float4 SampleStage(const StageSampler* sampler, float s, float t, float r) {
+static inline Float4 Sample(const StageSampler* sampler, float s, float t, float r) {
   const uint32_t* texels = sampler->texels;
   if (sampler->cube != 0) {
     texels = CubeFace(sampler, &s, &t, r);
@@ -141,6 +141,10 @@ Float4 SampleStage(const StageSampler* sampler, float s, float t, float r) {
   Float4 top = Lerp4(Texel(sampler, texels, i, j), Texel(sampler, texels, i + 1, j), fu);
   Float4 bottom = Lerp4(Texel(sampler, texels, i, j + 1), Texel(sampler, texels, i + 1, j + 1), fu);
   return Lerp4(top, bottom, fv);
+}
+
+void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4* texel) {
+  *texel = Sample(sampler, s, t, r);
 }
 
 static bool AxisIsSimple(uint32_t mode, int32_t wrapMask) {
@@ -323,16 +327,17 @@ static uint32_t Spans(const TriangleSetup* setup) {
           const TextureStage* stage = &state->stages[s];
           Float4 set = 3 + s < groups ? attributes[3 + s] : Splat(0.0f);
           inputs.sources[kSourceTexture] =
-              setup->samplers[s].present ? SampleStage(&setup->samplers[s], set[0], set[1], set[2]) : Splat(1.0f);
-          inputs.sources[kSourceCurrent] = ApplyTextureStage(&inputs,
-                                                             stage->colourOp,
-                                                             stage->colourArg0,
-                                                             stage->colourArg1,
-                                                             stage->colourArg2,
-                                                             stage->alphaOp,
-                                                             stage->alphaArg0,
-                                                             stage->alphaArg1,
-                                                             stage->alphaArg2);
+              setup->samplers[s].present ? Sample(&setup->samplers[s], set[0], set[1], set[2]) : Splat(1.0f);
+          ApplyTextureStage(&inputs,
+                            stage->colourOp,
+                            stage->colourArg0,
+                            stage->colourArg1,
+                            stage->colourArg2,
+                            stage->alphaOp,
+                            stage->alphaArg0,
+                            stage->alphaArg1,
+                            stage->alphaArg2,
+                            &inputs.sources[kSourceCurrent]);
         }
         colour = inputs.sources[kSourceCurrent];
       }

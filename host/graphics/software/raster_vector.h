@@ -20,16 +20,21 @@ inline Float4 Load4(const float* p) {
 }
 inline void Store4(float* p, Float4 v) { __builtin_memcpy(p, &v, sizeof v); }
 
-// Colours travel as (red, green, blue, alpha); pixels are A8R8G8B8 words.
+// Colours travel as (red, green, blue, alpha); pixels are A8R8G8B8 words. Both conversions stay in
+// the vector registers: bytes widen and narrow by shuffles against zero.
+typedef uint8_t Byte16 __attribute__((vector_size(16)));
+
 inline Float4 UnpackArgb(uint32_t argb) {
-  Byte4 bytes;
-  __builtin_memcpy(&bytes, &argb, 4);  // blue, green, red, alpha
-  Float4 v = __builtin_convertvector(bytes, Float4) * Splat(1.0f / 255.0f);
-  return __builtin_shufflevector(v, v, 2, 1, 0, 3);
+  Int4 word = {(int32_t)argb, 0, 0, 0};
+  Byte16 bytes = (Byte16)word, zero = {};
+  Byte16 wide = __builtin_shufflevector(bytes, zero, 2, 16, 16, 16, 1, 16, 16, 16, 0, 16, 16, 16, 3, 16, 16, 16);
+  return __builtin_convertvector((Int4)wide, Float4) * Splat(1.0f / 255.0f);
 }
 
 // Channels in 0..1 to bytes by (int)(c × 255 + 0.5).
 inline uint32_t PackArgb(Float4 colour) {
   Int4 i = __builtin_convertvector(colour * Splat(255.0f) + Splat(0.5f), Int4);
-  return (uint32_t)i[3] << 24 | (uint32_t)i[0] << 16 | (uint32_t)i[1] << 8 | (uint32_t)i[2];
+  Byte16 bytes = (Byte16)i;
+  Byte16 packed = __builtin_shufflevector(bytes, bytes, 8, 4, 0, 12, 8, 4, 0, 12, 8, 4, 0, 12, 8, 4, 0, 12);
+  return (uint32_t)((Int4)packed)[0];
 }

@@ -2,7 +2,6 @@
 // address modes and filters, cube faces, the smaller levels built for a frame (2 x 2 means, odd
 // sizes read against a guard page) and the level each stage takes within its own level count.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <vector>
 
@@ -13,6 +12,13 @@
 #include "graphics/software/stage_levels.h"
 #include "graphics/software/texture_stage_ops.h"
 #include "raster_fixture.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#undef DrawState  // user32's, which would rename ours
+#else
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -68,18 +74,22 @@ TEST(TextureStages, OperationsFollowTheXboxNumbering) {
   };
   for (const Case& c : cases) {
     // The alpha takes texture × diffuse alpha throughout.
-    Float4 got = ApplyTextureStage(&inputs, c.op, c.arg0, c.arg1, c.arg2, 4, 0, T, D);
+    Float4 got;
+    ApplyTextureStage(&inputs, c.op, c.arg0, c.arg1, c.arg2, 4, 0, T, D, &got);
     const float expected[4] = {c.rgb[0], c.rgb[1], c.rgb[2], 0.375f};
     ExpectColour(got, expected, c.name);
   }
   // The dot product fills alpha too: 4 × ((0)(-0.3) + (-0.25)(-0.1) + (0.5)(0.1)).
   const float dot[4] = {0.3f, 0.3f, 0.3f, 0.3f};
-  ExpectColour(ApplyTextureStage(&inputs, 22, 0, T, F, 2, 0, D, 0), dot, "dot product");
+  Float4 product;
+  ApplyTextureStage(&inputs, 22, 0, T, F, 2, 0, D, 0, &product);
+  ExpectColour(product, dot, "dot product");
   // Alpha operations see the arguments' alphas.
   const float alphaCases[][2] = {{2, 0.25f}, {7, 1.0f}, {10, 0.25f}, {14, 0.75f * 0.75f + 0.3f * 0.25f}};
   for (const auto& a : alphaCases) {
     uint32_t arg1 = a[0] == 2 ? (T | 0x10) : T;
-    Float4 got = ApplyTextureStage(&inputs, 2, 0, T, D, (uint32_t)a[0], 0, arg1, a[0] == 14 ? F : D);
+    Float4 got;
+    ApplyTextureStage(&inputs, 2, 0, T, D, (uint32_t)a[0], 0, arg1, a[0] == 14 ? F : D, &got);
     EXPECT_NEAR(got[3], a[1], 1e-5f) << "alpha op " << a[0];
   }
 }
@@ -94,6 +104,12 @@ StageSampler Sampler(const uint32_t* texels, int32_t w, int32_t h, uint32_t u, u
   s.wrapMaskU = (w & (w - 1)) == 0 ? w - 1 : -1;
   s.wrapMaskV = (h & (h - 1)) == 0 ? h - 1 : -1;
   return s;
+}
+
+Float4 Sampled(const StageSampler* sampler, float s, float t, float r) {
+  Float4 texel;
+  SampleStage(sampler, s, t, r, &texel);
+  return texel;
 }
 
 TEST(TextureStages, AddressModesAndFilters) {
@@ -127,7 +143,7 @@ TEST(TextureStages, AddressModesAndFilters) {
   };
   for (const Case& c : cases) {
     StageSampler s = Sampler(texels, 4, 2, c.mode, 3, c.filtered);
-    Float4 got = SampleStage(&s, c.u, 0.5f, 0);
+    Float4 got = Sampled(&s, c.u, 0.5f, 0);
     if (c.red < 0) {
       EXPECT_FLOAT_EQ(got[1], 1.0f) << c.mode << " " << c.u;
       EXPECT_FLOAT_EQ(got[0], 0.0f) << c.mode << " " << c.u;
@@ -138,10 +154,10 @@ TEST(TextureStages, AddressModesAndFilters) {
   // The same picture on v: wrap and mirror over a power of two and not.
   uint32_t column[3] = {0xFF000000, 0xFF400000, 0xFF800000};
   StageSampler wrap = Sampler(column, 1, 3, 3, 1, 0);
-  EXPECT_NEAR(SampleStage(&wrap, 0.5f, 1.5f, 0)[0] * 255, 64, 1e-3);  // row 4 wraps to 1
+  EXPECT_NEAR(Sampled(&wrap, 0.5f, 1.5f, 0)[0] * 255, 64, 1e-3);  // row 4 wraps to 1
   StageSampler mirror = Sampler(column, 1, 3, 3, 2, 0);
-  EXPECT_NEAR(SampleStage(&mirror, 0.5f, 1.5f, 0)[0] * 255, 64, 1e-3);   // row 4 mirrors to 1
-  EXPECT_NEAR(SampleStage(&mirror, 0.5f, 1.1f, 0)[0] * 255, 128, 1e-3);  // row 3 mirrors to 2
+  EXPECT_NEAR(Sampled(&mirror, 0.5f, 1.5f, 0)[0] * 255, 64, 1e-3);   // row 4 mirrors to 1
+  EXPECT_NEAR(Sampled(&mirror, 0.5f, 1.1f, 0)[0] * 255, 128, 1e-3);  // row 3 mirrors to 2
 }
 
 TEST(TextureStages, CubeMapsPickTheFaceOfTheLargestCoordinate) {
@@ -161,7 +177,7 @@ TEST(TextureStages, CubeMapsPickTheFaceOfTheLargestCoordinate) {
                         {0.3f, 0.2f, 0.7f, 4},
                         {0.3f, -0.2f, -0.7f, 5}};
   for (const Case& c : cases) {
-    EXPECT_NEAR(SampleStage(&s, c.x, c.y, c.z)[0] * 255, c.face * 40, 1e-3) << c.x << "," << c.y << "," << c.z;
+    EXPECT_NEAR(Sampled(&s, c.x, c.y, c.z)[0] * 255, c.face * 40, 1e-3) << c.x << "," << c.y << "," << c.z;
   }
 }
 
@@ -173,11 +189,23 @@ struct GuardedPicture {
   GuardedPicture(uint32_t w, uint32_t h) {
     uint32_t bytes = w * h * 4, pages = (bytes + 4095) / 4096;
     blockBytes = (pages + 1) * 4096;
+#if defined(_WIN32)
+    block = (uint8_t*)VirtualAlloc(nullptr, blockBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    DWORD old;
+    VirtualProtect(block + pages * 4096, 4096, PAGE_NOACCESS, &old);
+#else
     block = (uint8_t*)mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
     mprotect(block + pages * 4096, 4096, PROT_NONE);
+#endif
     texels = (uint32_t*)(block + pages * 4096 - bytes);
   }
-  ~GuardedPicture() { munmap(block, blockBytes); }
+  ~GuardedPicture() {
+#if defined(_WIN32)
+    VirtualFree(block, 0, MEM_RELEASE);
+#else
+    munmap(block, blockBytes);
+#endif
+  }
 };
 
 TextureStage PictureStage(const uint32_t* texels, uint32_t w, uint32_t h, uint32_t levels, uint32_t key) {
