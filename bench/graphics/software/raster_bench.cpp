@@ -125,10 +125,12 @@ void DrawBand(const Scene* scene, uint32_t band, uint32_t bands) {
     DrawTriangleSqueezed(&v[0], &scene->hud, &v[1], &v[2], 12, band, bands);
 }
 
+// A start semaphore per worker: with one shared one, a worker done early could take a second
+// token and draw its band twice while another band waits for the next frame.
 struct Pool {
   const Scene* scene;
   uint32_t bands;
-  HostSemaphore* start;
+  HostSemaphore* start[8];
   HostSemaphore* done;
 };
 Pool gPool;
@@ -137,8 +139,8 @@ uint32_t gBandNumbers[8];
 void Worker(void* argument) {
   uint32_t band = *(uint32_t*)argument;
   for (;;) {
-    SemaphoreWait(gPool.start);
-    if (band < gPool.bands) DrawBand(gPool.scene, band, gPool.bands);
+    SemaphoreWait(gPool.start[band]);
+    DrawBand(gPool.scene, band, gPool.bands);
     SemaphoreRelease(gPool.done, 1);
   }
 }
@@ -147,18 +149,18 @@ double FrameMilliseconds(const Scene* scene, uint32_t bands) {
   gPool.scene = scene;
   gPool.bands = bands;
   auto begin = std::chrono::steady_clock::now();
-  SemaphoreRelease(gPool.start, 7);
+  for (uint32_t b = 1; b < bands; b++) SemaphoreRelease(gPool.start[b], 1);
   DrawBand(scene, 0, bands);
-  for (int i = 0; i < 7; i++) SemaphoreWait(gPool.done);
+  for (uint32_t b = 1; b < bands; b++) SemaphoreWait(gPool.done);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
 
 }  // namespace
 
 int main() {
-  gPool.start = SemaphoreCreate();
   gPool.done = SemaphoreCreate();
   for (uint32_t i = 1; i < 8; i++) {
+    gPool.start[i] = SemaphoreCreate();
     gBandNumbers[i] = i;
     StartThread(Worker, &gBandNumbers[i], 256 * 1024);
   }

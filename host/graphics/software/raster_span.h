@@ -34,6 +34,7 @@ struct BlendSetup {
   BlendFactorTerms source, destination;
   Float4 sourceSign, destinationSign;  // add, subtract, reverse subtract
   uint32_t minMax;                     // 1 minimum, 2 maximum, 0 neither
+  uint32_t byAlpha;                    // source alpha and its complement, added: the usual one
 };
 
 void MakeBlendFactor(BlendFactorTerms* terms, uint32_t factor, const float* constant, uint32_t isSource);

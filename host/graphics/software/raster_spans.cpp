@@ -52,6 +52,10 @@ static inline Float4 BlendFactor(const BlendFactorTerms* t, Float4 s, Float4 sa,
 static inline Float4 Blend(const BlendSetup* blend, Float4 s, Float4 d) {
   if (blend->minMax == 1) return Min4(s, d);
   if (blend->minMax == 2) return Max4(s, d);
+  if (blend->byAlpha) {
+    Float4 a = SplatAlpha(s);
+    return Clamp01(d + (s - d) * a);
+  }
   Float4 sa = SplatAlpha(s), da = SplatAlpha(d);
   Float4 sat = Min4(sa, Splat(1.0f) - da);
   Float4 fs = BlendFactor(&blend->source, s, sa, d, da, sat);

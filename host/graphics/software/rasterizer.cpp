@@ -159,6 +159,7 @@ static void PrepareBlend(BlendSetup* blend, const DrawState* state) {
     default:
       blend->sourceSign = Splat(1.0f);
       blend->destinationSign = Splat(1.0f);
+      blend->byAlpha = state->sourceBlend == 0x302 && state->destinationBlend == 0x303;
       break;
   }
 }
