@@ -67,10 +67,10 @@ static inline Float4 Blend(const BlendSetup* blend, Float4 s, Float4 d) {
 
 static inline int32_t FloorToInt(float x) {
   // Beyond ±2^23 a float has no fraction left; not-a-number lands on the low end.
-  if (!(x > -8388608.0f)) x = -8388608.0f;
-  if (x > 8388608.0f) x = 8388608.0f;
+  x = x > -8388608.0f ? x : -8388608.0f;
+  x = x < 8388608.0f ? x : 8388608.0f;
   int32_t i = (int32_t)x;
-  return (float)i > x ? i - 1 : i;
+  return i - ((float)i > x);
 }
 
 // Returns -1 for the border colour.
@@ -127,7 +127,7 @@ static const uint32_t* CubeFace(const StageSampler* sampler, float* s, float* t,
   return sampler->texels + face * sampler->faceStride;
 }
 
-static inline Float4 Sample(const StageSampler* sampler, float s, float t, float r) {
+__attribute__((always_inline)) static inline Float4 Sample(const StageSampler* sampler, float s, float t, float r) {
   const uint32_t* texels = sampler->texels;
   if (sampler->cube != 0) {
     texels = CubeFace(sampler, &s, &t, r);
@@ -173,7 +173,7 @@ struct SimpleSampler {
   float scaleU, scaleV;
 };
 
-static inline Float4 SampleSimple(const SimpleSampler* sampler, float s, float t) {
+__attribute__((always_inline)) static inline Float4 SampleSimple(const SimpleSampler* sampler, float s, float t) {
   s *= sampler->scaleU;
   t *= sampler->scaleV;
   if (!sampler->filtered) {

@@ -23,18 +23,22 @@ inline void Store4(float* p, Float4 v) { __builtin_memcpy(p, &v, sizeof v); }
 // Colours travel as (red, green, blue, alpha); pixels are A8R8G8B8 words. Both conversions stay in
 // the vector registers: bytes widen and narrow by shuffles against zero.
 typedef uint8_t Byte16 __attribute__((vector_size(16)));
+typedef int16_t Short8 __attribute__((vector_size(16)));
 
 inline Float4 UnpackArgb(uint32_t argb) {
   Int4 word = {(int32_t)argb, 0, 0, 0};
-  Byte16 bytes = (Byte16)word, zero = {};
-  Byte16 wide = __builtin_shufflevector(bytes, zero, 2, 16, 16, 16, 1, 16, 16, 16, 0, 16, 16, 16, 3, 16, 16, 16);
-  return __builtin_convertvector((Int4)wide, Float4) * Splat(1.0f / 255.0f);
+  Byte16 bytes = (Byte16)word, zeroBytes = {};
+  // Interleaving with zeros is what the byte and word unpacks do.
+  Short8 shorts =
+      (Short8)__builtin_shufflevector(bytes, zeroBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  Short8 zeroShorts = {};
+  Int4 lanes = (Int4)__builtin_shufflevector(shorts, zeroShorts, 0, 8, 1, 9, 2, 10, 3, 11);  // b, g, r, a
+  Float4 v = __builtin_convertvector(lanes, Float4) * Splat(1.0f / 255.0f);
+  return __builtin_shufflevector(v, v, 2, 1, 0, 3);
 }
 
 // Channels in 0..1 to bytes by (int)(c × 255 + 0.5).
 inline uint32_t PackArgb(Float4 colour) {
   Int4 i = __builtin_convertvector(colour * Splat(255.0f) + Splat(0.5f), Int4);
-  Byte16 bytes = (Byte16)i;
-  Byte16 packed = __builtin_shufflevector(bytes, bytes, 8, 4, 0, 12, 8, 4, 0, 12, 8, 4, 0, 12, 8, 4, 0, 12);
-  return (uint32_t)((Int4)packed)[0];
+  return (uint32_t)i[3] << 24 | (uint32_t)i[0] << 16 | (uint32_t)i[1] << 8 | (uint32_t)i[2];
 }
