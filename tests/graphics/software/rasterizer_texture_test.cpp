@@ -320,43 +320,53 @@ TEST(TextureStages, EachStageTakesTheLevelWithinItsOwnLevelCount) {
 }
 
 TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipeline) {
-  // The modulated span and the general one must give the same pixels: the same triangle drawn with
-  // modulate (the special case) and with add signed 2x of (texture × diffuse, 0.5) (the general).
+  // The modulated spans (a pixel or four at a time) and the general pipeline must give the same
+  // pixels and depths: the same triangle drawn with modulate (the special case) and with multiply-add
+  // of (the temporary, which reads 0, texture, diffuse) through the table, blended and depth-tested
+  // or not, over a target and depth buffer that both start from the same pattern.
   const uint32_t size = 32;
-  std::vector<uint32_t> texels(size * size);
-  for (uint32_t i = 0; i < texels.size(); i++) texels[i] = 0x80000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
   uint32_t* low = (uint32_t*)PageAlloc(size * size * 4);
-  memcpy(low, texels.data(), size * size * 4);
-  for (uint32_t filtered : {0u, 1u}) {
-    for (uint32_t address : {1u, 3u}) {
-      RasterTarget special(40, 40), general(40, 40);
-      DrawState a = special.State(), b = general.State();
-      a.activeStages = b.activeStages = 1;
-      a.stages[0] = PictureStage(low, size, size, 1, 3);
-      a.stages[0].filtered = filtered;
-      a.stages[0].addressU = a.stages[0].addressV = address;
-      a.stages[0].colourOp = a.stages[0].alphaOp = 4;
-      a.stages[0].colourArg1 = a.stages[0].alphaArg1 = 2;
-      a.stages[0].colourArg2 = a.stages[0].alphaArg2 = 0;
-      b.stages[0] = a.stages[0];
-      b.stages[0].colourOp = b.stages[0].alphaOp = 23;  // 0 + texture × diffuse, through the table
-      b.stages[0].colourArg0 = b.stages[0].alphaArg0 = 5;
-      b.targetData = AddressOf(general.pixels);
-      b.depthBuffer = AddressOf(general.depth);
-      ScreenVertex v0 = Vertex(1.3f, 2.1f, 0.5f, 1.0f, {1, 0.5f, 0.25f, 1, 0, 0, 0, 1, -0.3f, -0.2f});
-      ScreenVertex v1 = Vertex(38.7f, 5.2f, 0.5f, 0.25f, {0.2f, 1, 1, 0.5f, 0, 0, 0, 1, 1.7f, 0.1f});
-      ScreenVertex v2 = Vertex(9.9f, 39.0f, 0.5f, 0.6f, {0.5f, 0.5f, 1, 1, 0, 0, 0, 1, 0.4f, 1.9f});
-      RasterizeTriangle(&v0, &a, &v1, &v2, 12, 0, 1);
-      RasterizeTriangle(&v0, &b, &v1, &v2, 12, 0, 1);
-      uint32_t drawn = 0;
-      for (uint32_t y = 0; y < 40; y++) {
-        for (uint32_t x = 0; x < 40; x++) {
-          ASSERT_EQ(special.Pixel32(x, y), general.Pixel32(x, y)) << filtered << " " << address << " " << x << "," << y;
-          drawn += special.Pixel32(x, y) != 0;
-        }
-      }
-      EXPECT_GT(drawn, 400u);
+  for (uint32_t i = 0; i < size * size; i++) low[i] = 0x80000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
+  low[5] = 0x00FFFFFF, low[6] = 0xFF000000;
+  for (uint32_t variant = 0; variant < 16; variant++) {
+    uint32_t filtered = variant & 1, address = variant & 2 ? 3 : 1, blended = variant >> 2 & 1,
+             depth = variant >> 3 & 1;
+    RasterTarget special(41, 40), general(41, 40);
+    for (uint32_t i = 0; i < 41 * 40; i++) {
+      uint32_t pattern = i * 0x9E3779B9u;
+      ((uint32_t*)special.pixels)[i] = ((uint32_t*)general.pixels)[i] = pattern;
+      special.depth[i] = general.depth[i] = (float)(pattern >> 8);
     }
+    DrawState a = special.State(), b = general.State();
+    a.activeStages = b.activeStages = 1;
+    a.stages[0] = PictureStage(low, size, size, 1, 3);
+    a.stages[0].filtered = filtered;
+    a.stages[0].addressU = a.stages[0].addressV = address;
+    a.stages[0].colourOp = a.stages[0].alphaOp = 4;
+    a.stages[0].colourArg1 = a.stages[0].alphaArg1 = 2;
+    a.stages[0].colourArg2 = a.stages[0].alphaArg2 = 0;
+    a.blending = b.blending = blended;
+    a.sourceBlend = b.sourceBlend = 0x302;
+    a.destinationBlend = b.destinationBlend = 0x303;
+    a.blendEquation = b.blendEquation = 0x8006;
+    a.depthTest = b.depthTest = depth;
+    a.depthWrite = b.depthWrite = depth;
+    a.depthFunction = b.depthFunction = 0x203;
+    b.stages[0] = a.stages[0];
+    b.stages[0].colourOp = b.stages[0].alphaOp = 23;
+    b.stages[0].colourArg0 = b.stages[0].alphaArg0 = 5;
+    ScreenVertex v0 = Vertex(1.3f, 2.1f, 0.1f, 1.0f, {1, 0.5f, 0.25f, 1, 0, 0, 0, 1, -0.3f, -0.2f});
+    ScreenVertex v1 = Vertex(40.7f, 5.2f, 0.9f, 0.25f, {0.2f, 1, 1, 0.5f, 0, 0, 0, 1, 1.7f, 0.1f});
+    ScreenVertex v2 = Vertex(9.9f, 39.0f, 0.5f, 0.6f, {0.5f, 0.5f, 1, 1, 0, 0, 0, 1, 0.4f, 1.9f});
+    RasterizeTriangle(&v0, &a, &v1, &v2, 12, 0, 1);
+    RasterizeTriangle(&v0, &b, &v1, &v2, 12, 0, 1);
+    uint32_t changed = 0;
+    for (uint32_t i = 0; i < 41 * 40; i++) {
+      ASSERT_EQ(((uint32_t*)special.pixels)[i], ((uint32_t*)general.pixels)[i]) << variant << " at " << i;
+      ASSERT_EQ(special.depth[i], general.depth[i]) << variant << " at " << i;
+      changed += ((uint32_t*)special.pixels)[i] != (i * 0x9E3779B9u);
+    }
+    EXPECT_GT(changed, depth ? 100u : 400u) << variant;
   }
   PageFree(low, size * size * 4);
 }
