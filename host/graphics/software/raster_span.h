@@ -1,0 +1,79 @@
+// What the rasterizer settles once per triangle, and the span routines that draw its rows: one per
+// kind of state (flat, one modulated texture, or the general pipeline; blended or not; depth or not;
+// with specular, fog or alpha test or without; the target's pixel layout), chosen once per triangle.
+#pragma once
+
+#include <stdint.h>
+
+#include "graphics/draw_state.h"
+#include "raster_vector.h"
+
+enum : uint32_t { kRasterAttributeLimit = 24, kRasterGroupLimit = 1 + kRasterAttributeLimit / 4 };
+constexpr float kSnapRange = 1048576.0f;  // positions beyond ±2^20 pixels are not drawn
+
+enum TargetKind : uint8_t { kTarget32, kTarget565, kTargetOther16, kTargetRefused };
+enum StageMode : uint8_t { kStagesFlat, kStagesModulated, kStagesGeneral };
+
+struct StageSampler {
+  const uint32_t* texels;  // the chosen level
+  int32_t width, height;
+  float scaleU, scaleV;  // coordinate to texel of this level
+  uint32_t addressU, addressV;
+  Float4 border;
+  uint32_t filtered, cube, faceStride;
+  int32_t wrapMaskU, wrapMaskV;  // size - 1 for a power-of-two size, else -1
+  uint32_t present;
+};
+
+// A blend factor as k + a·S + b·As + c·D + d·Ad + e·min(As, 1 − Ad), per channel.
+struct BlendFactorTerms {
+  Float4 constant, source, sourceAlpha, destination, destinationAlpha, saturate;
+};
+
+struct BlendSetup {
+  BlendFactorTerms source, destination;
+  Float4 sourceSign, destinationSign;  // add, subtract, reverse subtract
+  uint32_t minMax;                     // 1 minimum, 2 maximum, 0 neither
+  uint32_t byAlpha;                    // source alpha and its complement, added: the usual one
+};
+
+void MakeBlendFactor(BlendFactorTerms* terms, uint32_t factor, const float* constant, uint32_t isSource);
+
+// Edge function at pixel (x, y): origin + x × stepX + y × stepY, in 1/65536 pixel²; a pixel is
+// inside when every edge reads at least its bias.
+struct RasterEdge {
+  int64_t origin, stepX, stepY, bias;
+};
+
+struct TriangleSetup {
+  const DrawState* state;
+  int32_t boxX0, boxX1, boxY0, boxY1;
+  uint32_t band, bandCount;
+  RasterEdge edges[3];
+  int64_t area;
+  double inverseArea;
+  uint32_t groupCount;
+  float base[kRasterGroupLimit][4], delta1[kRasterGroupLimit][4], delta2[kRasterGroupLimit][4];
+  uint32_t stageCount;
+  StageSampler samplers[4];
+  float* depth;
+  uint32_t depthCompare;  // bit 0 passes less, 1 equal, 2 greater
+  uint32_t depthWrite;
+  uint32_t alphaCompare;
+  int32_t alphaReference;
+  uint32_t specular, fog;
+  Float4 fogColour, textureFactor;
+  Int4 writeMask;
+  uint32_t partialMask;
+  uint32_t blending;
+  BlendSetup blend;
+  uint8_t* target;
+  uint32_t pitch, rowLength, format;
+};
+
+bool SamplerIsSimple(const StageSampler* sampler);
+// The texel at (s, t), or (s, t, r) on a cube, into *texel.
+void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4* texel);
+
+// Draws the triangle's rows of its band; returns the pixels written.
+uint32_t DrawSpans(const TriangleSetup* setup, StageMode mode, TargetKind kind, bool blended, bool depth, bool extras);

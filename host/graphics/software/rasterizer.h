@@ -1,0 +1,31 @@
+// The software rasterizer: one screen-space triangle into the current render target and its depth
+// buffer through the fixed-function pixel pipeline of its DrawState. Every call draws only the rows of
+// band t of N (row y belongs to band (y >> 4) mod N), so the band threads share a command list
+// without locks.
+#pragma once
+
+#include <stdint.h>
+
+#include <atomic>
+
+#include "graphics/draw_state.h"
+#include "graphics/vertex/screen_vertex.h"
+
+struct RecordedFrame;
+
+// The entry point of the executor: squeezes the triangle horizontally first under --test-placement.
+void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount);
+void RasterizeTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
+                       uint32_t attributeCount, uint32_t band, uint32_t bandCount);
+
+// Builds the smaller levels of every stage picture the frame's states name, once the frame's vertex
+// work is finished and before the bands draw. Render thread only.
+void PrepareFrameStagePictures(RecordedFrame* frame);
+
+// Statistics: shared by every band thread, relaxed and not exact.
+struct RasterizerStatistics {
+  std::atomic<uint32_t> trianglesEntered;
+  std::atomic<uint64_t> pixelsWritten;
+};
+extern RasterizerStatistics gRasterizerStatistics;
