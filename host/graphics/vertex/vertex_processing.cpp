@@ -1,10 +1,11 @@
 // The frame of each draw's vertex processing: the output buffer, the stages that fill it, the time
 // and the claim. Fixed-function draws are transformed, lit, assembled and clipped; a draw with a
-// vertex program, and the widescreen rules, are still to come: such a draw ends with no triangles.
+// vertex program is still to come: such a draw ends with no triangles.
 #include "fixed_function.h"
 #include "primitive_assembly.h"
 #include "runtime/platform.h"
 #include "vertex_jobs.h"
+#include "widescreen_rules.h"
 
 // Grows the buffer to the draw's copied range and 1024 more; false when that cannot be had.
 static bool FitOutputBuffer(VertexWorkerContext* context, uint32_t vertices) {
@@ -37,6 +38,11 @@ void ProcessDrawVertices(VertexWorkerContext* context, DrawRecord* record) {
   if (FitOutputBuffer(context, record->vertexCount)) {
     if (record->layout.hasProgram == 0 || record->programInstructions == 0) {
       TransformFixedFunctionVertices(context, record);
+      // A draw the screen rules drop is done without triangles, and its time is not counted.
+      if (ApplyScreenRules(context, record) != 0) {
+        record->claim.store(kDrawDone, std::memory_order_release);
+        return;
+      }
       AssemblePrimitive(record, context->output);
     }
     AddVertexProcessingTime(HostClockNow() - started);
