@@ -282,6 +282,8 @@
 #define KW_SCENARIO_DIRECT3D 40
 /* The image whose entry point makes frames of draws after the common checks (title/title_draws.c). */
 #define KW_SCENARIO_DRAWS 41
+/* The image whose entry point makes frames for the widescreen rules after the checks (title/title_wide.c). */
+#define KW_SCENARIO_WIDE 47
 /* ---- The pads (title/title_pads.c) ---- */
 /* The image whose entry point reads the pads for a while after the common checks. */
 #define KW_SCENARIO_PADS 90

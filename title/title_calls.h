@@ -160,6 +160,8 @@ void RunKernelExportScenario(uint32_t scenario);
 void RunDirect3DScenario(uint32_t scenario);
 /* The frames of draws: title_draws.c. */
 void RunDrawScenario(uint32_t scenario);
+/* The frames for the widescreen rules: title_wide.c. */
+void RunWideScenario(uint32_t scenario);
 
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);
