@@ -284,6 +284,8 @@
 #define KW_SCENARIO_DRAWS 41
 /* The image whose entry point draws frames of vertex programs (title/title_programs.c). */
 #define KW_SCENARIO_VERTEX_PROGRAMS 45
+/* The image whose entry point makes frames for the widescreen rules after the checks (title/title_wide.c). */
+#define KW_SCENARIO_WIDE 47
 /* ---- The pads (title/title_pads.c) ---- */
 /* The image whose entry point reads the pads for a while after the common checks. */
 #define KW_SCENARIO_PADS 90

@@ -162,6 +162,8 @@ void RunDirect3DScenario(uint32_t scenario);
 void RunDrawScenario(uint32_t scenario);
 /* The frames of vertex programs: title_programs.c. */
 void RunProgramScenario(uint32_t scenario);
+/* The frames for the widescreen rules: title_wide.c. */
+void RunWideScenario(uint32_t scenario);
 
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);

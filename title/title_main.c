@@ -393,6 +393,7 @@ void TitleEntry(void) {
   RunDirect3DScenario(block->scenario);
   RunDrawScenario(block->scenario);
   RunProgramScenario(block->scenario);
+  RunWideScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/device_state.h"
 #include "graphics/frame_duties.h"
 #include "graphics/guest_memory.h"
+#include "graphics/vertex/widescreen_rules.h"
 #include "input/pad_pipeline.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
@@ -50,6 +51,25 @@ void SkipStartUpLogos() {
   if (logos == kLogosNone && *timer < kLogosGoneTime) *timer = kLogosGoneTime;
 }
 
+// The statistics lines every 5 s, the first frame end only starting the clock; so far only the
+// widescreen counters have theirs.
+struct StatisticsClock {
+  uint64_t last;
+  uint32_t started;
+};
+static StatisticsClock gStatisticsClock;
+static const uint64_t kStatisticsPeriod = 50000000;
+
+static void ReportStatisticsWhenDue() {
+  uint64_t now = HostClockNow();
+  StatisticsClock& clock = gStatisticsClock;
+  if (clock.started == 0 || now - clock.last >= kStatisticsPeriod) {
+    if (clock.started != 0) ReportWideStatistics();
+    clock.started = 1;
+    clock.last = now;
+  }
+}
+
 uint32_t KW_STDCALL Swap(uint32_t flags) {
   uint32_t frame = CurrentFrameNumber();
   ReportDirect3DCalls(frame);
@@ -59,5 +79,6 @@ uint32_t KW_STDCALL Swap(uint32_t flags) {
   PresentAndHandOver(gDevice.backBuffer, frame, flags);
   gFrameNumber.store(frame + 1, std::memory_order_relaxed);
   gDrawCallsThisFrame = 0;
+  ReportStatisticsWhenDue();
   return 0;
 }

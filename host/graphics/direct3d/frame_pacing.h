@@ -21,5 +21,6 @@ extern uint8_t gLogosSkipped;
 void SkipStartUpLogos();
 
 // The game's frame end. With no renderer yet the frame is discarded as a dropped one is; with the
-// counting thunks in, the calls of the debug frame and the one after it are reported first.
+// counting thunks in, the calls of the debug frame and the one after it are reported first; every
+// 5 s the statistics lines follow.
 uint32_t KW_STDCALL Swap(uint32_t flags);

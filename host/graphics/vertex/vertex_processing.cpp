@@ -1,11 +1,12 @@
 // The frame of each draw's vertex processing: the output buffer, the stages that fill it, the time
 // and the claim. Draws are transformed and lit by the fixed-function stage or run through their vertex
-// program, then assembled and clipped; the widescreen rules are still to come.
+// program, then placed by the widescreen rules, assembled and clipped.
 #include "fixed_function.h"
 #include "primitive_assembly.h"
 #include "runtime/platform.h"
 #include "vertex_jobs.h"
 #include "vertex_program_interpreter.h"
+#include "widescreen_rules.h"
 
 // Grows the buffer to the draw's copied range and 1024 more; false when that cannot be had.
 static bool FitOutputBuffer(VertexWorkerContext* context, uint32_t vertices) {
@@ -40,6 +41,11 @@ void ProcessDrawVertices(VertexWorkerContext* context, DrawRecord* record) {
       RunVertexProgram(context, record);
     } else {
       TransformFixedFunctionVertices(context, record);
+    }
+    // A draw the screen rules drop is done without triangles, and its time is not counted.
+    if (ApplyScreenRules(context, record) != 0) {
+      record->claim.store(kDrawDone, std::memory_order_release);
+      return;
     }
     AssemblePrimitive(record, context->output);
     AddVertexProcessingTime(HostClockNow() - started);
