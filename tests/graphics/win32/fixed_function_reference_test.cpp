@@ -510,3 +510,55 @@ TEST(Direct3D9ReferenceDrawer, DrawsASceneFileOfBlendedScreenTriangles) {
     EXPECT_FALSE(ReadReferenceScene(part.data(), part.size(), &back)) << cut;
   }
 }
+
+// Textures and sampler states reach the device: a 2 x 2 texture point-sampled over a screen quad,
+// modulated by the vertex colour in stage 0 and its alpha taken from the texture alone.
+TEST(Direct3D9ReferenceDrawer, DrawsATexturedQuadThroughItsStageAndSamplerStates) {
+  struct TexturedPoint {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+  };
+  const uint32_t colour = 0xFF808080;
+  const TexturedPoint corners[4] = {{0, 0, 0.5f, 1, colour, 0, 0},
+                                    {32, 0, 0.5f, 1, colour, 1, 0},
+                                    {0, 32, 0.5f, 1, colour, 0, 1},
+                                    {32, 32, 0.5f, 1, colour, 1, 1}};
+  ReferenceDraw draw;
+  draw.primitive = D3DPT_TRIANGLESTRIP, draw.primitiveCount = 2;
+  draw.fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, draw.stride = sizeof(TexturedPoint);
+  draw.vertices = ReferenceVertexBytes(corners, 4);
+  draw.renderStates = {{0, D3DRS_LIGHTING, FALSE}, {0, D3DRS_CULLMODE, D3DCULL_NONE}};
+  draw.stageStates = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                      {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                      {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                      {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                      {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                      {1, D3DTSS_COLOROP, D3DTOP_DISABLE}};
+  draw.samplerStates = {{0, D3DSAMP_MINFILTER, D3DTEXF_POINT}, {0, D3DSAMP_MAGFILTER, D3DTEXF_POINT}};
+  const uint32_t texels[4] = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xFFFFFFFF};
+  draw.textures.push_back({0, 2, 2, std::vector<uint32_t>(texels, texels + 4)});
+  ReferenceScene scene;
+  scene.width = scene.height = 32;
+  scene.draws = {draw};
+  ReferencePicture picture;
+  std::string error;
+  ASSERT_TRUE(DrawReferenceScene(scene, &picture, &error)) << error;
+
+  // Each quarter shows its texel's colour times 128/255 and the texel's own alpha.
+  auto modulated = [](uint32_t texel) {
+    uint32_t out = texel & 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8) {
+      out |= (uint32_t)(((texel >> shift) & 0xFF) * 128.0 / 255 + 0.5) << shift;
+    }
+    return out;
+  };
+  const uint32_t probes[4][2] = {{8, 8}, {24, 8}, {8, 24}, {24, 24}};
+  for (int k = 0; k < 4; k++) {
+    uint32_t got = picture.At(probes[k][0], probes[k][1]), expected = modulated(texels[k]);
+    for (int shift = 0; shift < 32; shift += 8) {
+      int difference = abs((int)((got >> shift) & 0xFF) - (int)((expected >> shift) & 0xFF));
+      EXPECT_LE(difference, 1) << "quarter " << k << std::hex << ": got " << got << ", expected " << expected;
+    }
+  }
+}
