@@ -184,7 +184,7 @@ int main() {
     char note[96];
     snprintf(note,
              sizeof note,
-             "  (trivial accept %.1f %%, %u triangles stored of %u)",
+             "  (trivial accept %.1f %%; %u triangles stored from %u)",
              100.0 * inside / (kVertices - 2),
              stored,
              kVertices - 2);
