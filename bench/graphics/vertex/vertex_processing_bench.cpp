@@ -3,7 +3,9 @@
 // fog, fogged with two texture stages) beside a bare composite transform of the same positions;
 // triangles a second through assembly and the guard-band clipper with the trivial-accept share; and
 // whole draws (transform, lighting, fog, assembly and clipping) through the job ring with 1, 2, 4
-// and 8 workers, beside the game thread alone and the one-thread figure times the workers.
+// and 8 workers, beside the game thread alone and the one-thread figure times the workers. With
+// --gpu-placement the ring's draws end in placed vertices and index lists instead of screen
+// triangles (a fraction of the bytes written: the screen triangles' 336 bytes each are the most).
 #include <stdio.h>
 #include <string.h>
 
@@ -120,7 +122,8 @@ double RingRate(DrawRecord* records, uint32_t* triangles) {
       QueueVertexJob(&records[i]);
     }
     for (uint32_t i = 0; i < kRingDraws; i++) {
-      while (records[i].claim.load(std::memory_order_acquire) != kDrawDone) {}
+      // Yielding, as the render thread waits: on a loaded machine a spinning waiter takes a worker's turn.
+      while (records[i].claim.load(std::memory_order_acquire) != kDrawDone) YieldThread();
       *triangles += records[i].triangleCount;
     }
   }
@@ -129,8 +132,13 @@ double RingRate(DrawRecord* records, uint32_t* triangles) {
 
 }  // namespace
 
-int main() {
-  printf("vertex processing, i686 build (%u processors); best and median of %u rounds\n", ProcessorCount(), kRounds);
+int main(int argc, char** argv) {
+  const bool gpu = argc > 1 && strcmp(argv[1], "--gpu-placement") == 0;
+  SetVertexPlacement(gpu, 0);
+  printf("vertex processing, i686 build (%u processors), %s placement; best and median of %u rounds\n",
+         ProcessorCount(),
+         gpu ? "GPU" : "CPU",
+         kRounds);
 
   printf("one thread, %u vertices a draw:\n", kVertices);
   const uint32_t caseCount = sizeof kOneThreadCases / sizeof *kOneThreadCases;
@@ -188,8 +196,11 @@ int main() {
              100.0 * inside / (kVertices - 2),
              stored,
              kVertices - 2);
-    printf("assembly and clipping, a strip of %u vertices:\n", kVertices);
-    Print("triangles through the guard-band clipper", clip, "triangles", note);
+    printf("assembly, a strip of %u vertices:\n", kVertices);
+    Print(gpu ? "triangles placed (vertices packed, indices written)" : "triangles through the guard-band clipper",
+          clip,
+          "triangles",
+          gpu ? "" : note);
     r->primitive = 0, r->primitiveCount = 0;
   }
 
