@@ -11,4 +11,3 @@ void FinishScriptRun(uint32_t exitCode) {}
 void ResumePendingTask() {}
 void StopScriptJob() {}
 void BootstrapPython() {}
-void RemoveFolderTree(const WideChar* path) {}

@@ -26,5 +26,5 @@ struct PythonBootstrap {
 extern PythonBootstrap gPythonBootstrap;
 void BootstrapPython();
 
-// Deletes a folder with everything in it.
+// Deletes a folder with everything in it; a link is removed as a link (win32/folder_removal.cpp).
 void RemoveFolderTree(const WideChar* path);

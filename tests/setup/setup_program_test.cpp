@@ -410,10 +410,46 @@ TEST(HdTexturesJob, FailsWithOneWithoutItsScriptOrItsPython) {
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, 1u) << c.name;
     EXPECT_FALSE(FileExists(folder + "\\python\\recorder_record.txt")) << c.name;
-    EXPECT_FALSE(FileExists(folder + "\\Game Data\\PC\\textures\\hd_status.txt")) << c.name;
+    // The host reads why: the state, the note and the job's own pid, last.
+    std::vector<std::string> status = Lines(ReadWholeFile(folder + "\\Game Data\\PC\\textures\\hd_status.txt"));
+    ASSERT_EQ(status.size(), 3u) << c.name;
+    EXPECT_EQ(status[0], "state=failed") << c.name;
+    EXPECT_EQ(status[1], std::string("note=") + c.failure) << c.name;
+    EXPECT_EQ(status[2].substr(0, 4), "pid=") << c.name;
+    EXPECT_GT(std::stoul(status[2].substr(4)), 0ul) << c.name;
     EXPECT_EQ(Lines(ReadWholeFile(folder + "\\KerbwickSetup.log")),
               (std::vector<std::string>{"mode: HD-textures job", std::string("HD-textures job failed: ") + c.failure}))
         << c.name;
+  }
+}
+
+TEST(HdTexturesJob, DeletesPythonOnlyOnceTheScriptSaysDone) {
+  struct Case {
+    const char* name;
+    const char* status;
+    bool pythonStays;
+  };
+  const Case cases[] = {
+      {"hd-done", "done=10\ntotal=10\nstate=done\npid=1\n", false},
+      {"hd-working", "done=3\ntotal=10\nstate=working\npid=1\n", true},
+      {"hd-no-status", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    std::string folder = HdJobFolder(c.name, 0, 0);
+    // The script wrote its status before it ended; a player's file sits beside python.
+    MakeFolders(folder + "\\Game Data\\PC\\textures");
+    if (c.status != nullptr) {
+      ASSERT_TRUE(WriteWholeFile(folder + "\\Game Data\\PC\\textures\\hd_status.txt", c.status));
+    }
+    ASSERT_TRUE(WriteWholeFile(folder + "\\python-notes.txt", "mine"));
+    ChildResult result = RunChild(folder + "\\KerbwickSetup.exe", "--hd-textures", folder, 30000);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 0u) << c.name;
+    EXPECT_EQ(FileExists(folder + "\\python\\python.exe"), c.pythonStays) << c.name;
+    EXPECT_EQ(GetFileAttributesW(Wide(folder + "\\python").c_str()) != INVALID_FILE_ATTRIBUTES, c.pythonStays)
+        << c.name;
+    EXPECT_TRUE(FileExists(folder + "\\python-notes.txt")) << c.name;
+    EXPECT_TRUE(FileExists(folder + "\\setup\\kwsetup.py")) << c.name;
   }
 }
 
