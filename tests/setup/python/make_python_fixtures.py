@@ -74,10 +74,10 @@ def file_entry(filename, url, data):
     }
 
 
-def metadata(name, version, wheel_data, scheme="https"):
+def metadata(name, version, wheel_data, scheme="https", folder="/packages/"):
     """The matching file between others: a short name that ends in the tag, a cp311 wheel, then it,
     then a source archive."""
-    base = "%s://localhost/packages/" % scheme
+    base = "%s://localhost%s" % (scheme, folder)
     short = "a-cp312-cp312-win_amd64.whl"[1:]  # 26 characters: too short to be a wheel's
     others_before = [
         file_entry(short, "https://localhost/packages/" + short, b"short"),
@@ -106,6 +106,7 @@ def main():
         data = open(whl, "rb").read()
         write(os.path.join(root, "pypi", name, version, "json"), metadata(name, version, data))
         write(os.path.join(variants, name + "-http.json"), metadata(name, version, data, "http"))
+        write(os.path.join(variants, name + "-slow.json"), metadata(name, version, data, folder="/slow/packages/"))
         write(os.path.join(variants, name + "-nomatch.json"),
               metadata(name, version, data).replace(b"cp312-cp312-win_amd64", b"cp313-cp313-win_amd64"))
         write(os.path.join(variants, name + "-damaged.whl"), data[:-1] + bytes([data[-1] ^ 1]))
@@ -119,6 +120,13 @@ def main():
         data = open(archive, "rb").read()
         write(os.path.join(variants, "python-damaged.zip"), data[:-1] + bytes([data[-1] ^ 1]))
         make_zip(os.path.join(variants, "python-nopth.zip"), files[:1] + files[2:])
+    # Names an unpacking must leave out (parents, drives, roots, devices) beside ones it writes, and
+    # a name too long to be written as it is stored.
+    make_zip(os.path.join(variants, "names.zip"),
+             [("ok.txt", b"ok"), ("../evil.txt", b"evil"), ("C:/evil.txt", b"evil"), ("/root.txt", b"evil"),
+              ("sub/CON.txt", b"evil"), ("sub/nul", b"evil"), ("sub/lpt1.py", b"evil"), ("sub/ok2.txt", b"ok2"),
+              ("sub/a..b/evil.txt", b"evil"), ("empty/", b"")])
+    make_zip(os.path.join(variants, "long-name.zip"), [("ok.txt", b"ok"), ("d/" + "n" * 700, b"long")])
     # ._pth variants: name, text as stored.
     for name, text in [("crlf", PTH), ("lf", PTH.replace(b"\r\n", b"\n")), ("no-end", b"python312.zip\r\n."),
                        ("amended", PTH + b"Lib\\site-packages\r\n")]:
