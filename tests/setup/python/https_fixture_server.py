@@ -6,6 +6,7 @@ Besides the files, paths under these prefixes serve the file named by the rest o
   /nolength/...  without Content-Length, the connection closed after the body
   /short/...     a Content-Length 100 bytes longer than the body, then the connection closed
   /slow/...      after 2 s, 4 KiB every 50 ms (for at most 30 s)
+  /huge/...      a Content-Length of 2^62 bytes, then the body and the connection closed
 A missing file is 404. It ends by itself after --seconds.
 
 https_fixture_server.py ROOT CERT KEY [--port 443] [--seconds 600] [--ready FILE]
@@ -31,7 +32,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log.write("%s %s\n" % (self.path, self.headers.get("User-Agent", "")))
         mode = ""
         path = self.path.split("?")[0]
-        for prefix in ("/nolength/", "/short/", "/slow/"):
+        for prefix in ("/nolength/", "/short/", "/slow/", "/huge/"):
             if path.startswith(prefix):
                 mode, path = prefix.strip("/"), "/" + path[len(prefix):]
         file = os.path.normpath(os.path.join(root, path.lstrip("/")))
@@ -49,6 +50,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif mode == "short":
             self.send_header("Content-Length", str(len(data) + 100))
+            self.close_connection = True
+        elif mode == "huge":
+            self.send_header("Content-Length", str(1 << 62))
             self.close_connection = True
         else:
             self.send_header("Content-Length", str(len(data)))

@@ -125,7 +125,7 @@ def main():
     make_zip(os.path.join(variants, "names.zip"),
              [("ok.txt", b"ok"), ("../evil.txt", b"evil"), ("C:/evil.txt", b"evil"), ("/root.txt", b"evil"),
               ("sub/CON.txt", b"evil"), ("sub/nul", b"evil"), ("sub/lpt1.py", b"evil"), ("sub/ok2.txt", b"ok2"),
-              ("sub/a..b/evil.txt", b"evil"), ("empty/", b"")])
+              ("sub/a..b/evil.txt", b"evil"), ("sub/x:stream.txt", b"evil"), ("empty/", b"")])
     make_zip(os.path.join(variants, "long-name.zip"), [("ok.txt", b"ok"), ("d/" + "n" * 700, b"long")])
     # ._pth variants: name, text as stored.
     for name, text in [("crlf", PTH), ("lf", PTH.replace(b"\r\n", b"\n")), ("no-end", b"python312.zip\r\n."),

@@ -133,6 +133,7 @@ TEST(HttpsGet, BodiesWithAndWithoutTheirLength) {
       {"https://localhost/nolength/pypi/numpy/2.1.3/json", true, &json},
       {"https://localhost/missing.bin", false, nullptr},    // 404
       {"https://localhost/short/big.bin", false, nullptr},  // fewer bytes than its length
+      {"https://localhost/huge/big.bin", false, nullptr},   // a length no memory holds
       {"https://127.0.0.1/big.bin", false, nullptr},        // not the certificate's name
       {"http://localhost/big.bin", false, nullptr},         // only https is fetched
       {"hxxps://localhost/big.bin", false, nullptr},
