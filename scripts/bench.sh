@@ -38,3 +38,6 @@ timeout -k 10 120 wine build/windows-x86/bin/vertex_processing_bench.exe --gpu-p
 echo "== copy_bench.exe"
 timeout -k 10 600 wine build/windows-x64/bin/copy_bench.exe "Z:$PWD/build/bench/zip/wheel.zip" \
   'C:\kerbwick-copy-bench' </dev/null
+# The setup's HTTPS client (windows-x64) on a 100 MB body from a loopback server.
+echo "== https_bench.exe"
+bash bench/setup/https/https_bench.sh "$PWD/build/windows-x64/bin" "$PWD/build/bench/https"

@@ -1,12 +1,3 @@
 #include "setup_hooks.h"
 
-PythonBootstrap gPythonBootstrap;
-
-void StartInstallFromSource() {}
-void StartRepair() {}
-void StopScriptTask() {}
 void StartUpdateCheck() {}
-void FinishScriptRun(uint32_t exitCode) {}
-void ResumePendingTask() {}
-void StopScriptJob() {}
-void BootstrapPython() {}

@@ -14,7 +14,8 @@ void StopScriptTask();
 void StartRemoval();
 void StartUpdateCheck();
 void FinishScriptRun(uint32_t exitCode);
-void ResumePendingTask();
+// MsgPythonReady: 1 when Python got ready.
+void ResumePendingTask(uint32_t ready);
 
 // Ends the script's job object (and the script in it), when one runs.
 void StopScriptJob();

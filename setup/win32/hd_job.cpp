@@ -4,6 +4,7 @@
 #include "setup_hooks.h"
 #include "setup_modes.h"
 #include "setup_paths.h"
+#include "win32/python_bootstrap.h"
 #include "win32/setup_log.h"
 #include "win32/setup_system.h"
 
@@ -23,9 +24,9 @@ int RunHdTexturesJob() {
   if (!IsFile(gSetupPaths.script)) {
     return FailHdJob("The setup folder is missing: run Repair in KerbwickSetup.exe");
   }
-  if (!IsFile(gSetupPaths.python)) {
+  if (!PythonReady()) {
     BootstrapPython();
-    if (!IsFile(gSetupPaths.python)) {
+    if (!PythonReady()) {
       const char* text = gPythonBootstrap.errorText;
       return FailHdJob(text[0] != 0 ? text : "Python could not be downloaded: check the internet connection");
     }

@@ -173,7 +173,7 @@ LRESULT CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case kMsgRepaint: break;
     case kMsgChildExited: FinishScriptRun((uint32_t)wParam); break;
-    case kMsgPythonReady: ResumePendingTask(); break;
+    case kMsgPythonReady: ResumePendingTask((uint32_t)wParam); break;
     case kMsgProgramCopied: FinishProgramCopy((uint64_t)wParam, (int64_t)lParam); break;
     default: return DefWindowProcW(window, message, wParam, lParam);
   }

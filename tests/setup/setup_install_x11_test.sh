@@ -4,8 +4,8 @@
 # that open devices ("NUL", "aux.py"), started with --target and a valid source word, Install clicked
 # from X. An installer build opens page 5 and leaves the source word alone, so Install is offered here
 # because the target holds the game already (an update of the program). The files written must equal `unzip -p`, installed_files.txt list exactly them in directory order,
-# nothing appear beside the folder, `wine reg query` show the nine values, and the window show the
-# progress page (compared with the native rendering of it).
+# nothing appear beside the folder, `wine reg query` show the nine values, and the game's install
+# start after the copy.
 #   setup_install_x11_test.sh KerbwickSetup.exe setup_page_render SCRATCH
 set -u
 SETUP="$1"
@@ -126,24 +126,15 @@ done
 [ -f "$TARGET/setup/installed_files.txt" ] || fail "no installed_files.txt after the click"
 sleep 1
 
-# The window stays on the progress page: the next task (the game's install) is still to come.
-if [ -n "$WIN" ]; then
-  mask="$("$RENDER" "$ROOT/want.rgb" 2 $S 0 0 0 "" "$W_TARGET" 3 1 "$LAST")"
-  width="$(awk -v s=$S 'BEGIN {printf "%d", 800 * s + 0.5}')"
-  height="$(awk -v s=$S 'BEGIN {printf "%d", 560 * s + 0.5}')"
-  result=""
-  for i in $(seq 1 25); do
-    x import -window "$WIN" -depth 8 "rgb:$ROOT/got.rgb" 2>/dev/null
-    result="$(python3 "$(dirname "${BASH_SOURCE[0]}")/capture_matches.py" "$ROOT/got.rgb" "$ROOT/want.rgb" "$width" "$height" $mask)"
-    [ "$result" = ok ] && break
-    sleep 0.2
-  done
-  if [ "$result" != ok ]; then
-    fail "the progress page of the copy (\"Copying the program\", 100%, \"$LAST\"): $result"
-    convert -size "${width}x${height}" -depth 8 "rgb:$ROOT/got.rgb" "$ROOT/progress-got.png" 2>/dev/null
-    convert -size "${width}x${height}" -depth 8 "rgb:$ROOT/want.rgb" "$ROOT/progress-want.png" 2>/dev/null
-  fi
-fi
+# Then the game's install starts from the source (MsgProgramCopied): it prepares Python first, which
+# the test build fetches from localhost, where nothing serves now; so it ends on page 4 and logs why.
+for i in $(seq 1 100); do
+  grep -q "Python could not be prepared: Python could not be downloaded from localhost." "$ROOT/KerbwickSetup.log" \
+    2>/dev/null && break
+  sleep 0.1
+done
+grep -q "Python could not be prepared: Python could not be downloaded from localhost." "$ROOT/KerbwickSetup.log" \
+  2>/dev/null || fail "the install after the copy did not start: $(cat "$ROOT/KerbwickSetup.log" 2>/dev/null)"
 kill -0 "$SETUP_PID" 2>/dev/null || fail "the setup ended after the copy"
 kill "$SETUP_PID" 2>/dev/null
 wait "$SETUP_PID" 2>/dev/null

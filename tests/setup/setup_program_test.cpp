@@ -336,6 +336,7 @@ std::string HdJobFolder(const std::string& name, unsigned sleepMs, unsigned code
   EXPECT_TRUE(WriteWholeFile(folder + "\\setup\\kwsetup.py", "# stands in for the setup script\n"));
   EXPECT_TRUE(WriteWholeFile(folder + "\\python\\python.exe",
                              ReadWholeFile(FolderOfThisProgram() + "\\setup_python_recorder.exe")));
+  EXPECT_TRUE(WriteWholeFile(folder + "\\python\\kerbwick_ready.txt", "ready\r\n"));
   EXPECT_TRUE(
       WriteWholeFile(folder + "\\python\\recorder_plan.txt", std::to_string(sleepMs) + " " + std::to_string(code)));
   return folder;
@@ -401,13 +402,19 @@ TEST(HdTexturesJob, FailsWithOneWithoutItsScriptOrItsPython) {
   const Case cases[] = {
       {"hd-no-script", false, kRecorder, "The setup folder is missing: run Repair in KerbwickSetup.exe"},
       {"hd-no-anything", false, kNoPython, "The setup folder is missing: run Repair in KerbwickSetup.exe"},
-      {"hd-no-python", true, kNoPython, "Python could not be downloaded: check the internet connection"},
+      // The test build's download site is localhost, where nothing serves during this test.
+      {"hd-no-python", true, kNoPython, "Python could not be downloaded from localhost."},
       {"hd-bad-python", true, kNotAProgram, "The upscaler could not be started"},
   };
   for (const Case& c : cases) {
     std::string folder = HdJobFolder(c.name, 0, 0);
     if (!c.script) DeleteFileW(Wide(folder + "\\setup\\kwsetup.py").c_str());
-    if (c.python == kNoPython) DeleteFileW(Wide(folder + "\\python\\python.exe").c_str());
+    if (c.python == kNoPython) {
+      DeleteFileW(Wide(folder + "\\python\\python.exe").c_str());
+      EXPECT_TRUE(CopyFileW(Wide(FolderOfThisProgram() + "\\localhost\\KerbwickSetup.exe").c_str(),
+                            Wide(folder + "\\KerbwickSetup.exe").c_str(),
+                            FALSE));
+    }
     if (c.python == kNotAProgram) ASSERT_TRUE(WriteWholeFile(folder + "\\python\\python.exe", "not a program"));
     ChildResult result = RunChild(folder + "\\KerbwickSetup.exe", "--hd-textures", folder, 30000);
     ASSERT_TRUE(result.started);

@@ -1,0 +1,26 @@
+# Writes download_sites_values.h: the hosts and the Python archive's digest (DIGEST: 64 hexadecimal
+# characters, or DIGEST_FILE: a file whose SHA-256 it is).
+# cmake -DPYTHON_HOST=... -DPACKAGE_HOST=... (-DDIGEST=... | -DDIGEST_FILE=...) -DOUTPUT=... -P download_sites_values.cmake
+if(DEFINED DIGEST_FILE)
+  file(SHA256 ${DIGEST_FILE} DIGEST)
+endif()
+if(NOT DIGEST MATCHES "^[0-9a-fA-F]+$")
+  message(FATAL_ERROR "the Python digest is not hexadecimal: ${DIGEST}")
+endif()
+string(LENGTH "${DIGEST}" digest_length)
+if(NOT digest_length EQUAL 64)
+  message(FATAL_ERROR "the Python digest is not 64 hexadecimal characters: ${DIGEST}")
+endif()
+string(REGEX REPLACE "([0-9a-fA-F][0-9a-fA-F])" "0x\\1," bytes "${DIGEST}")
+set(text "// Made by download_sites_values.cmake from the build's settings.\n")
+string(APPEND text "#define KERBWICK_PYTHON_HOST \"${PYTHON_HOST}\"\n")
+string(APPEND text "#define KERBWICK_PACKAGE_HOST \"${PACKAGE_HOST}\"\n")
+string(APPEND text "#define KERBWICK_PYTHON_SHA256 ${bytes}\n")
+# Rewritten only when it changes, so that nothing rebuilds for nothing.
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE ${OUTPUT} "${text}")
