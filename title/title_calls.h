@@ -161,6 +161,9 @@ void RunDirect3DScenario(uint32_t scenario);
 /* The frames of draws: title_draws.c. */
 void RunDrawScenario(uint32_t scenario);
 
+/* The frame end's scenario: title_frames.c. */
+void RunFrameScenario(uint32_t scenario);
+
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);
 
