@@ -26,8 +26,8 @@ uint32_t gDrawCallsThisFrame;
 uint8_t gLogosSkipped;
 FrameStatistics gFrameStatistics;
 FrameReportSources gFrameReportSources;
-uint32_t gDisplayRefreshRate;
-uint32_t gPresentInterval = 1;
+std::atomic<uint32_t> gDisplayRefreshRate;
+std::atomic<uint32_t> gPresentInterval{1};
 
 enum : uint32_t {
   kLogosState = 0x2000,
@@ -191,7 +191,15 @@ void SkipStartUpLogos() {
 // ---- Step 14: the limiter ----
 
 static uint64_t HostClockReading(void*) { return HostClockNow(); }
-static void HostSleepFor(void*, uint64_t duration) { HostSleep(duration); }
+// HostSleep rounds up to whole milliseconds, which would overshoot the deadline by up to one: the
+// part under a millisecond is waited by yielding instead.
+static void HostSleepFor(void*, uint64_t duration) {
+  if (duration < 10000) {
+    YieldThread();
+  } else {
+    HostSleep(duration);
+  }
+}
 
 void WaitFrameDeadline(uint32_t fps) {
   WaitFrameDeadlineWith(&gPacing.deadline, fps, HostClockReading, HostSleepFor, nullptr);
@@ -327,8 +335,9 @@ uint32_t KW_STDCALL Swap(uint32_t flags) {
   gPacing.textureDecodes += gPacing.textureDecodesThisFrame;
 
   uint32_t warn = 0;
+  uint32_t refreshRate = gDisplayRefreshRate.load(std::memory_order_relaxed);
   PacingChoice pacing = ChoosePacing(gHostSettings.fpsLimit,
-                                     gDisplayRefreshRate,
+                                     refreshRate,
                                      gGpuRendererActive,
                                      gHostSettings.vsync != 0,
                                      &gPacing.lastWarnedLimit,
@@ -337,10 +346,10 @@ uint32_t KW_STDCALL Swap(uint32_t flags) {
     LogMessage(kLogInfo,
                "frames: fps_limit %u is above the display's %u Hz with vsync on: paced by the display",
                gHostSettings.fpsLimit,
-               gDisplayRefreshRate);
+               refreshRate);
   }
   gPacing.displayPaced = pacing.displayPaced;
-  gPresentInterval = pacing.presentInterval;
+  gPresentInterval.store(pacing.presentInterval, std::memory_order_relaxed);
 
   // The game has no word of its own for a finished load: entering a round or the title screen is one.
   uint32_t state = GuestWord(GAME_STATE_WORD);

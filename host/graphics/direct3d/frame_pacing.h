@@ -45,9 +45,9 @@ extern FrameReportSources gFrameReportSources;
 void InstallFrameReportSources();  // the Windows build's sources
 
 // The display's refresh rate for the pacing decision: set by the graphics-card renderer, 0 unknown.
-extern uint32_t gDisplayRefreshRate;
+extern std::atomic<uint32_t> gDisplayRefreshRate;
 // Display refreshes per presented frame, for the graphics-card renderer (1 by default).
-extern uint32_t gPresentInterval;
+extern std::atomic<uint32_t> gPresentInterval;
 
 // Set while the start-up logos are being skipped; game thread only.
 extern uint8_t gLogosSkipped;

@@ -3,6 +3,8 @@
 // and the statistics lines of a run paced at 30 frames a second.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <regex>
 #include <sstream>
 #include <string>
@@ -92,7 +94,7 @@ TEST(FramePacingTitle, TheGameWordsTheFrameEndWrites) {
   };
   const Case cases[] = {
       {"plain", "", "words 0 0", "11111111", 0},
-      {"poked", "--poke 2FBB3A:7 --set32 207A10:4660@0", "words 12345678 7", "1234", 1},
+      {"poked", "--poke 2FBB3A:7 --set32 207A10:4660@0 --memdump 0", "words 12345678 7", "1234", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +104,14 @@ TEST(FramePacingTitle, TheGameWordsTheFrameEndWrites) {
     EXPECT_EQ(Count(lines, std::string(R"(INFO \[game\] frames: )") + c.words), 1u) << run.log;
     EXPECT_EQ(Count(lines, std::string(R"(INFO \[game\] frames: the set32 word )") + c.set32Word), 1u);
     EXPECT_EQ(Count(lines, "INFO set32: 00207a10 = 4660"), c.set32Lines);
+    if (c.set32Lines == 0) continue;
+    // The memory dump of the first frame end: the game's memory from 0x1E0000, the logos' state in it.
+    EXPECT_EQ(Count(lines, "INFO memdump memdump_0.bin"), 1u);
+    std::string dump = ReadWholeFile(run.folder + "\\memdump_0.bin");
+    ASSERT_EQ(dump.size(), 0x130000u);
+    uint32_t state = 0;
+    memcpy(&state, dump.data() + (KW_GAME_STATE_WORD - 0x1E0000), 4);
+    EXPECT_EQ(state, 0x2000u);
   }
 }
 
