@@ -7,10 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target recording_bench overlay_bench hd_index_bench vertex_jobs_bench fixed_function_bench vertex_program_bench mixer_bench zip_bench text_bench pages_bench raster_bench
+cmake --build build/bench --target recording_bench overlay_bench hd_index_bench texture_decode_bench vertex_jobs_bench fixed_function_bench vertex_program_bench mixer_bench zip_bench text_bench pages_bench raster_bench
 build/bench/bin/recording_bench "$@"
 build/bench/bin/overlay_bench "$@"
 build/bench/bin/hd_index_bench "$@"
+build/bench/bin/texture_decode_bench "$@"
 build/bench/bin/vertex_jobs_bench "$@"
 build/bench/bin/fixed_function_bench "$@"
 build/bench/bin/vertex_program_bench "$@"

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   googletest g++ libbenchmark-dev
-  python3 python3-pil sox openssl
+  python3 python3-pil sox openssl libsquish-dev
   pulseaudio pulseaudio-utils
   zip unzip p7zip-full zlib1g-dev libz-mingw-w64-dev
   fonts-dejavu-core fonts-liberation2 fonts-freefont-ttf python3-fonttools libfreetype-dev python3-freetype

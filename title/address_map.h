@@ -301,4 +301,16 @@
 #define KW_GAME_DEVICE_TYPE_GAMEPAD 0x1B021C
 #define KW_GAME_DEVICE_TYPE_MU 0x1B0180
 
+/* ---- The frame end (title/title_frames.c) ---- */
+/* The image whose entry point makes the frames scenario's frames after the common checks. */
+#define KW_SCENARIO_FRAMES 140
+#define KW_GAME_LOGO_TIMER 0x207624         /* runs through each start-up logo */
+#define KW_GAME_LOGO_TIMER_RUNNING 0x20762C /* 1 while a start-up logo plays */
+#define KW_FRAMES_ZEROED_WORD 0x207A08      /* the frame end sets these to 0 unless --poke is given */
+#define KW_FRAMES_ZEROED_BYTE 0x2FBB3A
+#define KW_FRAMES_SET32_WORD 0x207A10 /* a word of the game's for --set32 */
+/* The timed frames: their count, then the low half of KeQueryPerformanceCounter at each Swap's return. */
+#define KW_FRAMES_RECORDS 0x2F0000
+#define KW_FRAMES_RECORD_COUNT 600
+
 #endif

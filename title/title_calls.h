@@ -165,6 +165,9 @@ void RunProgramScenario(uint32_t scenario);
 /* The frames for the widescreen rules: title_wide.c. */
 void RunWideScenario(uint32_t scenario);
 
+/* The frame end's scenario: title_frames.c. */
+void RunFrameScenario(uint32_t scenario);
+
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);
 

@@ -394,6 +394,7 @@ void TitleEntry(void) {
   RunDrawScenario(block->scenario);
   RunProgramScenario(block->scenario);
   RunWideScenario(block->scenario);
+  RunFrameScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

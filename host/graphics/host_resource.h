@@ -44,7 +44,16 @@ struct HostResource {
   uint32_t storage;
   uint32_t decodedPicture;  // 32-bit picture of level 0, or 0
   uint32_t decodedSize;
-  uint8_t reserved264[64];
+  // The texture preparation's own (graphics/textures/texture_preparation.h).
+  uint32_t contentKey;         // sampled FNV-1a of the storage...
+  uint32_t contentKeyFrame;    // ...taken in this frame + 1 (0: never)...
+  uint32_t contentKeyVersion;  // ...at this content version
+  uint32_t preparedKey;        // the content key and version the pictures were decoded from
+  uint32_t preparedVersion;
+  uint32_t prepared;             // the decoded picture (or the palette copies) hold that decode
+  uint32_t preparedPalettes[4];  // palette hash of each further prepared picture (0: empty)
+  uint32_t preparedLastUse[4];   // its last-use stamp
+  uint32_t reserved320[2];
   std::atomic<uint32_t> contentVersion;  // rises with every change the game may make
   uint8_t reserved332[24];
   uint32_t promptIndex;  // 1-based prompt picture this texture shows, 0 for none
@@ -77,7 +86,8 @@ static_assert(offsetof(HostResource, rows) == 188);
 static_assert(offsetof(HostResource, storage) == 252);
 static_assert(offsetof(HostResource, decodedPicture) == 256);
 static_assert(offsetof(HostResource, decodedSize) == 260);
-static_assert(offsetof(HostResource, reserved264) == 264);
+static_assert(offsetof(HostResource, contentKey) == 264);
+static_assert(offsetof(HostResource, reserved320) == 320);
 static_assert(offsetof(HostResource, contentVersion) == 328);
 static_assert(offsetof(HostResource, reserved332) == 332);
 static_assert(offsetof(HostResource, promptIndex) == 356);

@@ -149,7 +149,7 @@ uint32_t KW_STDCALL KeDelayExecutionThread(uint32_t mode, uint32_t alertable, co
     HostSleep(0);
     return kStatusSuccess;
   }
-  CountWait(remaining);
+  CountSleep(remaining);
   uint64_t deadline = DeadlineAfter(HostClockNow(), remaining);
   GlobalWake wake = {};  // nothing wakes a delay: it sleeps until its deadline
   GlobalLockEnter();

@@ -120,15 +120,20 @@ void* LookupWaitableHandle(uint32_t handle) {
 // ---- Wait statistics ----
 
 static std::atomic<uint32_t> gWaitCounts[kWaitLengthCount];
+static std::atomic<uint32_t> gSleepCounts[kWaitLengthCount];
 static std::atomic<uint32_t> gYieldCount;
 static std::atomic<uint32_t> gWakeUpCount;
 
 void CountWait(uint64_t remaining) { gWaitCounts[WaitLengthOf(remaining)].fetch_add(1, std::memory_order_relaxed); }
+void CountSleep(uint64_t remaining) { gSleepCounts[WaitLengthOf(remaining)].fetch_add(1, std::memory_order_relaxed); }
 void CountYield() { gYieldCount.fetch_add(1, std::memory_order_relaxed); }
 void CountWakeUp() { gWakeUpCount.fetch_add(1, std::memory_order_relaxed); }
 
 void ReadWaitStatistics(WaitStatistics* out) {
-  for (uint32_t i = 0; i < kWaitLengthCount; i++) out->waits[i] = gWaitCounts[i].load(std::memory_order_relaxed);
+  for (uint32_t i = 0; i < kWaitLengthCount; i++) {
+    out->waits[i] = gWaitCounts[i].load(std::memory_order_relaxed);
+    out->sleeps[i] = gSleepCounts[i].load(std::memory_order_relaxed);
+  }
   out->yields = gYieldCount.load(std::memory_order_relaxed);
   out->wakeUps = gWakeUpCount.load(std::memory_order_relaxed);
 }

@@ -128,13 +128,15 @@ enum : uint32_t { kMaximumWaitObjects = 64 };
 uint32_t WaitForObjects(uint32_t count, DispatcherHeader* const* objects, bool waitAll, const int64_t* timeout);
 
 struct WaitStatistics {
-  uint32_t waits[kWaitLengthCount];  // by WaitLength
+  uint32_t waits[kWaitLengthCount];   // by WaitLength
+  uint32_t sleeps[kWaitLengthCount];  // delays, by WaitLength
   uint32_t yields;
   uint32_t wakeUps;  // a sleeping wait or delay woke (or its time ran out) and looked again
 };
 void ReadWaitStatistics(WaitStatistics* out);
-// Counts a wait (or a delay) of this length, a yield of the processor, and a sleeping wait's look again.
+// Counts a wait or a delay of this length, a yield of the processor, and a sleeping wait's look again.
 void CountWait(uint64_t remaining);
+void CountSleep(uint64_t remaining);
 void CountYield();
 void CountWakeUp();
 

@@ -12,6 +12,7 @@
 #include "graphics/host_address.h"
 #include "graphics/overlay/host_pictures.h"
 #include "graphics/textures/hd_texture_index.h"
+#include "graphics/textures/texture_preparation.h"
 #include "graphics_fixture.h"
 #include "input/controllers.h"
 #include "render_thread_stand_in.h"
@@ -74,7 +75,9 @@ class DrawStateTest : public ::testing::Test {
   }
   HostResource* Texture(uint32_t width, uint32_t height, uint32_t format, uint32_t kind = kResourceTexture) {
     HostResource* texture = MakeTestResource(kind, width, height, format);
-    texture->decodedPicture = texture->storage;
+    // Prepared once, so that what a test then sets on the texture stays until its contents change.
+    uint32_t key = 0;
+    PrepareTexture(texture, nullptr, &key);
     textures.push_back(texture);
     return texture;
   }
@@ -142,7 +145,7 @@ TEST_F(DrawStateTest, StageFromTheTextureAndItsStates) {
     EXPECT_EQ(stage.filtered, row[2]) << "mag " << row[0] << " min " << row[1];
     EXPECT_EQ(stage.texture, AddressOf(texture));
     EXPECT_EQ(stage.picture, texture->decodedPicture);
-    EXPECT_EQ(stage.key, 77u);
+    EXPECT_EQ(stage.key, SampledContentKey(AtAddress<uint8_t>(texture->storage), texture->storageSize));
     EXPECT_EQ(stage.width, 64u);
     EXPECT_EQ(stage.height, 32u);
     EXPECT_EQ(stage.levels, 3u);

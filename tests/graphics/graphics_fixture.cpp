@@ -33,6 +33,10 @@ HostResource* MakeTestResource(uint32_t kind, uint32_t width, uint32_t height, u
 void FreeTestResource(HostResource* resource) {
   if (resource == nullptr) return;
   PageFree(AtAddress<void>(resource->storage), resource->storageSize);
+  if (resource->decodedPicture != 0) PageFree(AtAddress<void>(resource->decodedPicture), resource->decodedSize);
+  for (uint32_t picture : resource->preparedPictures) {
+    if (picture != 0) PageFree(AtAddress<void>(picture), resource->decodedSize);
+  }
   PageFree(resource, sizeof(HostResource));
 }
 
@@ -65,7 +69,7 @@ DrawRecord* AddTestDraw(RecordedFrame* frame, uint32_t claim) {
 
 namespace {
 
-enum : uint32_t { kFakeGuestStart = 0x178000, kFakeGuestEnd = 0x208000 };
+enum : uint32_t { kFakeGuestStart = 0x178000, kFakeGuestEnd = 0x2FC000 };
 
 }  // namespace
 

@@ -19,7 +19,7 @@ DrawRecord* AddTestDraw(RecordedFrame* frame, uint32_t claim);
 // True, once, for a record that AddTestDraw made: the caller frees it.
 bool ForgetTestDraw(DrawRecord* record);
 
-// The game's memory from guest 0x178000 to 0x208000, zeroed; the view points at it while it lives.
+// The game's memory from guest 0x178000 to 0x2FC000, zeroed; the view points at it while it lives.
 class FakeGuestMemory {
  public:
   FakeGuestMemory();

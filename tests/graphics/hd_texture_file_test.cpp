@@ -13,6 +13,7 @@
 #include "graphics/host_address.h"
 #include "graphics/textures/hd_texture_file.h"
 #include "graphics/textures/hd_texture_index.h"
+#include "graphics/textures/texture_preparation.h"
 #include "graphics_fixture.h"
 #include "render_thread_stand_in.h"
 #include "runtime/host_options.h"
@@ -53,6 +54,8 @@ class HdTextureFileTest : public ::testing::Test {
     backBuffer = MakeTestResource(kResourceSurface, 64, 64, 30);
     gDevice.backBuffer = backBuffer;
     texture = MakeTestResource(kResourceTexture, 64, 64, 12);
+    uint32_t key = 0;
+    PrepareTexture(texture, nullptr, &key);  // so that the key the test sets stays
     gDevice.textureSlots[0] = texture;
     guest.StageState(0, 12) = 4;
     gHostOptions.testHd = 1;

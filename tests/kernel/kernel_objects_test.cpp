@@ -465,8 +465,9 @@ TEST_F(Kernel, WaitsAndDelaysAreCountedByLength) {
   ReadWaitStatistics(&after);
   EXPECT_EQ(after.waits[kWaitWithoutLimit] - before.waits[kWaitWithoutLimit], 1u);
   EXPECT_EQ(after.waits[kWaitUnderOneMs] - before.waits[kWaitUnderOneMs], 1u);
-  EXPECT_EQ(after.waits[kWaitOneToTenMs] - before.waits[kWaitOneToTenMs], 2u);
+  EXPECT_EQ(after.waits[kWaitOneToTenMs] - before.waits[kWaitOneToTenMs], 1u);
   EXPECT_EQ(after.waits[kWaitTenMsOrMore] - before.waits[kWaitTenMsOrMore], 1u);
+  EXPECT_EQ(after.sleeps[kWaitOneToTenMs] - before.sleeps[kWaitOneToTenMs], 1u) << "the delay counts as a sleep";
   EXPECT_EQ(after.yields - before.yields, 2u);
 }
 

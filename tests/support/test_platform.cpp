@@ -292,12 +292,23 @@ FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t off
   return kFileOk;
 }
 
+// Files open for reading only here: a write reaches nothing.
+FileResult FileWriteAt(HostFile*, const void*, uint32_t, uint64_t, uint32_t* bytesWritten) {
+  *bytesWritten = 0;
+  return kFileAccessDenied;
+}
+
 uint64_t FileSize(HostFile* file) {
   fseek((FILE*)file, 0, SEEK_END);
   return (uint64_t)ftell((FILE*)file);
 }
 
 uint32_t TestFileOpenCount() { return gFileOpens.load(); }
+
+#if defined(_WIN32)
+// The one folder call the stand-in answers under Wine too: the texture dump makes its folder.
+int MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS; }
+#endif
 
 #if !defined(_WIN32)
 // Under Wine the tests that ask about folders use the real platform layer.

@@ -1,6 +1,7 @@
 // Binding the game's Direct3D library to the host: a jump at each row's function, or with
 // --debug-frame a jump to a thunk that counts the call and jumps on.
 #include "direct3d_table.h"
+#include "frame_pacing.h"
 #include "graphics/host_address.h"
 #include "kernel/image/guest_patching.h"
 #include "runtime/host_options.h"
@@ -25,5 +26,6 @@ void InstallDirect3DRedirects() {
     WriteJump(row.guestAddress, target);
   }
   if (thunks != nullptr) gDirect3DThunksInstalled.store(1, std::memory_order_release);
+  InstallFrameReportSources();  // the frame end's statistics read the kernel from here on
   LogMessage(kLogInfo, "d3d: %u Direct3D entry points replaced (software renderer)", kDirect3DRowCount);
 }

@@ -18,6 +18,7 @@
 #include "graphics_fixture.h"
 #include "render_thread_stand_in.h"
 #include "runtime/host_options.h"
+#include "runtime/settings.h"
 #include "test_platform.h"
 
 namespace {
@@ -32,10 +33,15 @@ class DeviceEntryPoints : public ::testing::Test {
   void SetUp() override {
     ResetRecordingForTest();
     gHostOptions = {};
+    gHostSettings.fpsLimit = 0;  // the test clock stands still: the limiter would wait for ever
+    ResetFramePacingForTest();
     ASSERT_EQ(CreateDevice(0, 1, 0, 0, nullptr, &device_), 0u);
     TakeTestLog();
   }
-  void TearDown() override { gHostOptions = {}; }
+  void TearDown() override {
+    gHostOptions = {};
+    gHostSettings = kSettingsStart;
+  }
 
   std::vector<uint32_t> DeviceWords() {
     std::vector<uint32_t> words;

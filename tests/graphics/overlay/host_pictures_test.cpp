@@ -265,14 +265,16 @@ TEST_F(HostPicturesTest, SharperAndSubstitutePicturesFollowTheNameRules) {
 TEST_F(HostPicturesTest, PreparationShowsTheSubstituteAndNamesItsSharperCopy) {
   LoadHostPictures(Fixture("pc").c_str());
   TakeTestLog();
+  // Format 6 keeps each texel as its ARGB word, so the storage decodes to the game's picture.
   HostResource* texture = MakeTestResource(kResourceTexture, 32, 16, 6);
-  uint32_t* decoded = (uint32_t*)PageAlloc(sizeof(kFixtureGamePicture));
-  texture->decodedPicture = AddressOf(decoded);
-  texture->decodedSize = sizeof(kFixtureGamePicture);
+  uint32_t* storage = AtAddress<uint32_t>(texture->storage);
+  memcpy(storage, kFixtureGamePicture, sizeof(kFixtureGamePicture));
   for (int round = 0; round < 2; round++) {
-    memcpy(decoded, kFixtureGamePicture, sizeof(kFixtureGamePicture));
+    BumpResourceVersion(texture);  // decoded afresh each round
     uint32_t key = 0;
-    EXPECT_EQ(PrepareTexture(texture, nullptr, &key), decoded);
+    uint32_t* decoded = PrepareTexture(texture, nullptr, &key);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(AddressOf(decoded), texture->decodedPicture);
     EXPECT_EQ(0, memcmp(decoded, kFixtureSubstitute, sizeof(kFixtureSubstitute)));
     ASSERT_GE(texture->highDetailKey, 1u);
     ASSERT_LE(texture->highDetailKey, gSharperPictureCount);
@@ -285,13 +287,12 @@ TEST_F(HostPicturesTest, PreparationShowsTheSubstituteAndNamesItsSharperCopy) {
   EXPECT_EQ(TakeTestLog(), (std::vector<std::string>{line, sharper}));
 
   // Another picture of that size is left as it is, with no key.
-  decoded[0] ^= 0x00010000;
-  std::vector<uint32_t> before(decoded, decoded + 32 * 16);
+  storage[0] ^= 0x00010000;
+  BumpResourceVersion(texture);
   uint32_t key = 0;
-  PrepareTexture(texture, nullptr, &key);
-  EXPECT_EQ(std::vector<uint32_t>(decoded, decoded + 32 * 16), before);
+  uint32_t* decoded = PrepareTexture(texture, nullptr, &key);
+  EXPECT_EQ(std::vector<uint32_t>(decoded, decoded + 32 * 16), std::vector<uint32_t>(storage, storage + 32 * 16));
   EXPECT_EQ(texture->highDetailKey, 0u);
-  PageFree(decoded, sizeof(kFixtureGamePicture));
   FreeTestResource(texture);
 }
 
