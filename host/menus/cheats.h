@@ -21,6 +21,8 @@ struct CheatRow {
 
 extern const CheatRow kCheatRowTable[kCheatRows];
 
+enum : uint32_t { kCheatListBytes = 320 };  // every key joined by ", "
+
 // The rows whose keys the text names (separated by blanks, tabs or commas; compared exactly).
 uint32_t ParseCheatList(const char* text);
 // The keys of the rows in mask joined by ", ", or "none".

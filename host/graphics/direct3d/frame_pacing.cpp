@@ -1,4 +1,3 @@
-  ReportWideStatistics();
 // The game's frame end, step by step in the order the game's frames need: the options that poke the
 // game come before the logo skip reads its words, the textures of a finished load are prepared
 // before the frame that shows them is handed over, and the limiter waits after the hand-over, so
