@@ -4,8 +4,6 @@
 #include <atomic>
 
 #include "cheats.h"
-#include "game/game_addresses.h"
-#include "game/patches/game_patch_hooks.h"
 #include "runtime/log.h"
 
 enum : uint32_t {
@@ -79,8 +77,4 @@ void SyncCheatWords(uint32_t* cheatWord, uint32_t* characterWords) {
   if (pages.cheatWordLogged.exchange(written, std::memory_order_relaxed) != written) {
     LogMessage(kLogInfo, "cheats: the game's cheat word %08x", written);
   }
-}
-
-void SyncGameCheatWord() {
-  SyncCheatWords((uint32_t*)(uintptr_t)GAME_CHEAT_WORD, (uint32_t*)(uintptr_t)GAME_CHARACTER_CHEAT_WORDS);
 }
