@@ -130,8 +130,13 @@ static void ExpectWholeTexts(PageText<Bytes>* field, const std::vector<std::stri
     nonEmpty += !read.empty();
   }
   for (std::thread& writer : writers) writer.join();
-  EXPECT_EQ(mixed, 0u) << "of " << reads << " reads";
-  EXPECT_GT(nonEmpty, 0u);
+  EXPECT_EQ(mixed, 0u) << "of " << reads << " reads (" << nonEmpty << " not empty)";
+  // Each writer's last text is its own: whichever came last is there whole.
+  ReadPageText(field, out);
+  std::string last(out);
+  bool lastWhole = false;
+  for (const std::string& text : texts) lastWhole = lastWhole || last == text;
+  EXPECT_TRUE(lastWhole) << "the last text read: \"" << last << "\"";
 }
 
 TEST_F(HostPageStateTest, AReaderNeverSeesAMixedText) {
