@@ -282,6 +282,8 @@
 #define KW_SCENARIO_DIRECT3D 40
 /* The image whose entry point makes frames of draws after the common checks (title/title_draws.c). */
 #define KW_SCENARIO_DRAWS 41
+/* The image whose entry point clears frames of the render scene (title/title_render.c). */
+#define KW_SCENARIO_RENDER 42
 /* ---- The pads (title/title_pads.c) ---- */
 /* The image whose entry point reads the pads for a while after the common checks. */
 #define KW_SCENARIO_PADS 90

@@ -160,6 +160,7 @@ void RunKernelExportScenario(uint32_t scenario);
 void RunDirect3DScenario(uint32_t scenario);
 /* The frames of draws: title_draws.c. */
 void RunDrawScenario(uint32_t scenario);
+void RunRenderScenario(uint32_t scenario); /* title_render.c */
 
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);

@@ -392,6 +392,7 @@ void TitleEntry(void) {
   RunKernelExportScenario(block->scenario);
   RunDirect3DScenario(block->scenario);
   RunDrawScenario(block->scenario);
+  RunRenderScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 
