@@ -34,6 +34,7 @@ struct BlendSetup {
   BlendFactorTerms source, destination;
   Float4 sourceSign, destinationSign;  // add, subtract, reverse subtract
   uint32_t minMax;                     // 1 minimum, 2 maximum, 0 neither
+  uint32_t byAlpha;                    // source alpha and its complement, added: the usual one
 };
 
 void MakeBlendFactor(BlendFactorTerms* terms, uint32_t factor, const float* constant, uint32_t isSource);
@@ -71,7 +72,8 @@ struct TriangleSetup {
 };
 
 bool SamplerIsSimple(const StageSampler* sampler);
-Float4 SampleStage(const StageSampler* sampler, float s, float t, float r);
+// The texel at (s, t), or (s, t, r) on a cube, into *texel.
+void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4* texel);
 
 // Draws the triangle's rows of its band; returns the pixels written.
 uint32_t DrawSpans(const TriangleSetup* setup, StageMode mode, TargetKind kind, bool blended, bool depth, bool extras);

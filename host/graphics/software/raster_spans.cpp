@@ -52,6 +52,10 @@ static inline Float4 BlendFactor(const BlendFactorTerms* t, Float4 s, Float4 sa,
 static inline Float4 Blend(const BlendSetup* blend, Float4 s, Float4 d) {
   if (blend->minMax == 1) return Min4(s, d);
   if (blend->minMax == 2) return Max4(s, d);
+  if (blend->byAlpha) {
+    Float4 a = SplatAlpha(s);
+    return Clamp01(d + (s - d) * a);
+  }
   Float4 sa = SplatAlpha(s), da = SplatAlpha(d);
   Float4 sat = Min4(sa, Splat(1.0f) - da);
   Float4 fs = BlendFactor(&blend->source, s, sa, d, da, sat);
@@ -63,10 +67,10 @@ static inline Float4 Blend(const BlendSetup* blend, Float4 s, Float4 d) {
 
 static inline int32_t FloorToInt(float x) {
   // Beyond ±2^23 a float has no fraction left; not-a-number lands on the low end.
-  if (!(x > -8388608.0f)) x = -8388608.0f;
-  if (x > 8388608.0f) x = 8388608.0f;
+  x = x > -8388608.0f ? x : -8388608.0f;
+  x = x < 8388608.0f ? x : 8388608.0f;
   int32_t i = (int32_t)x;
-  return (float)i > x ? i - 1 : i;
+  return i - ((float)i > x);
 }
 
 // Returns -1 for the border colour.
@@ -123,7 +127,7 @@ static const uint32_t* CubeFace(const StageSampler* sampler, float* s, float* t,
   return sampler->texels + face * sampler->faceStride;
 }
 
-Float4 SampleStage(const StageSampler* sampler, float s, float t, float r) {
+__attribute__((always_inline)) static inline Float4 Sample(const StageSampler* sampler, float s, float t, float r) {
   const uint32_t* texels = sampler->texels;
   if (sampler->cube != 0) {
     texels = CubeFace(sampler, &s, &t, r);
@@ -141,6 +145,10 @@ Float4 SampleStage(const StageSampler* sampler, float s, float t, float r) {
   Float4 top = Lerp4(Texel(sampler, texels, i, j), Texel(sampler, texels, i + 1, j), fu);
   Float4 bottom = Lerp4(Texel(sampler, texels, i, j + 1), Texel(sampler, texels, i + 1, j + 1), fu);
   return Lerp4(top, bottom, fv);
+}
+
+void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4* texel) {
+  *texel = Sample(sampler, s, t, r);
 }
 
 static bool AxisIsSimple(uint32_t mode, int32_t wrapMask) {
@@ -165,7 +173,7 @@ struct SimpleSampler {
   float scaleU, scaleV;
 };
 
-static inline Float4 SampleSimple(const SimpleSampler* sampler, float s, float t) {
+__attribute__((always_inline)) static inline Float4 SampleSimple(const SimpleSampler* sampler, float s, float t) {
   s *= sampler->scaleU;
   t *= sampler->scaleV;
   if (!sampler->filtered) {
@@ -251,6 +259,134 @@ static inline uint32_t PassesCompare(uint32_t mask, T value, T reference) {
   return mask >> index & 1;
 }
 
+// ---- Four pixels at once ----
+
+// The one modulated texture into a 32-bit target, four pixels a step with a lane per pixel: the
+// same operations in the same order as the pixel-at-a-time routine, so both give the same pixels.
+struct QuadChannels {
+  Float4 r, g, b, a;
+};
+
+static inline Float4 Lanes(float x) { return Splat(x); }
+static inline Float4 Clamp01Lanes(Float4 v) { return Min4(Max4(v, Splat(0.0f)), Splat(1.0f)); }
+
+static inline Int4 FloorLanes(Float4 x) {
+  x = x > Splat(-8388608.0f) ? x : Splat(-8388608.0f);
+  x = x < Splat(8388608.0f) ? x : Splat(8388608.0f);
+  Int4 i = __builtin_convertvector(x, Int4);
+  return i + (Int4)(__builtin_convertvector(i, Float4) > x);  // the comparison is -1 where it holds
+}
+
+static inline Int4 SimpleAddressLanes(Int4 i, int32_t n, int32_t wrapMask, bool wrap) {
+  Int4 zero = {0, 0, 0, 0}, last = {n - 1, n - 1, n - 1, n - 1};
+  Int4 clamped = i < zero ? zero : (i >= Int4{n, n, n, n} ? last : i);
+  return wrap ? (i & wrapMask) : clamped;
+}
+
+static inline void Gather(const uint32_t* texels, Int4 index, QuadChannels* out) {
+  Int4 t = {(int32_t)texels[index[0]], (int32_t)texels[index[1]], (int32_t)texels[index[2]], (int32_t)texels[index[3]]};
+  Float4 scale = Splat(1.0f / 255.0f);
+  out->r = __builtin_convertvector((t >> 16) & 0xFF, Float4) * scale;
+  out->g = __builtin_convertvector((t >> 8) & 0xFF, Float4) * scale;
+  out->b = __builtin_convertvector(t & 0xFF, Float4) * scale;
+  out->a = __builtin_convertvector((Int4)((uint32_t __attribute__((vector_size(16))))t >> 24), Float4) * scale;
+}
+
+static inline void LerpChannels(QuadChannels* a, const QuadChannels* b, Float4 t) {
+  a->r = a->r + (b->r - a->r) * t;
+  a->g = a->g + (b->g - a->g) * t;
+  a->b = a->b + (b->b - a->b) * t;
+  a->a = a->a + (b->a - a->a) * t;
+}
+
+static inline void SampleLanes(const SimpleSampler* sampler, Float4 s, Float4 t, QuadChannels* out) {
+  s = s * sampler->scaleU;
+  t = t * sampler->scaleV;
+  Int4 width = {sampler->width, sampler->width, sampler->width, sampler->width};
+  if (!sampler->filtered) {
+    Int4 u = SimpleAddressLanes(FloorLanes(s), sampler->width, sampler->maskU, sampler->wrapU);
+    Int4 v = SimpleAddressLanes(FloorLanes(t), sampler->height, sampler->maskV, sampler->wrapV);
+    Gather(sampler->texels, v * width + u, out);
+    return;
+  }
+  s = s - 0.5f;
+  t = t - 0.5f;
+  Int4 i = FloorLanes(s), j = FloorLanes(t);
+  Float4 fu = s - __builtin_convertvector(i, Float4), fv = t - __builtin_convertvector(j, Float4);
+  Int4 u0 = SimpleAddressLanes(i, sampler->width, sampler->maskU, sampler->wrapU);
+  Int4 u1 = SimpleAddressLanes(i + 1, sampler->width, sampler->maskU, sampler->wrapU);
+  Int4 row0 = SimpleAddressLanes(j, sampler->height, sampler->maskV, sampler->wrapV) * width;
+  Int4 row1 = SimpleAddressLanes(j + 1, sampler->height, sampler->maskV, sampler->wrapV) * width;
+  QuadChannels c00, c10, c01, c11;
+  Gather(sampler->texels, row0 + u0, &c00);
+  Gather(sampler->texels, row0 + u1, &c10);
+  Gather(sampler->texels, row1 + u0, &c01);
+  Gather(sampler->texels, row1 + u1, &c11);
+  LerpChannels(&c00, &c10, fu);
+  LerpChannels(&c01, &c11, fu);
+  LerpChannels(&c00, &c01, fv);
+  *out = c00;
+}
+
+// Returns the first x it did not draw; whole quads only, the rest is left to the caller.
+template <bool kBlend, bool kDepth>
+static int32_t ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
+                              const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
+                              uint32_t* written) {
+  int32_t x = x0;
+  for (; x + 4 <= x1; x += 4) {
+    int32_t k = x - x0;
+    Float4 i = __builtin_convertvector((Int4{k, k + 1, k + 2, k + 3}), Float4);
+    Float4 z = Lanes(rowStart[0][0]) + Lanes(stepX[0][0]) * i;
+    z = z > Splat(0.0f) ? (z < Splat(1.0f) ? z : Splat(1.0f)) : Splat(0.0f);
+    Int4 depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, Int4);
+    Float4 depthFloat = __builtin_convertvector(depthValue, Float4);
+    Int4 pass = {-1, -1, -1, -1};
+    if (kDepth) {
+      Float4 stored = Load4(depthRow + x);
+      Int4 less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
+      uint32_t m = setup->depthCompare;
+      pass = (less & -(int32_t)(m & 1)) | (equal & -(int32_t)(m >> 1 & 1)) | (greater & -(int32_t)(m >> 2 & 1));
+      if ((pass[0] | pass[1] | pass[2] | pass[3]) == 0) continue;
+    }
+    Float4 q = Lanes(rowStart[0][1]) + Lanes(stepX[0][1]) * i;
+    Float4 inverseQ = q != Splat(0.0f) ? Splat(1.0f) / q : Splat(0.0f);
+    QuadChannels diffuse;
+    diffuse.r = Clamp01Lanes((Lanes(rowStart[1][0]) + Lanes(stepX[1][0]) * i) * inverseQ);
+    diffuse.g = Clamp01Lanes((Lanes(rowStart[1][1]) + Lanes(stepX[1][1]) * i) * inverseQ);
+    diffuse.b = Clamp01Lanes((Lanes(rowStart[1][2]) + Lanes(stepX[1][2]) * i) * inverseQ);
+    diffuse.a = Clamp01Lanes((Lanes(rowStart[1][3]) + Lanes(stepX[1][3]) * i) * inverseQ);
+    Float4 s = (Lanes(rowStart[3][0]) + Lanes(stepX[3][0]) * i) * inverseQ;
+    Float4 t = (Lanes(rowStart[3][1]) + Lanes(stepX[3][1]) * i) * inverseQ;
+    QuadChannels c;
+    SampleLanes(sampler, s, t, &c);
+    c.r = Clamp01Lanes(c.r * diffuse.r);
+    c.g = Clamp01Lanes(c.g * diffuse.g);
+    c.b = Clamp01Lanes(c.b * diffuse.b);
+    c.a = Clamp01Lanes(c.a * diffuse.a);
+    if (kBlend) {
+      QuadChannels d;
+      Int4 index = {0, 1, 2, 3};
+      Gather(row + x, index, &d);
+      c.r = Clamp01Lanes(d.r + (c.r - d.r) * c.a);
+      c.g = Clamp01Lanes(d.g + (c.g - d.g) * c.a);
+      c.b = Clamp01Lanes(d.b + (c.b - d.b) * c.a);
+      c.a = Clamp01Lanes(d.a + (c.a - d.a) * c.a);
+    }
+    Float4 half = Splat(0.5f);
+    Int4 r = __builtin_convertvector(c.r * 255.0f + half, Int4), g = __builtin_convertvector(c.g * 255.0f + half, Int4);
+    Int4 b = __builtin_convertvector(c.b * 255.0f + half, Int4), a = __builtin_convertvector(c.a * 255.0f + half, Int4);
+    Int4 packed = a << 24 | r << 16 | g << 8 | b;
+    for (int j = 0; j < 4; j++) {
+      if (pass[j] == 0) continue;
+      row[x + j] = (uint32_t)packed[j];
+      if (kDepth && setup->depthWrite) depthRow[x + j] = depthFloat[j];
+      (*written)++;
+    }
+  }
+  return x;
+}
+
 template <StageMode kMode, TargetKind kKind, bool kBlend, bool kDepth, bool kExtras>
 static uint32_t Spans(const TriangleSetup* setup) {
   const DrawState* state = setup->state;
@@ -294,7 +430,12 @@ static uint32_t Spans(const TriangleSetup* setup) {
     for (uint32_t g = 0; g < groups; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
     uint8_t* row = setup->target + (uint64_t)y * setup->pitch;
     float* depthRow = kDepth ? setup->depth + (uint64_t)y * rowLength : nullptr;
-    for (int32_t x = x0; x < x1; x++) {
+    int32_t x = x0;
+    if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
+        (!kBlend || setup->blend.byAlpha)) {
+      x = ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+    }
+    for (; x < x1; x++) {
       float i = (float)(x - x0);
       Float4 misc = rowStart[0] + stepX[0] * i;
       float z = misc[0] > 0.0f ? (misc[0] < 1.0f ? misc[0] : 1.0f) : 0.0f;
@@ -323,16 +464,17 @@ static uint32_t Spans(const TriangleSetup* setup) {
           const TextureStage* stage = &state->stages[s];
           Float4 set = 3 + s < groups ? attributes[3 + s] : Splat(0.0f);
           inputs.sources[kSourceTexture] =
-              setup->samplers[s].present ? SampleStage(&setup->samplers[s], set[0], set[1], set[2]) : Splat(1.0f);
-          inputs.sources[kSourceCurrent] = ApplyTextureStage(&inputs,
-                                                             stage->colourOp,
-                                                             stage->colourArg0,
-                                                             stage->colourArg1,
-                                                             stage->colourArg2,
-                                                             stage->alphaOp,
-                                                             stage->alphaArg0,
-                                                             stage->alphaArg1,
-                                                             stage->alphaArg2);
+              setup->samplers[s].present ? Sample(&setup->samplers[s], set[0], set[1], set[2]) : Splat(1.0f);
+          ApplyTextureStage(&inputs,
+                            stage->colourOp,
+                            stage->colourArg0,
+                            stage->colourArg1,
+                            stage->colourArg2,
+                            stage->alphaOp,
+                            stage->alphaArg0,
+                            stage->alphaArg1,
+                            stage->alphaArg2,
+                            &inputs.sources[kSourceCurrent]);
         }
         colour = inputs.sources[kSourceCurrent];
       }

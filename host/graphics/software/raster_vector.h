@@ -20,11 +20,20 @@ inline Float4 Load4(const float* p) {
 }
 inline void Store4(float* p, Float4 v) { __builtin_memcpy(p, &v, sizeof v); }
 
-// Colours travel as (red, green, blue, alpha); pixels are A8R8G8B8 words.
+// Colours travel as (red, green, blue, alpha); pixels are A8R8G8B8 words. Both conversions stay in
+// the vector registers: bytes widen and narrow by shuffles against zero.
+typedef uint8_t Byte16 __attribute__((vector_size(16)));
+typedef int16_t Short8 __attribute__((vector_size(16)));
+
 inline Float4 UnpackArgb(uint32_t argb) {
-  Byte4 bytes;
-  __builtin_memcpy(&bytes, &argb, 4);  // blue, green, red, alpha
-  Float4 v = __builtin_convertvector(bytes, Float4) * Splat(1.0f / 255.0f);
+  Int4 word = {(int32_t)argb, 0, 0, 0};
+  Byte16 bytes = (Byte16)word, zeroBytes = {};
+  // Interleaving with zeros is what the byte and word unpacks do.
+  Short8 shorts =
+      (Short8)__builtin_shufflevector(bytes, zeroBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  Short8 zeroShorts = {};
+  Int4 lanes = (Int4)__builtin_shufflevector(shorts, zeroShorts, 0, 8, 1, 9, 2, 10, 3, 11);  // b, g, r, a
+  Float4 v = __builtin_convertvector(lanes, Float4) * Splat(1.0f / 255.0f);
   return __builtin_shufflevector(v, v, 2, 1, 0, 3);
 }
 

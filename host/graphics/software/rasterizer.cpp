@@ -78,10 +78,11 @@ static void WarnRefusedFormat(uint32_t format) {
 
 // ---- Level of detail ----
 
-// log2(m × 2^e) by a quadratic in the mantissa m in [1, 2).
+// log2(m × 2^e) by a quadratic in the mantissa m in [1, 2). The quadratic runs from 1 to 2 over
+// the mantissa's range, so it stands for 1 + log2(m): the exponent it adds is one less.
 static float FastLog2(float x) {
   uint32_t bits = BitsOfFloat(x);
-  int32_t e = (int32_t)(bits >> 23 & 0xFF) - 127;
+  int32_t e = (int32_t)(bits >> 23 & 0xFF) - 128;
   float m = FloatOfBits((bits & 0x7FFFFF) | 0x3F800000);
   return (-0.34484842f * m + 2.0246658f) * m + (float)e - 0.6748776f;
 }
@@ -158,6 +159,7 @@ static void PrepareBlend(BlendSetup* blend, const DrawState* state) {
     default:
       blend->sourceSign = Splat(1.0f);
       blend->destinationSign = Splat(1.0f);
+      blend->byAlpha = state->sourceBlend == 0x302 && state->destinationBlend == 0x303;
       break;
   }
 }

@@ -44,9 +44,10 @@ const TextureOperationRow* TextureOperation(uint32_t number) {
   return &kTextureOperations[number < kTextureOperationCount ? number : 4];
 }
 
-Float4 StageArgument(const StageInputs* inputs, uint32_t argument) {
+static Float4 StageArgument(const StageInputs* inputs, uint32_t argument) {
   uint32_t source = argument & 15;
-  Float4 value = inputs->sources[source < kSourceNone ? source : (uint32_t)kSourceNone];
+  // Results always go to current, so the temporary register is never written: it reads 0.
+  Float4 value = inputs->sources[source < kSourceTemporary ? source : (uint32_t)kSourceNone];
   if ((argument & 0x20) != 0) value = SplatAlpha(value);
   if ((argument & 0x10) != 0) value = Splat(1.0f) - value;
   return value;
@@ -84,21 +85,24 @@ static Float4 Apply(const TextureOperationRow* row, const StageInputs* inputs, F
   }
 }
 
-Float4 ApplyTextureStage(const StageInputs* inputs, uint32_t colourOp, uint32_t colourArg0, uint32_t colourArg1,
-                         uint32_t colourArg2, uint32_t alphaOp, uint32_t alphaArg0, uint32_t alphaArg1,
-                         uint32_t alphaArg2) {
+void ApplyTextureStage(const StageInputs* inputs, uint32_t colourOp, uint32_t colourArg0, uint32_t colourArg1,
+                       uint32_t colourArg2, uint32_t alphaOp, uint32_t alphaArg0, uint32_t alphaArg1,
+                       uint32_t alphaArg2, Float4* result) {
   const TextureOperationRow* colourRow = TextureOperation(colourOp);
   Float4 colour = Clamp01(Apply(colourRow,
                                 inputs,
                                 StageArgument(inputs, colourArg0),
                                 StageArgument(inputs, colourArg1),
                                 StageArgument(inputs, colourArg2)));
-  if (colourRow->formula == kStageDotProduct) return colour;
+  if (colourRow->formula == kStageDotProduct) {
+    *result = colour;
+    return;
+  }
   Float4 alpha = Clamp01(Apply(TextureOperation(alphaOp),
                                inputs,
                                StageArgument(inputs, alphaArg0),
                                StageArgument(inputs, alphaArg1),
                                StageArgument(inputs, alphaArg2)));
   colour[3] = alpha[3];
-  return colour;
+  *result = colour;
 }

@@ -53,10 +53,9 @@ struct StageInputs {
   Float4 sources[8];
 };
 
-Float4 StageArgument(const StageInputs* inputs, uint32_t argument);
-
 // One stage: the colour operation on red, green and blue, the alpha operation on alpha (the dot
 // product fills all four), each result clamped to 0..1. The result becomes the current colour.
-Float4 ApplyTextureStage(const StageInputs* inputs, uint32_t colourOp, uint32_t colourArg0, uint32_t colourArg1,
-                         uint32_t colourArg2, uint32_t alphaOp, uint32_t alphaArg0, uint32_t alphaArg1,
-                         uint32_t alphaArg2);
+// Vectors cross the call through memory: callers built without SSE pass them otherwise.
+void ApplyTextureStage(const StageInputs* inputs, uint32_t colourOp, uint32_t colourArg0, uint32_t colourArg1,
+                       uint32_t colourArg2, uint32_t alphaOp, uint32_t alphaArg0, uint32_t alphaArg1,
+                       uint32_t alphaArg2, Float4* result);

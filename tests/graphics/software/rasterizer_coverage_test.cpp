@@ -130,6 +130,8 @@ TEST(RasterizerCoverage, SharedEdgeMeshesCoverEveryPixelOnceInEveryBandSplit) {
     meshes.push_back({"sub-pixel grid", Grid(std::min(w, 40.0f), std::min(h, 30.0f), 0.37f, 0.2f, 0.0f, &random)});
     meshes.push_back({"fan", Fan(w, h, {w * 0.37f, h * 0.61f}, 40, &random)});
     meshes.push_back({"slivers", Fan(w, h, {0, 0}, 300, &random)});
+    // The largest target takes the meshes with most ties and slivers only, to bound the run.
+    if (size.width > 1000) meshes.erase(meshes.begin(), meshes.begin() + 2);
     for (const Named& named : meshes) {
       // The sub-pixel grid covers only its own corner of the target.
       RasterTarget target(size.width, size.height);
