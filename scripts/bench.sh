@@ -30,6 +30,9 @@ for bench in build/windows-x86/bin/*_bench.exe; do
   echo "== $(basename "$bench")"
   timeout -k 10 120 wine "$bench" </dev/null
 done
+# The vertex stage's ring again, its draws placed for the graphics card.
+echo "== vertex_processing_bench.exe --gpu-placement"
+timeout -k 10 120 wine build/windows-x86/bin/vertex_processing_bench.exe --gpu-placement </dev/null
 # The setup's program copy (windows-x64) on the same wheel-like archive.
 echo "== copy_bench.exe"
 timeout -k 10 600 wine build/windows-x64/bin/copy_bench.exe "Z:$PWD/build/bench/zip/wheel.zip" \

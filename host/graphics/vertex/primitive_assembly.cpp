@@ -158,7 +158,9 @@ void ClipTriangleGuardBand(const ScreenVertex* a, DrawRecord* record, const Scre
 static inline uint32_t ColourByte(float value) {
   if (!(value > 0.0f)) value = 0.0f;
   if (value > 1.0f) value = 1.0f;
-  return (uint32_t)(value * 255.0f + 0.5f);
+  // Through a signed conversion: the i686 build turns a float-to-unsigned one into an x87 sequence
+  // (control-word loads and a 64-bit store) that made placing a vertex several times slower.
+  return (uint32_t)(int32_t)(value * 255.0f + 0.5f);
 }
 
 static inline uint32_t PackColour(const float* rgba) {
