@@ -1,5 +1,6 @@
 #include "frame_duties.h"
 
+#include "draw_state.h"
 #include "frame_recording.h"
 #include "game/game_addresses.h"
 #include "guest_memory.h"
@@ -58,6 +59,10 @@ bool FrameDumpDue(uint32_t frameNumber) {
 }
 
 void PresentAndHandOver(HostResource* backBuffer, uint32_t frameNumber, uint32_t allowDrop) {
+  // The frame's marks have been read by now; the next frame raises its own.
+  gBigTitlePictureSeen = 0;
+  gPromptPicturesSeenMask = 0;
+  gSmallPromptSeen = 0;
   if (backBuffer != nullptr) {
     CmdPresentPayload* present = (CmdPresentPayload*)AppendRenderCommand(kCmdPresent, sizeof(CmdPresentPayload));
     present->targetData = backBuffer->dataAddress;

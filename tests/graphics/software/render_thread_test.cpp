@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "graphics/draw_state.h"
 #include "graphics/frame_duties.h"
 #include "graphics/frame_recording.h"
 #include "graphics/host_resource.h"
@@ -159,7 +160,9 @@ TEST_F(RenderThreadTest, ABusyRendererDropsOnlyFramesThatAreNotDumped) {
   uint32_t dropped = gFrameHandOver.framesDropped.load();
 
   RecordClearOfColour(0xFF111111);
+  gBigTitlePictureSeen = gPromptPicturesSeenMask = gSmallPromptSeen = 1;
   PresentAndHandOver(Buffer().resource, 7, 1);  // not dumped: dropped at once
+  EXPECT_EQ(gBigTitlePictureSeen + gPromptPicturesSeenMask + gSmallPromptSeen, 0u) << "the frame's marks are cleared";
   EXPECT_EQ(gFrameHandOver.framesDropped.load(), dropped + 1);
   std::thread other([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
