@@ -286,6 +286,8 @@
 #define KW_SCENARIO_VERTEX_PROGRAMS 45
 /* The image whose entry point makes frames for the widescreen rules after the checks (title/title_wide.c). */
 #define KW_SCENARIO_WIDE 47
+/* The image whose entry point clears frames of the render scene (title/title_render.c). */
+#define KW_SCENARIO_RENDER 42
 /* ---- The pads (title/title_pads.c) ---- */
 /* The image whose entry point reads the pads for a while after the common checks. */
 #define KW_SCENARIO_PADS 90

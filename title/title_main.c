@@ -395,6 +395,7 @@ void TitleEntry(void) {
   RunProgramScenario(block->scenario);
   RunWideScenario(block->scenario);
   RunFrameScenario(block->scenario);
+  RunRenderScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

@@ -409,7 +409,7 @@ TEST(HostSettingsFile, WritersOnManyThreadsKeepEachOthersKeys) {
 
 TEST(HostStart, TestRunTimerEndsTheRunNormally) {
   std::string folder = ProgramFolder("test-run", "startup_probe.exe");
-  // The frames counted are the game's frame ends, as the frame counter holds them.
+  // The frames counted are the pictures the render thread presented.
   ChildResult result = RunIn(folder, "test-run 1 5", "startup_probe.exe");
   EXPECT_EQ(result.exitCode, 0u);
   std::string log = Log(folder);

@@ -3,9 +3,9 @@
 //   read-key KEY          prints "result R value [V]" for SettingsReadKey
 //   write-key KEY VALUE   prints "result R" for SettingsWriteKey
 //   write-threads N T     N threads each write their own key T times at once, then "done"
-//   test-run N [F]        the --seconds timer of N seconds on an otherwise idle host, after F frame
-//                         ends counted as the game's frame end counts them
-#include "graphics/direct3d/frame_pacing.h"
+//   test-run N [F]        the --seconds timer of N seconds on an otherwise idle host, after F
+//                         pictures counted as the render thread counts them
+#include "graphics/software/render_statistics.h"
 #include "probe_number.h"
 #include "runtime/host_options.h"
 #include "runtime/host_paths.h"
@@ -74,7 +74,7 @@ int HostMain(int count, char** words) {
     OpenLog(path);
     gHostOptions.testRunSeconds = ParseNumber(words[2]);
     uint32_t frames = count > 3 ? ParseNumber(words[3]) : 0;
-    for (uint32_t i = 0; i < frames; i++) gFrameNumber.fetch_add(1);
+    for (uint32_t i = 0; i < frames; i++) gRenderStatistics.picturesPresented.fetch_add(1);
     StartTestRunTimerIfAsked();
     // As the game's first thread would, after its entry point: the timer ends the process.
     GlobalLockEnter();

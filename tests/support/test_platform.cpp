@@ -23,6 +23,7 @@
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/string_routines.h"
+#include "runtime/window.h"
 
 TestPlatformSwitches gTestSwitches;
 std::atomic<int32_t> gVerbosity{kLogInfo};
@@ -276,7 +277,8 @@ void HostSleep(uint64_t duration) { std::this_thread::sleep_for(std::chrono::mic
 
 FileResult FileOpen(const char* path, uint32_t access, uint32_t disposition, HostFile** out) {
   gFileOpens++;
-  FILE* file = fopen(path, "rb");
+  bool create = (access & kFileAccessWrite) != 0 && disposition == kFileCreateAlways;
+  FILE* file = fopen(path, create ? "wb" : "rb");
   *out = (HostFile*)file;
   return file != nullptr ? kFileOk : kFileNotFound;
 }
@@ -292,10 +294,11 @@ FileResult FileReadAt(HostFile* file, void* buffer, uint32_t count, uint64_t off
   return kFileOk;
 }
 
-// Files open for reading only here: a write reaches nothing.
-FileResult FileWriteAt(HostFile*, const void*, uint32_t, uint64_t, uint32_t* bytesWritten) {
+FileResult FileWriteAt(HostFile* file, const void* buffer, uint32_t count, uint64_t offset, uint32_t* bytesWritten) {
   *bytesWritten = 0;
-  return kFileAccessDenied;
+  if (fseek((FILE*)file, (long)offset, SEEK_SET) != 0) return kFileOtherFailure;
+  *bytesWritten = (uint32_t)fwrite(buffer, 1, count, (FILE*)file);
+  return *bytesWritten == count ? kFileOk : kFileDiskFull;
 }
 
 uint64_t FileSize(HostFile* file) {
@@ -445,3 +448,22 @@ size_t CountLogLines(const std::vector<std::string>& lines, const std::string& l
   for (const std::string& l : lines) count += l == line;
   return count;
 }
+
+// ---- The window's picture ----
+
+#if !defined(_WIN32)
+static std::vector<TestPresentedPicture> gPresented;
+
+void PresentSoftwareFrame(const void* pixels, uint32_t width, uint32_t height, uint32_t pitch) {
+  std::lock_guard<std::mutex> hold(gBookLock);
+  const uint8_t* bytes = (const uint8_t*)pixels;
+  gPresented.push_back({pixels, width, height, pitch, std::vector<uint8_t>(bytes, bytes + (size_t)pitch * height)});
+}
+
+std::vector<TestPresentedPicture> TakeTestPresentedPictures() {
+  std::lock_guard<std::mutex> hold(gBookLock);
+  std::vector<TestPresentedPicture> pictures;
+  pictures.swap(gPresented);
+  return pictures;
+}
+#endif

@@ -40,3 +40,12 @@ uint32_t TestMemoryFigure(uint32_t which);
 // process. Runs work on a thread of its own and waits (at most a few seconds) for its fatal error:
 // true with the text, or false when work came back without one.
 bool RunUntilFatalError(const std::function<void()>& work, std::string* text);
+
+// Natively PresentSoftwareFrame (runtime/window.h) keeps each picture it is given, in order, with a
+// copy of its rows as they were then.
+struct TestPresentedPicture {
+  const void* pixels;
+  uint32_t width, height, pitch;
+  std::vector<uint8_t> rows;
+};
+std::vector<TestPresentedPicture> TakeTestPresentedPictures();

@@ -490,22 +490,23 @@ TEST_F(DeviceEntryPoints, DrawsAreCountedAndTheDebugFrameLogsThem) {
   EXPECT_EQ(gDrawCallsThisFrame, 7u);
 }
 
-TEST_F(DeviceEntryPoints, SwapEndsTheFrameAndDiscardsItsCommands) {
+TEST_F(DeviceEntryPoints, SwapEndsTheFrameWithItsPresentAndHandsItOver) {
+  EnsureRenderThreadIdle();
+  TakeExecutedFrames();
+  const RecordedFrame* before = FrameBeingRecorded();
   uint32_t frame = CurrentFrameNumber();
   Clear(0, nullptr, 0xF0, 0, 0.0f, 0);
   *(uint32_t*)AppendRenderCommand(kCmdFreeGuestMemory, 4) = 0x123000;
   Clear(0, nullptr, 0xF0, 0, 0.0f, 0);
-  AddTestDraw(FrameBeingRecorded(), kDrawQueued);
-  DrawVertices(5, 0, 3);
   TakeTestLog();
   EXPECT_EQ(Swap(0), 0u);
   EXPECT_EQ(CurrentFrameNumber(), frame + 1);
   EXPECT_EQ(gDrawCallsThisFrame, 0u);
-  const RecordedFrame* recorded = FrameBeingRecorded();
-  EXPECT_EQ(recorded, &gRecordedFrames[0]) << "nothing was handed over";
-  EXPECT_EQ(CommandKinds(recorded), std::vector<uint32_t>{kCmdFreeGuestMemory});
-  EXPECT_EQ(recorded->drawCount, 0u);
-  EXPECT_EQ(recorded->draws[0]->claim.load(), (uint32_t)kDrawDone);
+  EXPECT_NE(FrameBeingRecorded(), before) << "the frame was handed over";
+  EnsureRenderThreadIdle();
+  std::vector<ExecutedFrame> executed = TakeExecutedFrames();
+  ASSERT_EQ(executed.size(), 1u);
+  EXPECT_EQ(executed[0].kinds, (std::vector<uint32_t>{kCmdClear, kCmdFreeGuestMemory, kCmdClear, kCmdPresent}));
   EXPECT_EQ(gFrameHandOver.framesDropped.load(), 0u);
   EXPECT_EQ(TakeTestLog(), std::vector<std::string>{});
 }

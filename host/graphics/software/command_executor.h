@@ -1,0 +1,29 @@
+// The software renderer's command executor: one band's share of a frame's command list. Row y
+// belongs to band (y >> 4) mod N, for clears and triangles alike, so the band threads draw the same
+// list at once without locks.
+#pragma once
+
+#include <stdint.h>
+
+#include "graphics/render_commands.h"
+
+struct RecordedFrame;
+
+enum : uint32_t { kRenderBandLimit = 8, kRenderBandRows = 16 };
+
+inline bool RowInBand(int32_t y, uint32_t band, uint32_t bandCount) {
+  if (bandCount < 2) return true;
+  return (y >> 4) % (int32_t)bandCount == (int32_t)band;
+}
+
+// Draws kinds 1, 2, 3 and 8 of the frame's list into the rows of band t; every other kind is skipped.
+void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount);
+
+// One CmdClear: each rectangle cut to the clear area (the area alone without rectangles), colour
+// into the target (R5G6B5 for formats 5 and 17), depth into the host's float buffer.
+void ExecuteClear(const CmdClearPayload* clear, uint32_t band, uint32_t bandCount);
+
+inline bool IsR5G6B5Target(uint32_t format) { return format == 5 || format == 17; }
+inline uint16_t ToR5G6B5(uint32_t colour) {
+  return (uint16_t)(((colour >> 8) & 0xF800) | ((colour >> 5) & 0x7E0) | ((colour >> 3) & 0x1F));
+}

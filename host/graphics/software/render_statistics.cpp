@@ -1,0 +1,3 @@
+#include "render_statistics.h"
+
+RenderStatistics gRenderStatistics;

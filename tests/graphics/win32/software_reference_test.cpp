@@ -1,0 +1,328 @@
+// The software renderer beside Wine's Direct3D 9 in the same run: the same pre-transformed
+// triangles (screen position, 1/w and a diffuse colour each) drawn by Direct3D 9 into its target and
+// by the command executor from a command list into ours, with the states mapped in one table. The
+// coverage must be the same but for ties on an edge through a sample point, the colours within 2
+// steps of 8 bits.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+#include "d3d9_reference.h"
+#include "graphics/frame_recording.h"
+#include "graphics/software/command_executor.h"
+#include "raster_fixture.h"
+// After the host's headers: windows.h's DrawState macro would rename the record's type.
+#include <d3d9.h>
+#undef DrawState
+
+namespace {
+
+// The Xbox's numbers for the blend factors, blend operations and compare functions, and Direct3D
+// 9's for the same.
+struct Mapping {
+  uint32_t xbox, direct3d;
+};
+const Mapping kBlendFactors[] = {
+    {0, D3DBLEND_ZERO},
+    {1, D3DBLEND_ONE},
+    {0x300, D3DBLEND_SRCCOLOR},
+    {0x301, D3DBLEND_INVSRCCOLOR},
+    {0x302, D3DBLEND_SRCALPHA},
+    {0x303, D3DBLEND_INVSRCALPHA},
+    {0x304, D3DBLEND_DESTALPHA},
+    {0x305, D3DBLEND_INVDESTALPHA},
+    {0x306, D3DBLEND_DESTCOLOR},
+    {0x307, D3DBLEND_INVDESTCOLOR},
+    {0x308, D3DBLEND_SRCALPHASAT},
+};
+const Mapping kBlendOperations[] = {
+    {0x8006, D3DBLENDOP_ADD},
+    {0x8007, D3DBLENDOP_MIN},
+    {0x8008, D3DBLENDOP_MAX},
+    {0x800A, D3DBLENDOP_SUBTRACT},
+    {0x800B, D3DBLENDOP_REVSUBTRACT},
+};
+const Mapping kCompares[] = {
+    {0x200, D3DCMP_NEVER},
+    {0x201, D3DCMP_LESS},
+    {0x202, D3DCMP_EQUAL},
+    {0x203, D3DCMP_LESSEQUAL},
+    {0x204, D3DCMP_GREATER},
+    {0x205, D3DCMP_NOTEQUAL},
+    {0x206, D3DCMP_GREATEREQUAL},
+    {0x207, D3DCMP_ALWAYS},
+};
+
+template <size_t N>
+uint32_t Map(const Mapping (&table)[N], uint32_t xbox) {
+  for (const Mapping& row : table)
+    if (row.xbox == xbox) return row.direct3d;
+  ADD_FAILURE() << "no Direct3D 9 value for " << std::hex << xbox;
+  return 0;
+}
+
+// D3DFVF_XYZRHW | D3DFVF_DIFFUSE.
+struct TransformedVertex {
+  float x, y, z, rhw;
+  uint32_t diffuse;  // ARGB
+};
+static_assert(sizeof(TransformedVertex) == 20);
+
+struct Pass {
+  uint32_t blending, source, destination, operation;  // Xbox numbers
+  uint32_t depthTest, depthWrite, depthFunction;
+  uint32_t alphaTest, alphaFunction, alphaReference;  // the reference as a byte
+  std::vector<TransformedVertex> triangles;           // three a triangle
+};
+
+struct Scene {
+  const char* name;
+  uint32_t width, height, background;
+  std::vector<Pass> passes;
+};
+
+Pass Opaque(std::vector<TransformedVertex> triangles) {
+  return {0, 1, 0, 0x8006, 0, 0, 0x207, 0, 0x207, 0, std::move(triangles)};
+}
+
+// A grid of cells, each split into two triangles, its inner points moved by up to a third of a
+// cell on a grid of 1/8 pixel, with a colour that changes from point to point.
+std::vector<TransformedVertex> Grid(uint32_t columns, uint32_t rows, float width, float height, float rhw,
+                                    uint32_t seed) {
+  std::vector<TransformedVertex> points((columns + 1) * (rows + 1));
+  for (uint32_t j = 0; j <= rows; j++) {
+    for (uint32_t i = 0; i <= columns; i++) {
+      seed = seed * 1664525u + 1013904223u;
+      float dx = (i > 0 && i < columns) ? (float)((int32_t)(seed >> 8) % 7 - 3) / 8 * width / columns / 1.5f : 0;
+      float dy = (j > 0 && j < rows) ? (float)((int32_t)(seed >> 16) % 7 - 3) / 8 * height / rows / 1.5f : 0;
+      float x = roundf((width * i / columns + dx) * 8) / 8, y = roundf((height * j / rows + dy) * 8) / 8;
+      uint32_t colour = 0xFF000000 | (seed & 0xFFFFFF);
+      points[j * (columns + 1) + i] = {x, y, 0.5f, rhw, colour};
+    }
+  }
+  std::vector<TransformedVertex> triangles;
+  for (uint32_t j = 0; j < rows; j++) {
+    for (uint32_t i = 0; i < columns; i++) {
+      const TransformedVertex& a = points[j * (columns + 1) + i];
+      const TransformedVertex& b = points[j * (columns + 1) + i + 1];
+      const TransformedVertex& c = points[(j + 1) * (columns + 1) + i];
+      const TransformedVertex& d = points[(j + 1) * (columns + 1) + i + 1];
+      triangles.insert(triangles.end(), {a, b, d, a, d, c});
+    }
+  }
+  return triangles;
+}
+
+std::vector<Scene> Scenes() {
+  std::vector<Scene> scenes;
+  scenes.push_back(
+      {"a grid of gouraud triangles sharing their edges", 64, 48, 0xFF000000, {Opaque(Grid(5, 4, 64, 48, 1, 7))}});
+  scenes.push_back({"the same grid in perspective: 1/w changes from point to point", 64, 48, 0xFF000000, {}});
+  {
+    std::vector<TransformedVertex> grid = Grid(4, 3, 64, 48, 1, 11);
+    for (size_t i = 0; i < grid.size(); i++) grid[i].rhw = 0.25f + grid[i].x / 64 + grid[i].y / 96;
+    scenes.back().passes.push_back(Opaque(grid));
+  }
+  std::vector<TransformedVertex> cover = {
+      {2.5f, 1.25f, 0.3f, 1, 0xFF20C040}, {61.75f, 6, 0.3f, 1, 0xFFC02040}, {8, 46.5f, 0.3f, 1, 0xFF4020C0}};
+  std::vector<TransformedVertex> over = {
+      {60, 44, 0.6f, 1, 0x80FF8000}, {4, 30.5f, 0.6f, 1, 0x40FFFFFF}, {40.25f, 0.75f, 0.6f, 1, 0xC00080FF}};
+  scenes.push_back({"source alpha over the destination",
+                    64,
+                    48,
+                    0xFF204080,
+                    {Opaque(cover), {1, 0x302, 0x303, 0x8006, 0, 0, 0x207, 0, 0x207, 0, over}}});
+  scenes.push_back({"adding saturates at 1", 64, 48, 0xFF808080, {{1, 1, 1, 0x8006, 0, 0, 0x207, 0, 0x207, 0, over}}});
+  scenes.push_back({"the destination less the source goes no lower than 0",
+                    64,
+                    48,
+                    0xFF406080,
+                    {{1, 1, 1, 0x800B, 0, 0, 0x207, 0, 0x207, 0, over}}});
+  scenes.push_back(
+      {"the source less the destination, and the larger of both",
+       64,
+       48,
+       0xFF406080,
+       {{1, 1, 1, 0x800A, 0, 0, 0x207, 0, 0x207, 0, cover}, {1, 1, 1, 0x8008, 0, 0, 0x207, 0, 0x207, 0, over}}});
+  std::vector<TransformedVertex> farther = {
+      {0, 0, 0.9f, 1, 0xFFFF0000}, {64, 0, 0.1f, 1, 0xFFFF0000}, {32, 48, 0.5f, 1, 0xFFFF0000}};
+  std::vector<TransformedVertex> nearer = {
+      {0, 48, 0.8f, 1, 0xFF00FF00}, {64, 48, 0.3f, 1, 0xFF00FF00}, {32, 0, 0.4713f, 1, 0xFF00FF00}};
+  scenes.push_back(
+      {"depth: the nearer of two crossing triangles (no sample point where both are as near)",
+       64,
+       48,
+       0xFF000000,
+       {{0, 1, 0, 0x8006, 1, 1, 0x201, 0, 0x207, 0, farther}, {0, 1, 0, 0x8006, 1, 1, 0x201, 0, 0x207, 0, nearer}}});
+  std::vector<TransformedVertex> fade = {
+      {0, 0, 0.5f, 1, 0x00FFFFFF}, {64, 0, 0.5f, 1, 0xFF40C0FF}, {0, 48, 0.5f, 1, 0xFFFF8020}};
+  scenes.push_back(
+      {"alpha test: greater than 0x80", 64, 48, 0xFF000000, {{0, 1, 0, 0x8006, 0, 0, 0x207, 1, 0x204, 0x80, fade}}});
+  return scenes;
+}
+
+ReferenceScene ReferenceOf(const Scene& scene) {
+  ReferenceScene reference;
+  reference.width = scene.width;
+  reference.height = scene.height;
+  reference.clearColour = scene.background;
+  reference.depthBuffer = 1;
+  reference.clearDepth = 1.0f;
+  for (const Pass& pass : scene.passes) {
+    ReferenceDraw draw;
+    draw.renderStates = {
+        {0, D3DRS_LIGHTING, FALSE},
+        {0, D3DRS_CULLMODE, D3DCULL_NONE},
+        {0, D3DRS_ZENABLE, pass.depthTest ? D3DZB_TRUE : D3DZB_FALSE},
+        {0, D3DRS_ZWRITEENABLE, pass.depthWrite},
+        {0, D3DRS_ZFUNC, Map(kCompares, pass.depthFunction)},
+        {0, D3DRS_ALPHABLENDENABLE, pass.blending},
+        {0, D3DRS_SRCBLEND, Map(kBlendFactors, pass.source)},
+        {0, D3DRS_DESTBLEND, Map(kBlendFactors, pass.destination)},
+        {0, D3DRS_BLENDOP, Map(kBlendOperations, pass.operation)},
+        {0, D3DRS_ALPHATESTENABLE, pass.alphaTest},
+        {0, D3DRS_ALPHAFUNC, Map(kCompares, pass.alphaFunction)},
+        {0, D3DRS_ALPHAREF, pass.alphaReference},
+        {0, D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {0, D3DRS_FOGENABLE, FALSE},
+        {0, D3DRS_SPECULARENABLE, FALSE},
+    };
+    draw.stageStates = {
+        {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+        {0, D3DTSS_COLORARG1, D3DTA_DIFFUSE},
+        {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+        {0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE},
+        {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+    };
+    draw.primitive = D3DPT_TRIANGLELIST;
+    draw.primitiveCount = (uint32_t)pass.triangles.size() / 3;
+    draw.fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+    draw.stride = sizeof(TransformedVertex);
+    draw.vertices = ReferenceVertexBytes(pass.triangles.data(), pass.triangles.size());
+    reference.draws.push_back(draw);
+  }
+  return reference;
+}
+
+// Our command list: a CmdDrawState for each pass and a CmdTriangle for each triangle.
+struct List {
+  RecordedFrame frame = {};
+  List() {
+    frame.capacity = 1 << 20;
+    frame.commands = (uint8_t*)PageAlloc(frame.capacity);
+  }
+  ~List() { PageFree(frame.commands, frame.capacity); }
+  void* Append(uint32_t kind, uint32_t size) {
+    RenderCommand* entry = (RenderCommand*)(frame.commands + frame.used);
+    entry->kind = kind;
+    entry->size = RenderCommandEntrySize(size);
+    frame.used += entry->size;
+    return entry + 1;
+  }
+};
+
+float Channel(uint32_t argb, uint32_t shift) { return (float)((argb >> shift) & 0xFF) / 255.0f; }
+
+void DrawOurs(const Scene& scene, RasterTarget* target, uint32_t bands) {
+  target->Fill32(scene.background);
+  target->FillDepth(16777215.0f);
+  List list;
+  for (const Pass& pass : scene.passes) {
+    CmdDrawStatePayload* payload = (CmdDrawStatePayload*)list.Append(kCmdDrawState, sizeof(CmdDrawStatePayload));
+    DrawState& state = payload->state;
+    state = target->State();
+    state.blending = pass.blending;
+    state.sourceBlend = pass.source;
+    state.destinationBlend = pass.destination;
+    state.blendEquation = pass.operation;
+    state.depthTest = pass.depthTest;
+    state.depthWrite = pass.depthWrite;
+    state.depthFunction = pass.depthFunction;
+    state.alphaTest = pass.alphaTest;
+    state.alphaFunction = pass.alphaFunction;
+    state.alphaReference = (float)pass.alphaReference / 255.0f;
+    payload->attributeCount = 8;
+    for (size_t i = 0; i < pass.triangles.size(); i += 3) {
+      CmdTrianglePayload* triangle = (CmdTrianglePayload*)list.Append(kCmdTriangle, sizeof(CmdTrianglePayload));
+      for (size_t k = 0; k < 3; k++) {
+        const TransformedVertex& v = pass.triangles[i + k];
+        triangle->vertices[k] = Vertex(
+            v.x,
+            v.y,
+            v.z,
+            v.rhw,
+            {Channel(v.diffuse, 16), Channel(v.diffuse, 8), Channel(v.diffuse, 0), Channel(v.diffuse, 24), 0, 0, 0, 1});
+      }
+    }
+  }
+  for (uint32_t band = 0; band < bands; band++) ExecuteCommandList(&list.frame, band, bands);
+}
+
+// The sample point (x, y) lies on an edge of one of the scene's triangles: there Direct3D and we may
+// each give the pixel to a different triangle of the two that share the edge.
+bool OnAnEdge(const Scene& scene, double x, double y) {
+  for (const Pass& pass : scene.passes) {
+    for (size_t i = 0; i < pass.triangles.size(); i += 3) {
+      for (size_t k = 0; k < 3; k++) {
+        const TransformedVertex& a = pass.triangles[i + k];
+        const TransformedVertex& b = pass.triangles[i + (k + 1) % 3];
+        double cross = ((double)b.x - a.x) * (y - a.y) - ((double)b.y - a.y) * (x - a.x);
+        bool within = x >= fmin(a.x, b.x) && x <= fmax(a.x, b.x) && y >= fmin(a.y, b.y) && y <= fmax(a.y, b.y);
+        if (fabs(cross) < 1e-6 && within) return true;
+      }
+    }
+  }
+  return false;
+}
+
+uint32_t Difference(uint32_t a, uint32_t b) {
+  uint32_t most = 0;
+  for (uint32_t shift = 0; shift < 32; shift += 8) {
+    int32_t d = (int32_t)((a >> shift) & 0xFF) - (int32_t)((b >> shift) & 0xFF);
+    most = std::max(most, (uint32_t)std::abs(d));
+  }
+  return most;
+}
+
+TEST(SoftwareBesideDirect3D9, TheSameTrianglesGiveTheSamePicture) {
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    ReferencePicture picture;
+    std::string error;
+    ASSERT_TRUE(DrawReferenceScene(ReferenceOf(scene), &picture, &error)) << error;
+    ASSERT_EQ(picture.width * picture.height, scene.width * scene.height);
+    for (uint32_t bands : {1u, 3u}) {
+      SCOPED_TRACE(bands);
+      RasterTarget target(scene.width, scene.height);
+      DrawOurs(scene, &target, bands);
+      uint32_t ties = 0, wrong = 0, worst = 0, drawn = 0;
+      std::string first;
+      for (uint32_t y = 0; y < scene.height; y++) {
+        for (uint32_t x = 0; x < scene.width; x++) {
+          uint32_t ours = target.Pixel32(x, y), theirs = picture.At(x, y);
+          drawn += ours != scene.background;
+          uint32_t difference = Difference(ours, theirs);
+          if (difference <= 2) continue;
+          if (OnAnEdge(scene, x, y)) {
+            ties++;
+            continue;
+          }
+          wrong++;
+          worst = std::max(worst, difference);
+          if (first.empty()) {
+            char text[96];
+            snprintf(text, sizeof text, "(%u, %u): ours %08x, Direct3D's %08x", x, y, ours, theirs);
+            first = text;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0u) << "worst difference " << worst << ", first at " << first;
+      EXPECT_LE(ties, scene.width * scene.height / 50) << "ties on the edges";
+      EXPECT_GT(drawn, scene.width * scene.height / 4) << "the scene draws something";
+    }
+  }
+}
+
+}  // namespace
