@@ -13,9 +13,9 @@
 #include "graphics/frame_duties.h"
 #include "graphics/frame_recording.h"
 #include "graphics/guest_memory.h"
-#include "graphics/vertex/widescreen_rules.h"
 #include "graphics/host_resource.h"
 #include "graphics/textures/texture_preparation.h"
+#include "graphics/vertex/widescreen_rules.h"
 #include "input/pad_pipeline.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
@@ -324,7 +324,6 @@ uint32_t KW_STDCALL Swap(uint32_t flags) {
   uint64_t swapStart = HostClockNow();
   NoteGameThreadTime(frame, swapStart);
   gPacing.draws += gDrawCallsThisFrame;
-  gPacing.textureDecodes += gPacing.textureDecodesThisFrame;
 
   uint32_t warn = 0;
   uint32_t refreshRate = gDisplayRefreshRate.load(std::memory_order_relaxed);
@@ -360,6 +359,8 @@ uint32_t KW_STDCALL Swap(uint32_t flags) {
 
   gFrameNumber.store(frame + 1, std::memory_order_relaxed);
   gDrawCallsThisFrame = 0;
+  // Counted here, not with the draws: the textures of a finished load decode within the frame end.
+  gPacing.textureDecodes += gPacing.textureDecodesThisFrame;
   gPacing.textureDecodesThisFrame = 0;
   now = HostClockNow();
   gPacing.swapWaitTime += now - swapStart;

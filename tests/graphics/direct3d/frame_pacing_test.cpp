@@ -1,11 +1,22 @@
 // The frame end's pacing rules natively: the decision table, the limiter against a clock and a sleep
-// of the test's own, and the hitch lines' limit.
+// of the test's own, and the hitch lines' limit; and the frame end itself on a block that stands for
+// the game's memory, with the test clock.
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
+#include "game/game_addresses.h"
+#include "graphics/direct3d/frame_pacing.h"
 #include "graphics/direct3d/frame_pacing_rules.h"
+#include "graphics/frame_recording.h"
+#include "graphics/host_resource.h"
+#include "graphics_fixture.h"
+#include "render_thread_stand_in.h"
+#include "runtime/host_options.h"
+#include "runtime/settings.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -132,6 +143,39 @@ TEST(FramePacing, ProcessorSpeedAgainstTheFastestSeen) {
   EXPECT_EQ(ProcessorSpeedPercent(300, &fastest), 33u);
   EXPECT_EQ(ProcessorSpeedPercent(0, &fastest), 100u);
   EXPECT_EQ(fastest, 100u);
+}
+
+// The statistics count every decode between two reports, the load's preparation at the frame end
+// among them.
+TEST(FrameEnd, TheStatisticsCountTheDecodesOfALoad) {
+  FakeGuestMemory memory;
+  ResetRecordingForTest();
+  ResetFramePacingForTest();
+  gHostOptions = {};
+  gHostSettings.fpsLimit = 0;  // the test clock stands still: the limiter would wait for ever
+  HostResource* texture = MakeTestResource(kResourceTexture, 4, 4, 6);
+  AddToTextureList(texture);
+  uint64_t start = 1000000000;
+  SetTestClock(start);
+  memory.Word(GAME_STATE_WORD) = 2;
+  Swap(0);  // starts the report's clock
+  memory.Word(GAME_STATE_WORD) = 0x20;
+  Swap(0);  // a round has loaded: its textures are prepared
+  SetTestClock(start + kStatisticsInterval);
+  TakeTestLog();
+  Swap(0);
+  std::vector<std::string> log = TakeTestLog();
+  std::string perFrame;
+  for (const std::string& line : log) {
+    if (line.rfind("INFO     per frame: ", 0) == 0) perFrame = line;
+  }
+  // Two frames since the clock started, one decode between them.
+  EXPECT_NE(perFrame.find(", 0.5 texture decodes"), std::string::npos) << perFrame;
+
+  RemoveFromTextureList(texture);
+  FreeTestResource(texture);
+  ResetFramePacingForTest();
+  gHostSettings = kSettingsStart;
 }
 
 }  // namespace
