@@ -336,16 +336,18 @@ int ApplyScreenRules(VertexWorkerContext* context, DrawRecord* record) {
 
 void ReportWideStatistics() {
   WideStatistics& s = gWideStatistics;
+  // Taken and cleared in one step each: a worker counting meanwhile lands in the next report.
+  uint32_t stretched = s.stretched.exchange(0, std::memory_order_relaxed);
+  uint32_t centred = s.classes[0].exchange(0, std::memory_order_relaxed);
+  uint32_t squeezed = s.squeezed.exchange(0, std::memory_order_relaxed);
+  uint32_t dropped = s.dropped.exchange(0, std::memory_order_relaxed);
+  for (uint32_t k = 1; k < 3; k++) s.classes[k].store(0, std::memory_order_relaxed);
   if (s.on.load(std::memory_order_relaxed) != 0) {
     LogMessage(kLogInfo,
                "    wide: %u 3D/stretched, %u 4:3-centred (%u flat 3D overlays, %u HUD draws hidden in the intro)",
-               s.stretched.load(std::memory_order_relaxed),
-               s.classes[0].load(std::memory_order_relaxed),
-               s.squeezed.load(std::memory_order_relaxed),
-               s.dropped.load(std::memory_order_relaxed));
+               stretched,
+               centred,
+               squeezed,
+               dropped);
   }
-  for (std::atomic<uint32_t>& c : s.classes) c.store(0, std::memory_order_relaxed);
-  s.stretched.store(0, std::memory_order_relaxed);
-  s.squeezed.store(0, std::memory_order_relaxed);
-  s.dropped.store(0, std::memory_order_relaxed);
 }

@@ -4,9 +4,12 @@
 // through ProcessDrawVertices (a 2D quad in a 4:3 frame: kept in the middle, dropped at the side).
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/draw_storage.h"
@@ -453,6 +456,58 @@ TEST_F(WidescreenRulesTest, TheTraceLinesAndTheStatisticsLine) {
   expected = {"INFO     wide: 1 3D/stretched, 0 4:3-centred (0 flat 3D overlays, 0 HUD draws hidden in the intro)"};
   EXPECT_EQ(TakeTestLog(), expected);
   EXPECT_EQ(gWideStatistics.classes[2].load(), 0u) << "cleared by the report";
+}
+
+// Workers count while the frame end reports: every draw counted shows in one report or the next.
+TEST_F(WidescreenRulesTest, ACountMadeWhileTheLineIsReportedIsNotLost) {
+  const uint32_t kThreads = 4, kDraws = 20000;
+  Flags drop169 = {16.0f / 9.0f, 0, 0, 1, 1, 0, 0, 0};
+  Record(drop169);
+  Quad(500, 600);
+  std::vector<DrawRecord*> records;
+  std::vector<VertexWorkerContext*> contexts;
+  for (uint32_t t = 0; t < kThreads; t++) {
+    auto* r = (DrawRecord*)PageAlloc(sizeof(DrawRecord));
+    auto* c = (VertexWorkerContext*)PageAlloc(sizeof(VertexWorkerContext));
+    MemCopy(r, record, sizeof(DrawRecord));
+    MemCopy(c, context, sizeof(VertexWorkerContext));
+    c->output = (ScreenVertex*)PageAlloc(64 * sizeof(ScreenVertex));
+    MemCopy(c->output, context->output, 4 * sizeof(ScreenVertex));
+    c->record = r;
+    records.push_back(r), contexts.push_back(c);
+  }
+  std::atomic<uint32_t> running{kThreads};
+  std::vector<std::thread> workers;
+  for (uint32_t t = 0; t < kThreads; t++) {
+    workers.emplace_back([&, t] {
+      for (uint32_t k = 0; k < kDraws; k++) ApplyScreenRules(contexts[t], records[t]);
+      running.fetch_sub(1);
+    });
+  }
+  std::thread frameEnd([&] {
+    while (running.load() != 0) ReportWideStatistics();
+  });
+  for (std::thread& worker : workers) worker.join();
+  frameEnd.join();
+  ReportWideStatistics();
+  uint64_t dropped = 0;
+  for (const std::string& line : TakeTestLog()) {
+    unsigned a, b, c, d;
+    if (sscanf(line.c_str(),
+               "INFO     wide: %u 3D/stretched, %u 4:3-centred (%u flat 3D overlays, %u HUD draws hidden in the intro)",
+               &a,
+               &b,
+               &c,
+               &d) == 4) {
+      dropped += d;
+    }
+  }
+  EXPECT_EQ(dropped, (uint64_t)kThreads * kDraws);
+  for (uint32_t t = 0; t < kThreads; t++) {
+    PageFree(contexts[t]->output, 64 * sizeof(ScreenVertex));
+    PageFree(contexts[t], sizeof(VertexWorkerContext));
+    PageFree(records[t], sizeof(DrawRecord));
+  }
 }
 
 // A pre-transformed 2D quad with a white diffuse colour, through the fixed-function stage, the rules
