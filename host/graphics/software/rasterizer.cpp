@@ -3,6 +3,7 @@
 #include "graphics/frame_recording.h"
 #include "graphics/host_address.h"
 #include "graphics/resource_pixels.h"
+#include "graphics/vertex/vertex_fetch.h"
 #include "raster_span.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
@@ -12,21 +13,9 @@
 
 RasterizerStatistics gRasterizerStatistics;
 
-static uint32_t BitsOfFloat(float x) {
-  uint32_t bits;
-  __builtin_memcpy(&bits, &x, 4);
-  return bits;
-}
-
-static float FloatOfBits(uint32_t bits) {
-  float x;
-  __builtin_memcpy(&x, &bits, 4);
-  return x;
-}
-
 void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
                           const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
-  float factor = FloatOfBits(state->widescreenSlot);
+  float factor = BitsFloat(state->widescreenSlot);
   uint32_t layout = state->layoutSlot;
   if (gHostOptions.testPlacement == 0 || !(factor > 0.0f) || layout < 2 || layout > 4) {
     RasterizeTriangle(v0, state, v1, v2, attributeCount, band, bandCount);
@@ -78,15 +67,6 @@ static void WarnRefusedFormat(uint32_t format) {
 
 // ---- Level of detail ----
 
-// log2(m × 2^e) by a quadratic in the mantissa m in [1, 2). The quadratic runs from 1 to 2 over
-// the mantissa's range, so it stands for 1 + log2(m): the exponent it adds is one less.
-static float FastLog2(float x) {
-  uint32_t bits = BitsOfFloat(x);
-  int32_t e = (int32_t)(bits >> 23 & 0xFF) - 128;
-  float m = FloatOfBits((bits & 0x7FFFFF) | 0x3F800000);
-  return (-0.34484842f * m + 2.0246658f) * m + (float)e - 0.6748776f;
-}
-
 static float TriangleLevel(const float* x, const float* y, const ScreenVertex* const* v, const TextureStage* stage,
                            uint32_t attributeCount, double area) {
   if (attributeCount < 10) return 0.0f;
@@ -104,7 +84,7 @@ static float TriangleLevel(const float* x, const float* y, const ScreenVertex* c
   double textureArea = ((double)u[1] - u[0]) * ((double)t[2] - t[0]) - ((double)u[2] - u[0]) * ((double)t[1] - t[0]);
   double ratio = (textureArea < 0 ? -textureArea : textureArea) / area;
   if (!(ratio > 1.0) || ratio > 1e30) return ratio > 1e30 ? 64.0f : 0.0f;
-  return 0.5f * FastLog2((float)ratio);
+  return 0.5f * ApproximateLog2((float)ratio);
 }
 
 // ---- Set-up ----
