@@ -87,3 +87,18 @@ TitleRun RunTitle(const std::string& name, const TitleRunSetup& setup) {
   run.log = ReadWholeFile(logPath);
   return run;
 }
+
+std::vector<std::string> TitleLogLines(const std::string& log) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t level = line.find("] ");
+    lines.push_back(level == std::string::npos ? line : line.substr(level + 2));
+    start = end + 1;
+  }
+  return lines;
+}

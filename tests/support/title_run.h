@@ -40,6 +40,9 @@ std::string TitleXbePath(const std::string& name);
 
 size_t CountOccurrences(const std::string& text, const std::string& needle);
 
+// The log's lines without their time stamps ("INFO text"), line ends and a CR taken off.
+std::vector<std::string> TitleLogLines(const std::string& log);
+
 // The run stopped with the fatal error message: exit code 1, the message logged before the stop,
 // and one box that shows it.
 void ExpectFatalStop(const TitleRun& run, const std::string& message);

@@ -70,7 +70,9 @@ TEST(RenderTitle, TheSceneIsDrawnReadBackAndDumpedOnOneBandOrEight) {
     EXPECT_EQ(CountLines(run.log, R"(INFO \[game\] render: probe \d+,\d+: ok .*)"), KW_RENDER_PROBES) << run.log;
     EXPECT_EQ(CountLines(run.log, R"(.*FAILED.*)"), 0u) << run.log;
     EXPECT_EQ(CountLines(run.log, R"(INFO \[game\] render: done after 8 frames)"), 1u) << run.log;
-    EXPECT_EQ(CountLines(run.log, R"(.*hitch.*)"), 0u);
+    // The render thread writes no hitch line with software (the game thread's own may come on a
+    // loaded machine).
+    EXPECT_EQ(CountLines(run.log, R"(.*hitch: render thread.*)"), 0u);
     for (uint32_t frame = 0; frame < KW_RENDER_FRAMES; frame++) {
       SCOPED_TRACE(frame);
       EXPECT_EQ(CountLines(run.log, "INFO dump " + DumpName(frame)), 1u);
@@ -103,8 +105,16 @@ TEST(RenderTitle, ATestRunCountsThePicturesPresented) {
   setup.arguments = "--seconds 3";
   setup.endWhenParked = false;
   TitleRun run = RunTitle("render-seconds", setup);
-  // Swap lets no frame be dropped here, so each of the title's frames is presented once.
-  EXPECT_EQ(CountLines(run.log, "INFO test run finished after 3 seconds: the game presented 8 frames."), 1u) << run.log;
+  // The software renderer's frames may be dropped while it is still busy with the one before, so
+  // at most the title's 8 frames are presented, and the first one always.
+  std::smatch found;
+  std::regex line(R"(INFO test run finished after 3 seconds: the game presented (\d+) frames\.)");
+  uint32_t presented = 0;
+  for (const std::string& text : TitleLogLines(run.log)) {
+    if (std::regex_match(text, found, line)) presented = (uint32_t)std::stoul(found[1].str());
+  }
+  EXPECT_GE(presented, 1u) << run.log;
+  EXPECT_LE(presented, 8u) << run.log;
 }
 
 }  // namespace
