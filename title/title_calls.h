@@ -168,6 +168,7 @@ void RunWideScenario(uint32_t scenario);
 /* The frame end's scenario: title_frames.c. */
 void RunFrameScenario(uint32_t scenario);
 void RunRenderScenario(uint32_t scenario); /* title_render.c */
+void RunMeshScenario(uint32_t scenario);   /* title_meshes.c */
 
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);

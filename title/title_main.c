@@ -396,6 +396,7 @@ void TitleEntry(void) {
   RunWideScenario(block->scenario);
   RunFrameScenario(block->scenario);
   RunRenderScenario(block->scenario);
+  RunMeshScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 
