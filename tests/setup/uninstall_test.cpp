@@ -498,6 +498,7 @@ TEST(UninstallWindow, AFolderNameTooLongToHoldWholeRemovesNothing) {
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   CloseHandle(process.hThread);
   HWND window = FindSetupWindow(process.dwProcessId);
+  EXPECT_NE(window, nullptr) << "the window did not open";
   if (window != nullptr) {
     Key(window, VK_TAB);
     Key(window, VK_SPACE);
