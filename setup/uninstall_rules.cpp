@@ -27,6 +27,7 @@ const WideChar kProgramsShortcuts[2][40] = {WIDE("The Quimbles Kerbwick.lnk"),
                                             WIDE("The Quimbles Kerbwick - Setup.lnk")};
 
 const char kFilesStayText[] = "Some files were in use and stay: close the game, then remove again.";
+const char kFolderTooLongText[] = "The folder's name is too long to remove it safely: nothing was removed.";
 
 static bool IsSeparator(WideChar c) { return c == '\\' || c == '/'; }
 

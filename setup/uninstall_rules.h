@@ -29,6 +29,8 @@ extern const WideChar kProgramsShortcuts[2][40];
 
 // Page 3's text after its line when something that was to go is still there.
 extern const char kFilesStayText[];
+// Page 4's text when the removal folder's name did not fit whole: nothing is removed.
+extern const char kFolderTooLongText[];
 
 // A drive's root ("C:", "C:\") or a share's ("\\server\share", with or without a trailing '\').
 bool IsFolderRoot(const WideChar* folder);

@@ -8,6 +8,7 @@
 #include "pages/setup_state.h"
 #include "program_copy.h"
 #include "setup_hooks.h"
+#include "setup_options.h"
 #include "uninstall_rules.h"
 #include "win32/folder_removal.h"
 #include "win32/setup_lock.h"
@@ -138,6 +139,17 @@ void FinishRemoval(bool allRemoved) {
   PostMessageW(gSetupWindow.handle, kMsgRepaint, 0, 0);
 }
 
+// The folder shown is the one given, whole: a name cut to its buffer would remove another folder's
+// program names (cut after a separator, the folder above).
+bool RemovalFolderWhole(const wchar_t* folder) {
+  const wchar_t* given = gSetupOptions.removalFolder;
+  if (given[0] == 0 || WideLength(given) >= kOptionFolderChars) return false;
+  wchar_t trimmed[kOptionFolderChars + 1];
+  WideCopy(trimmed, kOptionFolderChars + 1, given);
+  TrimFolderSeparators(trimmed);
+  return WideEquals(trimmed, folder);
+}
+
 }  // namespace
 
 bool RemoveProgram(const RemovalRequest& request) {
@@ -185,6 +197,14 @@ void StartRemoval() {
   InstallFolderFromText(gSetupState.installFolder, gRemovalJob.folder, kInstallFolderChars + 1);
   gRemovalJob.deleteGameFiles = gSetupState.deleteGameFiles;
   gRemovalJob.deleteSaves = gSetupState.deleteSaves;
+  if (!RemovalFolderWhole(gRemovalJob.folder)) {
+    CopyPageText(gSetupState.errorText, sizeof(gSetupState.errorText), kFolderTooLongText);
+    StoreWord(task.running, 0);
+    OpenPage(&gSetupState, kPageNumberFailed);
+    UnlockSetup();
+    PostMessageW(gSetupWindow.handle, kMsgRepaint, 0, 0);
+    return;
+  }
   UnlockSetup();
   HANDLE thread = CreateThread(nullptr, 0, UninstallThread, nullptr, 0, nullptr);
   if (thread != nullptr) {

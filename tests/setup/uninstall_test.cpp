@@ -15,6 +15,7 @@
 #include "pages/setup_state.h"
 #include "removal_fixtures.h"
 #include "setup_hooks.h"
+#include "setup_options.h"
 #include "win32/setup_lock.h"
 
 namespace {
@@ -144,8 +145,11 @@ struct RemovalOutcome {
   std::string errorText;
 };
 
-// Action 14 as page 6's Remove starts it, on the folder as the page holds it; waits for the thread.
+// Action 14 as page 6's Remove starts it, on the folder as the command line gave it and the page
+// holds it; waits for the thread.
 RemovalOutcome Remove(const std::string& folder, bool deleteGameFiles, bool deleteSaves) {
+  std::wstring given = Wide(folder);
+  WideCopy(gSetupOptions.removalFolder, kOptionFolderChars + 1, (const WideChar*)given.c_str());
   LockSetup();
   InitSetupState(&gSetupState, kPageNumberRemove);
   CopyPageText(gSetupState.installFolder, sizeof(gSetupState.installFolder), folder.c_str());
@@ -470,4 +474,44 @@ TEST(UninstallWindow, RemoveRunsWhileCloseIsRefusedAndTheCopyDeletesItselfAtItsE
   CloseHandle(process.hProcess);
   for (int i = 0; i < 300 && Exists(copy); i++) Sleep(50);
   EXPECT_FALSE(Exists(copy)) << "the temporary copy did not delete itself";
+}
+
+TEST(UninstallWindow, AFolderNameTooLongToHoldWholeRemovesNothing) {
+  // The folder text holds 1023 units: a longer removal folder, cut right after a separator, would
+  // name the folder above it, with a program's names in it.
+  std::string above = ScratchFolder("remove-cut");
+  while (above.size() + 250 < 1022) above += "\\" + std::string(100, 'd');
+  above += "\\" + std::string(1021 - above.size(), 'e');
+  ASSERT_EQ(above.size() + 1, 1023u);
+  std::string folder = above + "\\The Quimbles Kerbwick";
+  const std::vector<std::string> aboveFiles = {"python\\python.exe", "KerbwickSetup.log", "setup\\models\\m.bin"};
+  MakeFiles(above, aboveFiles);
+  MakeFiles(folder, kAlwaysGone);
+  ASSERT_TRUE(Exists(folder + "\\python\\python.exe")) << "Wine refused the long path";
+
+  std::string copy = ScratchFolder("remove-cut-temp") + "\\KerbwickUninstall.exe";
+  ASSERT_TRUE(CopyFileW(Wide(FolderOfThisProgram() + "\\KerbwickSetup.exe").c_str(), Wide(copy).c_str(), FALSE));
+  std::wstring line = Wide("\"" + copy + "\" --uninstall-from \"" + folder + "\"");
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  CloseHandle(process.hThread);
+  HWND window = FindSetupWindow(process.dwProcessId);
+  EXPECT_NE(window, nullptr) << "the window did not open";
+  if (window != nullptr) {
+    Key(window, VK_TAB);
+    Key(window, VK_SPACE);
+    Key(window, VK_TAB);
+    Key(window, VK_RETURN);
+    // Refused while a removal runs: the window closes once it has ended (or never began).
+    for (int i = 0; i < 400 && WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT; i++) {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+  }
+  if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
+  WaitForSingleObject(process.hProcess, 5000);
+  CloseHandle(process.hProcess);
+  ExpectKept(above, aboveFiles, "the folder above");
+  ExpectKept(folder, kAlwaysGone, "the folder whose name was cut");
 }
