@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "pages/page_controls.h"
 #include "pages/setup_state.h"
 #include "setup_hooks.h"
+#include "setup_options.h"
 #include "setup_paths.h"
 #include "win32/https_get.h"
 #include "win32/python_bootstrap.h"
@@ -251,6 +253,31 @@ TEST(Bootstrap, EachFailureHasItsTextAndLeavesNoPythonFolder) {
     EXPECT_STREQ(gPythonBootstrap.errorText, c.error) << c.path;
     ExpectNoPythonFolder(working, c.path);
   }
+}
+
+// In the HD-textures job the host reads what the bootstrap is doing from the job's status file.
+TEST(Bootstrap, TheHdJobSaysItIsPreparingWhileItDownloads) {
+  SetupOptions saved = gSetupOptions;
+  gSetupOptions.hdJob = 1;
+  struct Case {
+    const char* label;
+    bool pythonServed;
+    const char* note;
+  } cases[] = {
+      {"hd-bootstrap-no-python", false, "Downloading Python for the upscaler (about 60 MB, only once)"},
+      {"hd-bootstrap-good", true, "Downloading the upscaler's libraries (numpy, Pillow, SciPy)"},
+  };
+  for (const Case& c : cases) {
+    std::string working = UseWorkingFolder(c.label);
+    {
+      std::unique_ptr<Served> missing;
+      if (!c.pythonServed) missing.reset(new Served("/ftp/python/3.12.10/python-3.12.10-embed-amd64.zip", nullptr));
+      BootstrapPython();
+    }
+    std::string status = ReadWholeFile(working + "\\Game Data\\PC\\textures\\hd_status.txt");
+    EXPECT_EQ(status.substr(0, status.find("pid=")), std::string("state=preparing\nnote=") + c.note + "\n") << c.label;
+  }
+  gSetupOptions = saved;
 }
 
 TEST(Bootstrap, AFolderLeftHalfMadeIsMadeAnew) {
