@@ -147,18 +147,14 @@ bool ReadDump(const TitleRun& run, uint32_t frame, Picture* picture) {
 
 // A box in screen pixels, [left, right) x [top, bottom), as the rules and the placement give it.
 struct Box {
-  float left, right, top, bottom;
+  double left, right, top, bottom;
 };
 
-// Pixel centres lie on whole numbers: a box covers the columns from ceil(left) up to ceil(right).
-// An edge on a whole number may land either side by rounding, so there one column is allowed.
-void ExpectEdge(int found, float edge, const char* what) {
-  float whole = roundf(edge);
-  if (fabsf(edge - whole) < 0.01f) {
-    EXPECT_LE(abs(found - (int)whole), 1) << what << " at " << found << ", expected " << edge;
-  } else {
-    EXPECT_EQ(found, (int)ceilf(edge)) << what << ", expected about " << edge;
-  }
+// Pixel centres lie on whole numbers: a box covers the columns (rows) from ceil(left) up to
+// ceil(right), an edge on a whole number included on the left and top and left out on the right and
+// bottom.
+void ExpectEdge(int found, double edge, const char* what) {
+  EXPECT_EQ(found, (int)ceil(edge)) << what << ", expected from " << edge;
 }
 
 // The run of the colour through the box's middle row and column: its ends are the box's edges.
@@ -191,10 +187,10 @@ uint32_t ClassOf(const Box& box) {
   return 2;
 }
 
-float Placed(uint32_t layout, float x, double c) {
-  if (layout == 3) return (float)(x * c);
-  if (layout == 4) return (float)(kW - (kW - x) * c);
-  return (float)((x - kW / 2.0) * c + kW / 2.0);
+double Placed(uint32_t layout, double x, double c) {
+  if (layout == 3) return x * c;
+  if (layout == 4) return kW - (kW - x) * c;
+  return (x - kW / 2.0) * c + kW / 2.0;
 }
 
 TitleRun RunDumps(const std::string& name, const std::string& arguments) {
@@ -239,8 +235,8 @@ TEST(WideTitle, ThePlacementDrawsEachPieceWhereItsClassPutsIt) {
         ExpectBox(picture, placed, colour, what.c_str());
       }
       // The race's flat piece squeezed about its own centre by the rules, and not placed again.
-      float middle = (KW_WIDE_PIECE_LEFT + KW_WIDE_PIECE_RIGHT) / 2.0f;
-      float half = (float)((KW_WIDE_PIECE_RIGHT - KW_WIDE_PIECE_LEFT) / 2.0 * squeeze);
+      double middle = (KW_WIDE_PIECE_LEFT + KW_WIDE_PIECE_RIGHT) / 2.0;
+      double half = (KW_WIDE_PIECE_RIGHT - KW_WIDE_PIECE_LEFT) / 2.0 * squeeze;
       ExpectBox(picture,
                 {middle - half, middle + half, KW_WIDE_PIECE_TOP, KW_WIDE_PIECE_BOTTOM},
                 KW_WIDE_PIECE_COLOUR,
@@ -264,7 +260,7 @@ enum Expected : uint32_t { kEitherSide = 1 };
 
 uint32_t GameDrawn(int x, int y, bool flyBy) {
   auto inside = [&](const Box& b) {
-    return x >= ceilf(b.left) && x < ceilf(b.right) && y >= ceilf(b.top) && y < ceilf(b.bottom);
+    return x >= ceil(b.left) && x < ceil(b.right) && y >= ceil(b.top) && y < ceil(b.bottom);
   };
   uint32_t colour = x >= KW_WIDE_CLEAR_LEFT ? KW_WIDE_CLEAR_COLOUR : kWideQuads[kBackdrop].colour;
   for (uint32_t q : {kLeftPiece, kRightPiece, kMiddlePiece}) {
