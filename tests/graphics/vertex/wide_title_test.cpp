@@ -247,7 +247,15 @@ TEST(WideTitle, ThePlacementDrawsEachPieceWhereItsClassPutsIt) {
       EXPECT_EQ(picture.At(KW_WIDE_CLEAR_LEFT - 1, 100), kWideQuads[kBackdrop].colour);
       EXPECT_EQ(picture.At(KW_WIDE_CLEAR_LEFT, 100), KW_WIDE_CLEAR_COLOUR);
       EXPECT_EQ(picture.At(kW - 1, kH - 1), KW_WIDE_CLEAR_COLOUR);
-      EXPECT_EQ(picture.At(320, 340), KW_WIDE_FLOOR_COLOUR);
+      // The floor as projected, not squeezed or placed: at y 340 its slanted edges lie at
+      // 640 / 3 x 20 / 80 from either side.
+      int x0 = 320, x1 = 320;
+      ASSERT_EQ(picture.At(320, 340), KW_WIDE_FLOOR_COLOUR);
+      while (x0 > 0 && picture.At(x0 - 1, 340) == KW_WIDE_FLOOR_COLOUR) x0--;
+      while (x1 + 1 < kW && picture.At(x1 + 1, 340) == KW_WIDE_FLOOR_COLOUR) x1++;
+      double edge = (640.0 / 3.0) * 20.0 / 80.0;
+      ExpectEdge(x0, edge, "the floor's left edge");
+      ExpectEdge(x1 + 1, kW - edge, "the floor's right edge");
     }
   }
 }
