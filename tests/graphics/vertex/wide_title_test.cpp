@@ -294,6 +294,8 @@ TEST(WideTitle, WithoutTheWideningAFrameWithNoHudDropDrawIsDrawnAsTheGameDrewIt)
   for (const TitleRun* run : {&plain, &four}) {
     ASSERT_TRUE(run->blockRead) << run->log;
     EXPECT_EQ(run->block.state, (uint32_t)KW_TITLE_CHECKED) << run->log;
+    // A 4:3 aspect is below the least that widens: its picture could not tell, the counters can.
+    EXPECT_EQ(Count(LogLines(run->log), "INFO     wide: .*"), 0u) << run->log;
   }
   for (uint32_t frame : {2u, 3u}) {
     SCOPED_TRACE(frame);
