@@ -287,14 +287,14 @@ uint32_t GameDrawn(int x, int y, bool flyBy) {
 }
 
 TEST(WideTitle, WithoutTheWideningAFrameWithNoHudDropDrawIsDrawnAsTheGameDrewIt) {
-  // Without --test-wide, and with a 4:3 aspect, which is no wider than the game's (factor 0); the
-  // placement switch has nothing to place in either.
+  // Without --test-wide, and with a 4:3 test aspect, which is refused as no wider than the game's;
+  // the placement switch has nothing to place in either.
   TitleRun plain = RunDumps("narrow-plain", "--test-placement");
   TitleRun four = RunDumps("narrow-4-3", "--test-aspect 4:3 --test-placement");
   for (const TitleRun* run : {&plain, &four}) {
     ASSERT_TRUE(run->blockRead) << run->log;
     EXPECT_EQ(run->block.state, (uint32_t)KW_TITLE_CHECKED) << run->log;
-    // A 4:3 aspect is below the least that widens: its picture could not tell, the counters can.
+    // A 4:3 test aspect is refused as no wider than the game's: nothing is widened or counted.
     EXPECT_EQ(Count(LogLines(run->log), "INFO     wide: .*"), 0u) << run->log;
   }
   for (uint32_t frame : {2u, 3u}) {
