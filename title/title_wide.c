@@ -1,8 +1,9 @@
 /* The wide-picture scenario: frames that hold what the widescreen rules sort, drawn as the game
    draws them through the Direct3D library's own addresses: a full-screen backdrop, 2D HUD pieces at
-   the left, the right and in the middle, a 3D scene and a clear of the right part; in the race's
-   state a flat 3D piece; in the fly-by's state two HUD-drop pieces, one at the right and one in the
-   middle. Frames go on for a little over five seconds, so that the frame end's statistics report
+   the left, the right and in the middle (drawn after a clear of the right part, so that the right
+   one shows), a 3D scene; in the race's state a flat 3D piece; in the fly-by's state, in every other
+   frame, two HUD-drop pieces, one at the right and one in the middle. Each piece has a colour of its
+   own (wide_scene.h), so that the dumps show where it lands. Frames go on for a little over five seconds, so that the frame end's statistics report
    once. Each step is reported through DbgPrint as "wide: ..." with the number of calls that returned 0
    and kept the convention. */
 #include <stdint.h>
@@ -11,6 +12,7 @@
 #include "title_block.h"
 #include "title_calls.h"
 #include "title_checked_call.h"
+#include "wide_scene.h"
 
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))
 #define IMPORT(name) KernelThunkTable[kImport##name]
@@ -31,22 +33,11 @@ enum {
   kQuadList = 8,
   kScreenStride = 20,
   kSceneStride = 16,
-  kScreenQuads = 6,
   kSceneFirstByte = 512, /* a multiple of both strides */
   kRunMs = 6000,
   kFrameMs = 40,
   kStateRacing = 0x20,
   kStateFlyBy = 0x10,
-};
-
-/* The 2D quads, in screen pixels: left, right, top, bottom. */
-static const float kScreenQuadRects[kScreenQuads][4] = {
-    {-0.4f, 639.6f, -0.4f, 479.6f}, /* 0 the backdrop, a tenth of a pixel inside every edge */
-    {20, 120, 20, 60},              /* 1 a HUD piece at the left */
-    {520, 620, 20, 60},             /* 2 at the right */
-    {270, 370, 420, 460},           /* 3 in the middle */
-    {520, 620, 200, 240},           /* 4 a fly-by HUD piece at the right */
-    {270, 370, 200, 240},           /* 5 one in the middle */
 };
 
 static uint32_t Good(uint32_t function, uint32_t pops, uint32_t count, const uint32_t* arguments) {
@@ -100,33 +91,34 @@ static void PutWord(uint8_t* at, uint32_t value) {
   for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
 }
 
-/* One vertex of each kind: screen x, y, z, 1/w; or model x, y, z; then a white colour. */
-static void ScreenVertex(uint8_t* at, float x, float y) {
+/* One vertex of each kind: screen x, y, z, 1/w; or model x, y, z; then its colour. */
+static void ScreenVertex(uint8_t* at, float x, float y, uint32_t colour) {
   PutFloat(at, x), PutFloat(at + 4, y), PutFloat(at + 8, 0.5f), PutFloat(at + 12, 1.0f);
-  PutWord(at + 16, 0xFFFFFFFF);
+  PutWord(at + 16, colour);
 }
-static void SceneVertex(uint8_t* at, float x, float y, float z) {
+static void SceneVertex(uint8_t* at, float x, float y, float z, uint32_t colour) {
   PutFloat(at, x), PutFloat(at + 4, y), PutFloat(at + 8, z);
-  PutWord(at + 12, 0xFFFFFFFF);
+  PutWord(at + 12, colour);
 }
 
 static void FillVertices(uint8_t* data) {
-  for (uint32_t q = 0; q < kScreenQuads; q++) {
-    const float* r = kScreenQuadRects[q];
+  for (uint32_t q = 0; q < KW_WIDE_SCREEN_QUADS; q++) {
+    const WideQuad* r = &kWideQuads[q];
     uint8_t* at = data + q * 4 * kScreenStride;
-    ScreenVertex(at, r[0], r[2]);
-    ScreenVertex(at + kScreenStride, r[1], r[2]);
-    ScreenVertex(at + 2 * kScreenStride, r[1], r[3]);
-    ScreenVertex(at + 3 * kScreenStride, r[0], r[3]);
+    ScreenVertex(at, r->left, r->top, r->colour);
+    ScreenVertex(at + kScreenStride, r->right, r->top, r->colour);
+    ScreenVertex(at + 2 * kScreenStride, r->right, r->bottom, r->colour);
+    ScreenVertex(at + 3 * kScreenStride, r->left, r->bottom, r->colour);
   }
   /* The scene: a floor going away, z 2 to 6. Then a flat piece at z 2 whose screen x is 400 to 500
      (x / z = x / 320 - 1 in a 640-wide viewport). */
   uint8_t* scene = data + kSceneFirstByte;
-  SceneVertex(scene, -2, -1, 2), SceneVertex(scene + 16, 2, -1, 2);
-  SceneVertex(scene + 32, 2, -1, 6), SceneVertex(scene + 48, -2, -1, 6);
+  const uint32_t floor = KW_WIDE_FLOOR_COLOUR, flat = KW_WIDE_PIECE_COLOUR;
+  SceneVertex(scene, -2, -1, 2, floor), SceneVertex(scene + 16, 2, -1, 2, floor);
+  SceneVertex(scene + 32, 2, -1, 6, floor), SceneVertex(scene + 48, -2, -1, 6, floor);
   uint8_t* piece = scene + 4 * kSceneStride;
-  SceneVertex(piece, 0.5f, 0.5f, 2), SceneVertex(piece + 16, 1.125f, 0.5f, 2);
-  SceneVertex(piece + 32, 1.125f, 0.25f, 2), SceneVertex(piece + 48, 0.5f, 0.25f, 2);
+  SceneVertex(piece, 0.5f, 0.5f, 2, flat), SceneVertex(piece + 16, 1.125f, 0.5f, 2, flat);
+  SceneVertex(piece + 32, 1.125f, 0.25f, 2, flat), SceneVertex(piece + 48, 0.5f, 0.25f, 2, flat);
 }
 
 static void SetMatrices(void) {
@@ -169,23 +161,29 @@ void RunWideScenario(uint32_t scenario) {
   GOOD(kSetViewport, 4, ADDRESS(kWhole));
 
   volatile uint32_t* state = (volatile uint32_t*)(uintptr_t)KW_GAME_STATE_WORD;
-  uint32_t begin = NowMs(), frames = 0, good = 0;
+  uint32_t begin = NowMs(), frames = 0, good = 0, calls = 0;
   while (frames < 3 || NowMs() - begin < kRunMs) {
     *state = 0;
-    for (uint32_t q = 0; q < 4; q++) good += DrawScreenQuad(vertices, q);
-    good += DrawSceneQuad(vertices, 0);
+    good += DrawScreenQuad(vertices, 0);
     good += GOOD(kSetViewport, 4, ADDRESS(kRightPart));
-    good += GOOD(kClear, 24, 0, 0, 0xF0, 0xFF203040, 0x3F800000, 0);
+    good += GOOD(kClear, 24, 0, 0, 0xF0, KW_WIDE_CLEAR_COLOUR, 0x3F800000, 0);
     good += GOOD(kSetViewport, 4, ADDRESS(kWhole));
+    for (uint32_t q = 1; q < 4; q++) good += DrawScreenQuad(vertices, q);
+    good += DrawSceneQuad(vertices, 0);
     *state = kStateRacing;
     good += DrawSceneQuad(vertices, 1);
-    *state = kStateFlyBy;
-    good += DrawScreenQuad(vertices, 4);
-    good += DrawScreenQuad(vertices, 5);
+    calls += 10;
+    /* The odd frames hold no HUD-drop draw: the rules must leave them as the game drew them. */
+    if ((frames & 1) == 0) {
+      *state = kStateFlyBy;
+      good += DrawScreenQuad(vertices, 4);
+      good += DrawScreenQuad(vertices, 5);
+      calls += 2;
+    }
     *state = 0;
     good += GOOD(kSwap, 4, 0);
     frames++;
     Delay(kFrameMs);
   }
-  Say("wide: %u frames, %u calls good\n", frames, good == frames * 12);
+  Say("wide: %u frames, %u calls good\n", frames, good == calls);
 }
