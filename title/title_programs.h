@@ -42,4 +42,31 @@ static const uint32_t kTitlePaletteProgram[1 + 7 * 4] = {
     0x00000000, 0x002C801B, 0x0C000000, 0x0000181A, /* mov o3.w, c[a0.x + 100] */
 };
 
+/* What the scenario hands the programs: c0..c3 (columns of a matrix that halves and moves), c-38 and
+   c-37 (the viewport's scale and offset, which the screen-space step reads), and at c4, c8 and c12
+   three palette matrices, each scaling by 1 - 0.2 m (w too) and moving x by 0.1 m. */
+static const float kTitleProgramMatrix[16] = {0.5f, 0, 0, 0.1f, 0, 0.5f, 0, -0.1f, 0, 0, 1, 0, 0, 0, 0, 1};
+static const float kTitleProgramViewport[8] = {320, -240, 1, 0, 320, 240, 0, 0};
+enum { kTitleProgramVertices = 21, kTitlePaletteFloats = 48 };
+/* What each frame is cleared to. */
+#define KW_PROGRAMS_BACKGROUND 0xFF203040u
+
+static inline void TitleProgramPalette(float palette[kTitlePaletteFloats]) {
+  for (uint32_t k = 0; k < kTitlePaletteFloats; k++) palette[k] = 0;
+  for (uint32_t m = 0; m < 3; m++) {
+    for (uint32_t r = 0; r < 4; r++) palette[16 * m + 5 * r] = 1.0f - 0.2f * (float)m;
+    palette[16 * m + 3] = 0.1f * (float)m;
+  }
+}
+
+/* Vertex v of the fan of triangles around the middle: v0 (x, y, z, 1) and v3, a colour whose w
+   names the palette matrix (0, 4 or 8). */
+static inline void TitleProgramVertex(uint32_t v, float vertex[8]) {
+  float step = (float)(v % 3);
+  vertex[0] = v % 3 == 0 ? 0.0f : 0.05f * (float)v - 0.5f;
+  vertex[1] = v % 3 == 2 ? 0.6f : -0.2f + 0.02f * (float)v;
+  vertex[2] = 0.5f, vertex[3] = 1;
+  vertex[4] = 0.3f * step, vertex[5] = 1.2f - 0.05f * (float)v, vertex[6] = 0.5f, vertex[7] = 4.0f * (float)(v % 3);
+}
+
 #endif

@@ -1,7 +1,7 @@
 // The test title's frames of vertex programs in the host under Wine: the transform, the screen-space
-// step and the matrix palette drawn each frame on the game thread alone and on workers, every call
-// keeping the game's convention and no draw refused. No picture is made yet: what the programs
-// leave in the draws is checked natively (vertex_program_interpreter_test, vertex_program_reference_test).
+// step, the matrix palette and the same fan through the fixed-function pipeline, one a frame, on the
+// game thread alone and on workers, every call keeping the game's convention and no draw refused.
+// Their pictures are checked beside Direct3D 9's in tests/graphics/win32/vertex_program_picture_test.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -34,12 +34,12 @@ TEST(VertexProgramTitle, FramesOfProgramsRunOnTheGameThreadAndOnWorkers) {
     TitleRun run = RunTitle(std::string("programs-") + threads, setup);
     ASSERT_TRUE(run.blockRead) << run.log;
     EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
-    EXPECT_EQ(CountLines(run.log, R"(INFO \[game\] programs: set up 9 \(9\)$)"), 1u) << run.log;
-    for (int frame = 0; frame < 3; frame++) {
-      EXPECT_EQ(CountLines(run.log, "INFO \\[game\\] programs: frame " + std::to_string(frame) + ": 6 calls$"), 1u)
+    EXPECT_EQ(CountLines(run.log, R"(INFO \[game\] programs: set up 19 \(19\)$)"), 1u) << run.log;
+    for (int frame = 0; frame < 4; frame++) {
+      EXPECT_EQ(CountLines(run.log, "INFO \\[game\\] programs: frame " + std::to_string(frame) + ": 4 calls$"), 1u)
           << run.log;
     }
-    EXPECT_EQ(CountLines(run.log, R"(INFO \[game\] programs: done after 3 frames$)"), 1u) << run.log;
+    EXPECT_EQ(CountLines(run.log, R"(INFO \[game\] programs: done after 4 frames$)"), 1u) << run.log;
     EXPECT_EQ(CountLines(run.log, R"(d3d: CreateVertexShader #\d+: 2 inputs, vertex shader program)"), 3u);
     // Nothing said of the draws (the start-up's missing pictures aside).
     EXPECT_EQ(CountLines(run.log, "WARN render: (?!save-location sign|the host's font)"), 0u) << run.log;
