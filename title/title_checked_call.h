@@ -41,6 +41,24 @@ static inline int CheckedCallKeptConvention(const CheckedCall* call) {
          call->ebpAfter == (uint32_t)(uintptr_t)call && call->espAfter - call->espAtCall == call->calleePops;
 }
 
+#ifndef __cplusplus
+/* The title's own check: 1 when a call with these arguments returned 0 and kept the game's convention. */
+static inline uint32_t CallReturnsZeroKeepingConvention(uint32_t function, uint32_t pops, uint32_t count,
+                                                        const uint32_t* arguments) {
+  CheckedCall call = {0};
+  call.function = function;
+  call.argumentCount = count;
+  call.arguments = arguments;
+  call.calleePops = pops;
+  uint32_t eax = MakeCheckedCall(&call);
+  return eax == 0 && CheckedCallKeptConvention(&call);
+}
+
+#define GOOD(function, pops, ...)   \
+  CallReturnsZeroKeepingConvention( \
+      (function), (pops), sizeof((const uint32_t[]){__VA_ARGS__}) / 4, (const uint32_t[]){__VA_ARGS__})
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -27,20 +27,6 @@ enum {
   kLineStrips = 7,
 };
 
-/* 1 when the call returned 0 and kept the game's convention. */
-static uint32_t Good(uint32_t function, uint32_t pops, uint32_t count, const uint32_t* arguments) {
-  CheckedCall call = {0};
-  call.function = function;
-  call.argumentCount = count;
-  call.arguments = arguments;
-  call.calleePops = pops;
-  uint32_t eax = MakeCheckedCall(&call);
-  return eax == 0 && CheckedCallKeptConvention(&call);
-}
-
-#define GOOD(function, pops, ...) \
-  Good((function), (pops), sizeof((const uint32_t[]){__VA_ARGS__}) / 4, (const uint32_t[]){__VA_ARGS__})
-
 static void Say(const char* format, uint32_t a, uint32_t b) {
   Call("draws: DbgPrint keeps the convention", KernelThunkTable[kImportDbgPrint], 0, 0, 3, ADDRESS(format), a, b);
 }

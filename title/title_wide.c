@@ -40,19 +40,6 @@ enum {
   kStateFlyBy = 0x10,
 };
 
-static uint32_t Good(uint32_t function, uint32_t pops, uint32_t count, const uint32_t* arguments) {
-  CheckedCall call = {0};
-  call.function = function;
-  call.argumentCount = count;
-  call.arguments = arguments;
-  call.calleePops = pops;
-  uint32_t eax = MakeCheckedCall(&call);
-  return eax == 0 && CheckedCallKeptConvention(&call);
-}
-
-#define GOOD(function, pops, ...) \
-  Good((function), (pops), sizeof((const uint32_t[]){__VA_ARGS__}) / 4, (const uint32_t[]){__VA_ARGS__})
-
 static void Say(const char* format, uint32_t a, uint32_t b) {
   Call("wide: DbgPrint keeps the convention", IMPORT(DbgPrint), 0, 0, 3, ADDRESS(format), a, b);
 }
