@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,18 +13,6 @@
 #include "title_run.h"
 
 namespace {
-
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::stringstream stream(log);
-  std::string line;
-  while (std::getline(stream, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t level = line.find("] ");
-    lines.push_back(level == std::string::npos ? line : line.substr(level + 2));
-  }
-  return lines;
-}
 
 size_t Count(const std::vector<std::string>& lines, const std::string& pattern) {
   std::regex expression(pattern);
@@ -76,7 +63,7 @@ TEST(FramePacingTitle, TheLogosSettingPushesTheLogoTimer) {
     TitleRun run = RunFrames(std::string("frames-logos-") + c.setting,
                              "kerbwick-title-frames.xbe",
                              std::string("logos = ") + c.setting + "\r\nfps_limit = 0\r\n");
-    std::vector<std::string> lines = LogLines(run.log);
+    std::vector<std::string> lines = TitleLogLines(run.log);
     EXPECT_EQ(Count(lines, std::string(R"(INFO \[game\] frames: logo timer )") + c.first + " after frame 0"), 1u)
         << run.log;
     EXPECT_EQ(Count(lines, std::string(R"(INFO \[game\] frames: logo timer )") + c.second + " after frame 1"), 1u);
@@ -100,7 +87,7 @@ TEST(FramePacingTitle, TheGameWordsTheFrameEndWrites) {
     SCOPED_TRACE(c.name);
     TitleRun run =
         RunFrames(std::string("frames-words-") + c.name, "kerbwick-title-frames.xbe", "fps_limit = 0\r\n", c.arguments);
-    std::vector<std::string> lines = LogLines(run.log);
+    std::vector<std::string> lines = TitleLogLines(run.log);
     EXPECT_EQ(Count(lines, std::string(R"(INFO \[game\] frames: )") + c.words), 1u) << run.log;
     EXPECT_EQ(Count(lines, std::string(R"(INFO \[game\] frames: the set32 word )") + c.set32Word), 1u);
     EXPECT_EQ(Count(lines, "INFO set32: 00207a10 = 4660"), c.set32Lines);
@@ -117,7 +104,7 @@ TEST(FramePacingTitle, TheGameWordsTheFrameEndWrites) {
 
 TEST(FramePacingTitle, TheDebugFrameAndTheNextReportTheirCalls) {
   TitleRun run = RunFrames("frames-debug", "kerbwick-title-frames.xbe", "fps_limit = 0\r\n", "--debug-frame 4");
-  std::vector<std::string> lines = LogLines(run.log);
+  std::vector<std::string> lines = TitleLogLines(run.log);
   // Frame n sets its vertex shader n - 2 times; its Swap counts too.
   EXPECT_EQ(From(lines, R"(INFO d3d calls during frame 4:)", 3),
             (std::vector<std::string>{"INFO d3d calls during frame 4:", "INFO     15d780 x2", "INFO     1652f0 x1"}))
@@ -129,13 +116,13 @@ TEST(FramePacingTitle, TheDebugFrameAndTheNextReportTheirCalls) {
 
 TEST(FramePacingTitle, EnteringARoundPreparesTheLoadedTextures) {
   TitleRun run = RunFrames("frames-textures", "kerbwick-title-frames.xbe", "fps_limit = 0\r\n");
-  std::vector<std::string> lines = LogLines(run.log);
+  std::vector<std::string> lines = TitleLogLines(run.log);
   EXPECT_EQ(Count(lines, R"(INFO render: prepared 3 textures \(0\.0 MB\) after loading, \d+\.\d ms)"), 1u) << run.log;
 }
 
 TEST(FramePacingTitle, StatisticsOfARunAtThirtyFramesASecond) {
   TitleRun run = RunFrames("frames-statistics", "kerbwick-title-frames-timed.xbe", "fps_limit = 30\r\n");
-  std::vector<std::string> lines = LogLines(run.log);
+  std::vector<std::string> lines = TitleLogLines(run.log);
   std::vector<std::string> report = From(lines, R"(INFO d3d: \d+ frames presented .*)", 6);
   ASSERT_EQ(report.size(), 6u) << run.log;
   std::smatch match;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,18 +12,6 @@
 #include "title_run.h"
 
 namespace {
-
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::stringstream stream(log);
-  std::string line;
-  while (std::getline(stream, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t level = line.find("] ");
-    lines.push_back(level == std::string::npos ? line : line.substr(level + 2));
-  }
-  return lines;
-}
 
 size_t Count(const std::vector<std::string>& lines, const std::string& pattern) {
   std::regex expression(pattern);
@@ -51,7 +38,7 @@ TEST(VertexTitle, FramesOfDrawsRunOnEachPoolAndTheDroppedDrawsSaySo) {
     TitleRun run = RunTitle(std::string("draws-") + c.threads, setup);
     ASSERT_TRUE(run.blockRead) << run.log;
     EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << "the frames did not finish";
-    std::vector<std::string> lines = LogLines(run.log);
+    std::vector<std::string> lines = TitleLogLines(run.log);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.line)), 1) << run.log;
     EXPECT_EQ(Count(lines, "INFO render: vertex processing on .*"), 1u) << "the pool is set up once";
     EXPECT_EQ(Count(lines, R"(INFO \[game\] draws: device 1 \(1\))"), 1u) << run.log;

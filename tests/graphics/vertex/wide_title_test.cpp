@@ -11,7 +11,6 @@
 #include <string.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,6 @@
 #include "wide_scene.h"
 
 namespace {
-
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::stringstream stream(log);
-  std::string line;
-  while (std::getline(stream, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t level = line.find("] ");
-    lines.push_back(level == std::string::npos ? line : line.substr(level + 2));
-  }
-  return lines;
-}
 
 size_t Count(const std::vector<std::string>& lines, const std::string& pattern) {
   std::regex expression(pattern);
@@ -61,7 +48,7 @@ TEST(WideTitle, EachPieceOfAWideFrameLandsWhereTheRulesPutIt) {
     TitleRun run = RunWide(c.name, c.arguments);
     ASSERT_TRUE(run.blockRead) << run.log;
     EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
-    std::vector<std::string> lines = LogLines(run.log);
+    std::vector<std::string> lines = TitleLogLines(run.log);
     EXPECT_EQ(Count(lines, R"(INFO \[game\] wide: device 1 \(1\))"), 1u) << run.log;
     EXPECT_EQ(Count(lines, R"(INFO \[game\] wide: \d+ frames, 1 calls good)"), 1u) << run.log;
     const std::string tail = R"( sc 0 0 640 480 vp 0 640 persp (\d) z \d nv 4 tex 0x0)";
@@ -109,7 +96,7 @@ TEST(WideTitle, WithoutTestWideNothingIsWidenedTracedOrCounted) {
   TitleRun run = RunWide("wide-off", "");
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
-  std::vector<std::string> lines = LogLines(run.log);
+  std::vector<std::string> lines = TitleLogLines(run.log);
   EXPECT_EQ(Count(lines, R"(INFO \[game\] wide: \d+ frames, 1 calls good)"), 1u) << run.log;
   EXPECT_EQ(Count(lines, "INFO wtrace .*"), 0u);
   EXPECT_EQ(Count(lines, "INFO wide: .*"), 0u);
@@ -295,7 +282,7 @@ TEST(WideTitle, WithoutTheWideningAFrameWithNoHudDropDrawIsDrawnAsTheGameDrewIt)
     ASSERT_TRUE(run->blockRead) << run->log;
     EXPECT_EQ(run->block.state, (uint32_t)KW_TITLE_CHECKED) << run->log;
     // A 4:3 test aspect is refused as no wider than the game's: nothing is widened or counted.
-    EXPECT_EQ(Count(LogLines(run->log), "INFO     wide: .*"), 0u) << run->log;
+    EXPECT_EQ(Count(TitleLogLines(run->log), "INFO     wide: .*"), 0u) << run->log;
   }
   for (uint32_t frame : {2u, 3u}) {
     SCOPED_TRACE(frame);
