@@ -43,20 +43,6 @@ void MakeParentFolders(const wchar_t* path) {
   MakeFolderLevels(parent);
 }
 
-// Created anew and written in pieces of at most 1 GiB.
-bool WriteNewFile(const wchar_t* path, const uint8_t* data, uint64_t size) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool written = true;
-  for (uint64_t at = 0; at < size && written;) {
-    DWORD piece = (DWORD)(size - at < kCopyWritePiece ? size - at : kCopyWritePiece);
-    DWORD done = 0;
-    written = WriteFile(file, data + at, piece, &done, nullptr) && done == piece;
-    at += piece;
-  }
-  return CloseHandle(file) && written;
-}
-
 void WriteUninstallKey(const wchar_t* folder, const char* versionText, uint64_t totalBytes) {
   UninstallValue values[kUninstallValueCount];
   BuildUninstallValues(folder, versionText, totalBytes, values);
@@ -151,6 +137,19 @@ bool CopyPayload(const ProgramCopyJob& job, char* error, size_t errorCapacity) {
 }
 
 }  // namespace
+
+bool WriteNewFile(const wchar_t* path, const uint8_t* data, uint64_t size) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool written = true;
+  for (uint64_t at = 0; at < size && written;) {
+    DWORD piece = (DWORD)(size - at < kCopyWritePiece ? size - at : kCopyWritePiece);
+    DWORD done = 0;
+    written = WriteFile(file, data + at, piece, &done, nullptr) && done == piece;
+    at += piece;
+  }
+  return CloseHandle(file) && written;
+}
 
 void MakeFolderLevels(const wchar_t* path) {
   wchar_t level[kEntryPathBufferChars];

@@ -46,3 +46,5 @@ TaskAfterCopy AdoptProgramCopy(int sourceValidity);
 
 // Every level of the folder, then the folder (a trailing separator is allowed).
 void MakeFolderLevels(const wchar_t* path);
+// Created anew and written in pieces of at most 1 GiB.
+bool WriteNewFile(const wchar_t* path, const uint8_t* data, uint64_t size);

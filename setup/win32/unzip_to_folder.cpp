@@ -29,19 +29,6 @@ void MakeParentFolders(const wchar_t* path) {
   MakeFolderLevels(parent);
 }
 
-bool WriteNewFile(const wchar_t* path, const uint8_t* data, uint64_t size) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool written = true;
-  for (uint64_t at = 0; at < size && written;) {
-    DWORD piece = (DWORD)(size - at < kCopyWritePiece ? size - at : kCopyWritePiece);
-    DWORD done = 0;
-    written = WriteFile(file, data + at, piece, &done, nullptr) && done == piece;
-    at += piece;
-  }
-  return CloseHandle(file) && written;
-}
-
 }  // namespace
 
 bool UnzipToFolder(const uint8_t* image, uint64_t size, const wchar_t* folder) {
