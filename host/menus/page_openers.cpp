@@ -28,6 +28,7 @@ void OpenDifficultyPage() {
   uint32_t game = *(volatile uint32_t*)(uintptr_t)GAME_DIFFICULTY;
   Write(pages.difficultyChoice, DifficultyChoiceOf(game));
   Write(pages.difficultyAsked, 1);
+  Write(pages.difficultyAtNewGame, 0);
   Write(pages.difficultyOpen, 1);
   LogMessage(kLogInfo, "difficulty: from the main menu (now %u)", game);
 }

@@ -41,6 +41,9 @@ struct HostPageState {
   // Difficulty page.
   PageWord difficultyOpen;
   PageWord difficultyAsked;
+  // 1 when the page was opened by the new-game detector, where B does not close it; 0 when it was
+  // opened from the main menu.
+  PageWord difficultyAtNewGame;
   PageWord difficultyChoice;  // 0 easy, 1 medium, 2 hard
 
   // Profiles sign. Modes: 0 closed, 1 choose, 2 type a new name, 3 player 2 chooses, 4 player 2
