@@ -5,7 +5,7 @@
 # into its window. A --dump frame and a capture of the X window (ImageMagick's import) are compared
 # with the picture overlay_window_check.py draws from the same files by the overlay's placement.
 #   overlay_window_test.sh PROBE.exe
-# Its own Xvfb and wineserver: no other program's window can cover the one captured.
+# On the shared display, alone (RUN_SERIAL): no other test's window may cover the one captured.
 set -u
 PROBE="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -14,7 +14,6 @@ source "$HERE/../../support/x11_helpers.sh"
 
 FAILURES=0
 PROBE_PID=""
-PRIVATE_PREFIX=""
 FOLDER="$(dirname "$PROBE")/overlay-tests/window-$$"
 TAG="overlay-$$"
 
@@ -22,10 +21,6 @@ cleanup() {
   local status=$?
   if [ -n "$PROBE_PID" ]; then kill "$PROBE_PID" 2>/dev/null; wait "$PROBE_PID" 2>/dev/null; fi
   if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the probe's folder: $FOLDER"; fi
-  if [ -n "$PRIVATE_PREFIX" ]; then
-    WINEPREFIX="$PRIVATE_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
-    rm -rf "$PRIVATE_PREFIX"
-  fi
   kill_started_pids
 }
 trap cleanup EXIT
@@ -47,8 +42,9 @@ give_up() {
 }
 
 kw_make_prefix
-kw_start_display 1920x1080 || exit 1
-use_private_prefix prefix-overlay
+kw_start_display || exit 1
+[ "$(timeout 5 xdpyinfo 2>/dev/null | awk '/dimensions:/ {print $2}')" = 1920x1080 ] ||
+  { echo "the display is not 1920x1080"; exit 1; }
 
 rm -rf "$FOLDER"
 mkdir -p "$FOLDER"
@@ -85,7 +81,8 @@ touch "$FOLDER/stop.txt"
 wait_process_end "$PROBE_PID" 200 0.1 || fail "the probe did not stop"
 PROBE_PID=""
 log | grep -q "INFO probe: stopped$" || fail "the probe did not finish its frames"
-log | grep -E "WARN|ERROR" | grep -v "render: save-location sign pictures missing\|the host's font\|Difficulty" &&
+# Of the pictures only the one drawn is there: the save-location signs' warning is the one expected.
+log | grep -E "] (WARN|ERR) " | grep -v "render: save-location sign pictures missing" &&
   fail "warnings in the probe's log"
 
 if [ "$FAILURES" -ne 0 ]; then
