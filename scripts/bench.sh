@@ -23,15 +23,21 @@ build/bench/bin/raster_bench
 mkdir -p build/bench/zip
 [ -f build/bench/zip/wheel.zip ] || python3 bench/setup/zip/make_wheel_like.py build/bench/zip/wheel.zip
 build/bench/bin/zip_bench build/bench/zip/wheel.zip build/bench/zip/unpacked
+# A full set of the host's pictures and HD packs for the start-up's reading, made once.
+[ -f build/bench/pictures/expect.txt ] || python3 bench/graphics/overlay/make_picture_set.py build/bench/pictures
 ./scripts/build.sh
 source scripts/wine-env.sh
 trap kw_stop_started EXIT
 kw_make_prefix
 kw_start_wineserver
 for bench in build/windows-x86/bin/*_bench.exe; do
+  [ "$(basename "$bench")" = picture_load_bench.exe ] && continue
   echo "== $(basename "$bench")"
   timeout -k 10 120 wine "$bench" </dev/null
 done
+# The start-up's pictures (LoadHostPictures) on the set made above, beside plain ReadFile.
+echo "== picture_load_bench.exe"
+timeout -k 10 300 wine build/windows-x86/bin/picture_load_bench.exe "Z:$PWD/build/bench/pictures" </dev/null
 # The vertex stage's ring again, its draws placed for the graphics card.
 echo "== vertex_processing_bench.exe --gpu-placement"
 timeout -k 10 120 wine build/windows-x86/bin/vertex_processing_bench.exe --gpu-placement </dev/null

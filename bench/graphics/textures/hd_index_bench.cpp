@@ -1,11 +1,14 @@
 // The HD texture index's build for 2,200 and 100,000 pack entries in a listing's order (mostly
 // ascending with every tenth out of place, and one in twenty a key seen before): appended, sorted
 // in place and the first of equal keys kept. Beside it, in the same run, the peer the order asks
-// for: each entry shifted into its sorted place as it comes (skipping keys already there).
+// for: each entry shifted into its sorted place as it comes (skipping keys already there), and
+// std::sort with std::unique of the same entries (which keeps no rule about which duplicate stays).
+// The goal, 100,000 entries under 0.1 s, is printed after the figures.
 #include <benchmark/benchmark.h>
-
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -75,9 +78,57 @@ void ShiftingInsertion(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (int64_t)keys.size());
 }
 
+bool EntryLess(const HdTextureEntry& a, const HdTextureEntry& b) {
+  return Less(a, Key{b.gameWidth, b.gameHeight, b.contentHash});
+}
+
+bool EntrySame(const HdTextureEntry& a, const HdTextureEntry& b) {
+  return a.gameWidth == b.gameWidth && a.gameHeight == b.gameHeight && a.contentHash == b.contentHash;
+}
+
+void StdSort(benchmark::State& state) {
+  std::vector<Key> keys = Keys((uint32_t)state.range(0));
+  std::vector<HdTextureEntry> storage(keys.size() + kHdIndexSpare);
+  for (auto _ : state) {
+    for (size_t i = 0; i < keys.size(); i++) storage[i] = {keys[i].width, keys[i].height, keys[i].hash};
+    std::sort(storage.begin(), storage.begin() + (ptrdiff_t)keys.size(), EntryLess);
+    size_t count = std::unique(storage.begin(), storage.begin() + (ptrdiff_t)keys.size(), EntrySame) - storage.begin();
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * (int64_t)keys.size());
+}
+
 BENCHMARK(AppendAndSort)->Arg(2200)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShiftingInsertion)->Arg(2200)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdSort)->Arg(2200)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The console's figures, and the index's own build of 100,000 entries kept for the goal's line.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  double seconds = -1.0;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0 &&
+          run.benchmark_name() == "AppendAndSort/100000") {
+        seconds = run.real_accumulated_time / (double)run.iterations;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int count, char** words) {
+  benchmark::Initialize(&count, words);
+  if (benchmark::ReportUnrecognizedArguments(count, words)) return 1;
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (reporter.seconds >= 0.0) {
+    printf("goal: the index of 100,000 pack entries built under 0.1 s: %s (%.2f ms)\n",
+           reporter.seconds < 0.1 ? "met" : "NOT met",
+           reporter.seconds * 1000.0);
+  }
+  return 0;
+}
