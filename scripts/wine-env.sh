@@ -36,8 +36,15 @@ kw_start_display() {
   local size="${1:-}"
   if [ -z "$size" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
   local n pid
-  for n in $(seq 90 160); do
-    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
+  local holder
+  for n in $(seq 90 250); do
+    # A lock left by a server that died is stale: Xvfb takes such a number over itself.
+    if [ -e "/tmp/.X$n-lock" ]; then
+      holder=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null || true)
+      if [ -z "$holder" ] || kill -0 "$holder" 2>/dev/null; then continue; fi
+    elif [ -e "/tmp/.X11-unix/X$n" ]; then
+      continue
+    fi
     Xvfb ":$n" -screen 0 "${size:-1920x1080}x24" -nolisten tcp >/dev/null 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 1 50); do
