@@ -191,11 +191,9 @@ float DrawWrappedText(HostResource* target, const char* text, float top, float m
       lineLength = CopyText(line, sizeof(line), tentative, length);
     }
   }
-  if (lineLength > 0) {
-    DrawTextAtScale(target, line, kPageMiddle, y, scale, font);
-    y += lineStep;
-  }
-  return y;
+  // The last line keeps its step even when empty: an empty paragraph is a blank line of the page.
+  if (lineLength > 0) DrawTextAtScale(target, line, kPageMiddle, y, scale, font);
+  return y + lineStep;
 }
 
 void DrawPictureRow(HostResource* target, const char* names, float left, float y) {

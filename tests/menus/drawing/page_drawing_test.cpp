@@ -329,9 +329,9 @@ TEST_F(PageDrawingTest, AParagraphWrapsGreedilyAndAWideWordStandsAlone) {
   ExpectLine(quads[1], huge.substr(0, 159), 1, 320, 70, 2.0f);
   EXPECT_EQ(y, 90.0f);
 
-  // Blanks alone draw nothing.
+  // Blanks alone are an empty line: nothing to see, one step down.
   ResetRecordingForTest();
-  EXPECT_EQ(DrawWrappedText(target, "   ", 30, 100, 1.0f, 0, 10), 30.0f);
+  EXPECT_EQ(DrawWrappedText(target, "   ", 30, 100, 1.0f, 0, 10), 40.0f);
   EXPECT_TRUE(Quads().empty());
 }
 
