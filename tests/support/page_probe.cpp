@@ -5,10 +5,14 @@
 // host draws the pages itself: the click regions and the overlay counter start again, a clear, the
 // page frame (Welcome title), a column of five click rows (key_a pictures, rows 0 to 4), the prompt
 // bar with A and B; the click regions are published, then the present and the hand-over. A thread
-// of its own stands for the pad read of port 0: ApplyMouseClick every 10 ms; it logs
-// "probe: row N" when the row changes and, for each left click, "probe: click item I inside U row N".
+// of its own reads port 0 through XpadGetState every 10 ms, as the game does (which looks at the
+// pointer first); it logs "probe: row N" when the row changes, for each left click
+// "probe: click item I inside U row N", and "probe: pad A N B N after T ms" when the game's analog
+// A or B changes. The start-up does not link the controllers core to the menu items yet: the probe
+// links them itself, through MenuItemAtPoint at the pointer.
 // Requests arrive as request.txt, as the window probe's do: "N WORD [ARGUMENT]", answered by
 // "probe: done N". Words: state (client size, fullscreen), fullscreen 1|0.
+#include "game/game_addresses.h"
 #include "graphics/device_state.h"
 #include "graphics/direct3d/frame_pacing.h"
 #include "graphics/frame_duties.h"
@@ -16,10 +20,12 @@
 #include "graphics/host_resource.h"
 #include "graphics/overlay/host_picture_loader.h"
 #include "graphics/overlay/overlay_drawing.h"
+#include "input/controller_system.h"
+#include "input/controllers.h"
+#include "input/pad_pipeline.h"
 #include "menus/drawing/page_drawing.h"
 #include "menus/mouse/click_regions.h"
 #include "menus/mouse/menu_hit_regions.h"
-#include "menus/mouse/mouse_clicks.h"
 #include "probe_number.h"
 #include "runtime/host_options.h"
 #include "runtime/host_paths.h"
@@ -100,12 +106,30 @@ void DrawFrame(HostResource* target, uint32_t frame) {
   PresentAndHandOver(target, frame, 0);
 }
 
-// The pad read of port 0, as XpadGetState makes it.
+int32_t MenuItemUnderPointer() {
+  float x, y;
+  uint32_t moves;
+  MenuMousePosition(&x, &y, &moves);
+  return MenuItemAtPoint(x, y, CurrentFrameNumber());
+}
+
+// The game's pad reads of port 0.
 void PadThread(void*) {
+  uint32_t handle = XInputOpen(GAME_DEVICE_TYPE_GAMEPAD, 0, 0, 0);
   uint32_t row = __atomic_load_n(&gRowWord, __ATOMIC_RELAXED);
   uint32_t clicks = 0;
+  uint8_t a = 0, b = 0;
+  uint64_t changed = HostClockNow();
   for (;;) {
-    ApplyMouseClick();
+    XINPUT_STATE state = {};
+    XpadGetState(handle, &state);
+    if (state.analog[kAnalogA] != a || state.analog[kAnalogB] != b) {
+      a = state.analog[kAnalogA];
+      b = state.analog[kAnalogB];
+      uint64_t now = HostClockNow();
+      LogMessage(kLogInfo, "probe: pad A %u B %u after %u ms", a, b, (uint32_t)((now - changed) / 10000));
+      changed = now;
+    }
     uint32_t now = __atomic_load_n(&gRowWord, __ATOMIC_RELAXED);
     if (now != row) {
       row = now;
@@ -177,6 +201,8 @@ int HostMain(int count, char** words) {
   StrFormat(title, sizeof(title), "The Quimbles Kerbwick (%s)", tag != nullptr ? tag : "probe");
   if (!StartWindowThread(title)) return 20;
   gRowWord = 9;  // no row yet
+  InstallControllerSystem();
+  gControllerLinks.menuItemAtPoint = MenuItemUnderPointer;
   if (!StartThread(PadThread, nullptr, 64 * 1024)) return 22;
   LogMessage(kLogInfo, "probe: ready");
   StrFormat(path, sizeof(path), "%s/request.txt", ProgramFolder());

@@ -2,8 +2,8 @@
 # A host page under Xvfb with real X input: the page probe (built like Kerbwick.exe) draws the page
 # frame, five click rows and the prompt bar each frame through the software renderer; xdotool
 # points and clicks in a window and in fullscreen with bars, and the probe's log tells what the
-# host saw. A --dump frame is compared with the page laid out by page_fixtures.py from the same
-# pictures.
+# host saw, also through the game's own pad read (XpadGetState on port 0). A --dump frame is
+# compared with the page laid out by page_fixtures.py from the same pictures.
 #   page_mouse_x11_test.sh PROBE.exe FIXTURES.py
 set -u
 PROBE="$1"
@@ -50,7 +50,7 @@ request() {
     REPLY=""
     return 1
   fi
-  REPLY="$(log | grep -E "INFO probe: " | grep -vE "probe: done|probe: ready|probe: row|probe: click" | tail -n 1 |
+  REPLY="$(log | grep -E "INFO probe: " | grep -vE "probe: done|probe: ready|probe: row|probe: click|probe: pad" | tail -n 1 |
     sed 's/.*INFO probe: //')"
 }
 
@@ -98,7 +98,7 @@ point() {
 kw_make_prefix
 kw_start_display || exit 1
 
-FOLDER="$(dirname "$PROBE")/page-mouse-tests/probe-$$"
+FOLDER="$(cd "$(dirname "$PROBE")" && pwd)/page-mouse-tests/probe-$$"
 rm -rf "$FOLDER"
 mkdir -p "$FOLDER"
 cp "$PROBE" "$FOLDER/page_probe.exe"
@@ -131,8 +131,15 @@ expect_row 3
 # The B item: the bar's items A (244 to 312) and B (330 to 396), y 425 to 455.
 point 726 880
 sleep 0.2
+PADS="$(count_log "probe: pad ")"
 click
 [ "$CLICK" = "item 1 inside 1 row 3" ] || fail "a click on B: $CLICK"
+# The game's pad read: analog B while the click's press lasts (0.12 s), then nothing.
+for i in $(seq 1 40); do [ "$(count_log "probe: pad ")" -ge $((PADS + 2)) ] && break; sleep 0.05; done
+PRESS="$(log | grep -oE "probe: pad .*" | tail -n +$((PADS + 1)) | head -n 2 | sed 's/probe: pad //' | tr '\n' ';')"
+note "the pad after the click on B: $PRESS"
+echo "$PRESS" | grep -qE "^A 0 B 255 after [0-9]+ ms;A 0 B 0 after [0-9]+ ms;$" ||
+  fail "the click on B did not reach the game as B alone, pressed then released: $PRESS"
 point 560 880
 sleep 0.2
 click
