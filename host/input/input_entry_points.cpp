@@ -3,6 +3,7 @@
 #include "game/game_addresses.h"
 #include "graphics/guest_memory.h"
 #include "kernel/files/object_names.h"
+#include "menus/mouse/mouse_clicks.h"
 #include "pad_pipeline.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
@@ -108,6 +109,9 @@ void KW_STDCALL XInputClose(uint32_t handle) {
 }
 
 uint32_t KW_STDCALL XpadGetState(uint32_t handle, XINPUT_STATE* state) {
+  // The pointer on the host's pages, looked at once a poll.
+  PadHandle* polled = ValidPadHandle(handle);
+  if (polled != nullptr && polled->port == 0) ApplyMouseClick();
   return state != nullptr ? PadGetState(handle, state) : kDeviceNotConnected;
 }
 

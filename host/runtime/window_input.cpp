@@ -13,6 +13,7 @@ uint32_t NoteClick(uint32_t right, uint64_t now) {
   uint64_t activated = gWindowInput.activationTime.load(std::memory_order_relaxed);
   if (now >= activated && now - activated <= kActivationClickGuard) return 0;
   (right ? gWindowInput.rightClick : gWindowInput.leftClick).store(1, std::memory_order_relaxed);
+  if (!right) gWindowInput.leftClickCount.fetch_add(1, std::memory_order_relaxed);
   gWindowInput.inputKind.store(kInputKindKeyboardMouse, std::memory_order_relaxed);
   return 1;
 }

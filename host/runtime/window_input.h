@@ -19,6 +19,8 @@ struct WindowInputState {
   std::atomic<int32_t> rawMouseY;
   std::atomic<uint32_t> leftClick;  // set here, cleared by the reader
   std::atomic<uint32_t> rightClick;
+  // Accepted left clicks, for the pages' click regions.
+  std::atomic<uint32_t> leftClickCount;
   std::atomic<uint32_t> inputKind;   // also written by the pad code
   std::atomic<int32_t> wheelSteps;   // -3 .. 3; positive is up
   int32_t wheelRemainder;            // window thread only
@@ -42,7 +44,8 @@ extern WindowInputState gWindowInput;
 
 void AddRawMouseMotion(int32_t x, int32_t y);
 void NoteWindowActivation(uint64_t now);
-// Sets the click flag and the input kind unless the click came with the activation. 1 when set.
+// Sets the click flag and the input kind (and counts a left click) unless the click came with the
+// activation. 1 when set.
 uint32_t NoteClick(uint32_t right, uint64_t now);
 // Adds a wheel delta; each whole 120 is one step, the steps stay within -3 .. 3.
 void AddWheelDelta(int32_t delta);

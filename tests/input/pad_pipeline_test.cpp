@@ -10,6 +10,8 @@
 #include "graphics/direct3d/frame_pacing.h"
 #include "input/pad_pipeline.h"
 #include "input_fakes.h"
+#include "menus/mouse/click_regions.h"
+#include "menus/mouse/mouse_clicks.h"
 #include "menus/pages/host_page_state.h"
 #include "runtime/host_options.h"
 #include "runtime/settings.h"
@@ -522,6 +524,25 @@ TEST_F(PadPipelineTest, FrameEndSkipsTheStartUpLogos) {
   EXPECT_EQ(GameWord(GAME_LOGO_TIMER), 0u) << "back in the logos without a press";
   std::vector<std::string> log = TakeTestLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "INFO start-up logos skipped"), 0);
+}
+
+TEST_F(PadPipelineTest, ThePadReadOfPortZeroLooksAtThePointerFirst) {
+  uint32_t first = Open(0), second = Open(1);
+  uint32_t row = 9;
+  ResetClickRegions();
+  AddClickRegion(100, 100, 200, 200, &row, 4);
+  PublishClickRegions();
+  gMouseClickWatch = {};
+  gTestMenuPointer = {150, 150, 1, 1};
+  Read(second);
+  EXPECT_EQ(row, 9u) << "port 1 leaves the pointer alone";
+  // Port 0 looks even without a pad: the pointer is the keyboard and mouse player's.
+  Read(first);
+  EXPECT_EQ(row, 4u);
+  ResetClickRegions();
+  PublishClickRegions();
+  gTestMenuPointer = {-1, -1, 0, 0};
+  gMouseClickWatch = {};
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ class WindowInput : public ::testing::Test {
     gWindowInput.rawMouseY = 0;
     gWindowInput.leftClick = 0;
     gWindowInput.rightClick = 0;
+    gWindowInput.leftClickCount = 0;
     gWindowInput.inputKind = 0;
     gWindowInput.wheelSteps = 0;
     gWindowInput.wheelRemainder = 0;
@@ -96,10 +97,13 @@ TEST_F(WindowInput, ClickThatActivatesTheWindowIsIgnored) {
     uint32_t counts;
   };
   const Case cases[] = {{0, 0}, {10000, 0}, {2999999, 0}, {3000000, 0}, {3000001, 1}, {50000000, 1}};
+  uint32_t accepted = 0;
   for (const Case& c : cases) {
     gWindowInput.leftClick = 0;
     gWindowInput.inputKind = 0;
     EXPECT_EQ(NoteClick(0, activated + c.after), c.counts) << c.after;
+    accepted += c.counts;
+    EXPECT_EQ(gWindowInput.leftClickCount.load(), accepted) << "the accepted left clicks, " << c.after;
     EXPECT_EQ(TakeLeftClick(), c.counts) << c.after;
     EXPECT_EQ(gWindowInput.inputKind.load(), c.counts ? 3u : 0u) << c.after;
   }
@@ -107,6 +111,12 @@ TEST_F(WindowInput, ClickThatActivatesTheWindowIsIgnored) {
   EXPECT_EQ(TakeLeftClick(), 0u);
   EXPECT_EQ(TakeRightClick(), 1u);
   EXPECT_EQ(TakeRightClick(), 0u) << "taking clears the flag";
+  // A right click is not counted; taking the left flag leaves the count (the pages read it apart).
+  EXPECT_EQ(gWindowInput.leftClickCount.load(), accepted);
+  EXPECT_EQ(NoteClick(0, activated + 5000000), 1u);
+  EXPECT_EQ(NoteClick(0, activated + 5000001), 1u);
+  EXPECT_EQ(TakeLeftClick(), 1u);
+  EXPECT_EQ(gWindowInput.leftClickCount.load(), accepted + 2);
 }
 
 TEST_F(WindowInput, WheelStepsAndTheirRemainder) {

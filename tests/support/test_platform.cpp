@@ -460,6 +460,15 @@ void PresentSoftwareFrame(const void* pixels, uint32_t width, uint32_t height, u
   gPresented.push_back({pixels, width, height, pitch, std::vector<uint8_t>(bytes, bytes + (size_t)pitch * height)});
 }
 
+TestMenuPointer gTestMenuPointer = {-1.0f, -1.0f, 0, 0};
+
+uint32_t MenuMousePosition(float* x, float* y, uint32_t* moves) {
+  *x = gTestMenuPointer.x;
+  *y = gTestMenuPointer.y;
+  *moves = gTestMenuPointer.moves;
+  return gTestMenuPointer.inside;
+}
+
 std::vector<TestPresentedPicture> TakeTestPresentedPictures() {
   std::lock_guard<std::mutex> hold(gBookLock);
   std::vector<TestPresentedPicture> pictures;

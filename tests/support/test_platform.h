@@ -49,3 +49,12 @@ struct TestPresentedPicture {
   std::vector<uint8_t> rows;
 };
 std::vector<TestPresentedPicture> TakeTestPresentedPictures();
+
+// Natively MenuMousePosition (runtime/window.h) gives this pointer: menu-space x and y, the move
+// count and whether it lies inside the picture.
+struct TestMenuPointer {
+  float x, y;
+  uint32_t moves;
+  uint32_t inside;
+};
+extern TestMenuPointer gTestMenuPointer;

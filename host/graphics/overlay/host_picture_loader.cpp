@@ -41,20 +41,6 @@ static const char* const kMenuTitleNames[14] = {
 static const char* const kPausePictureNames[kPausePictureCount] = {
     "pause_sign", "radar_frame", "pttl_controls", "pttl_video", "pttl_speaker", "vid_title", "spk_title"};
 
-static const char* const kControlsPageNames[kControlsPagePictureCount] = {
-    "xb_a",         "xb_b",          "xb_x",           "xb_y",           "xb_lb",       "xb_rb",       "xb_lt",
-    "xb_rt",        "xb_l3",         "xb_ls",          "xb_rs_up",       "xb_rs_down",  "xb_dpad",     "xb_menu",
-    "xb_view",      "ps_cross",      "ps_circle",      "ps_square",      "ps_triangle", "ps_l1",       "ps_r1",
-    "ps_l2",        "ps_r2",         "ps_l3",          "ps_ls",          "ps_rs_up",    "ps_rs_down",  "ps_dpad",
-    "ps_options",   "ps_share",      "key_a",          "key_d",          "key_w",       "key_s",       "key_q",
-    "key_e",        "key_r",         "key_esc",        "key_space",      "key_left",    "key_right",   "or",
-    "title_modern", "title_classic", "title_switch",   "title_keyboard", "arrow_left",  "arrow_right", "xb_dpad_up",
-    "ps_dpad_up",   "key_f12",       "lbl_screenshot", "key_v",          "xb_rs",       "ps_rs",       "key_mouse",
-    "sw_a",         "sw_b",          "sw_x",           "sw_y",           "sw_l",        "sw_r",        "sw_zl",
-    "sw_zr",        "sw_l3",         "sw_ls",          "sw_rs",          "sw_rs_up",    "sw_rs_down",  "sw_dpad",
-    "sw_dpad_up",   "sw_plus",       "sw_minus",
-};
-
 static const char* const kQuestionNames[kQuestionPictureCount] = {
     "quit_title",
     "quit_q1",

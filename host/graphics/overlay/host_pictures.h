@@ -60,8 +60,11 @@ extern uint32_t gSharperPictureCount;
 extern SharperPicture gSubstitutePictures[kSubstitutePictureLimit];
 extern uint32_t gSubstitutePictureCount;
 
-// The Controls page's pictures, in the loader's name order (xb_a first, sw_minus last).
+// The Controls page's pictures, in the order of their names (xb_a first, sw_minus last).
 extern HostPicturePair gControlsPagePictures[kControlsPagePictureCount];
+extern const char* const kControlsPageNames[kControlsPagePictureCount];
+// The index of a picture by its name, or -1.
+int32_t ControlsPictureIndex(const char* name);
 
 // The named pictures of the host's pages and signs, each in the order its table gives.
 enum PausePicture : uint32_t {

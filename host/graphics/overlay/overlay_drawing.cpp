@@ -188,7 +188,7 @@ float WidescreenFactor(const HostResource* target) {
   return value;
 }
 
-static int TakePageSlot(uint32_t* slot) {
+int TakeOverlayPageSlot(uint32_t* slot) {
   if (gOverlay.slotCounter > kOverlayLastPageSlot) return 0;
   *slot = gOverlay.slotCounter++;
   return 1;
@@ -197,7 +197,7 @@ static int TakePageSlot(uint32_t* slot) {
 void DrawTextCentered(const char* text, HostResource* target, float x, float y, uint32_t font) {
   int32_t line = CacheTextLine(text, font);
   uint32_t slot;
-  if (line < 0 || !TakePageSlot(&slot)) return;
+  if (line < 0 || !TakeOverlayPageSlot(&slot)) return;
   const TextLineSlot& cached = gTextLines.slots[line];
   float width = (float)cached.small.width * gOverlay.textScale;
   float height = (float)cached.small.height * gOverlay.textScale;
@@ -217,7 +217,7 @@ void DrawCachedPictureCentered(uint32_t index, HostResource* target, float x, fl
   if (index >= kControlsPagePictureCount) return;
   const HostPicturePair& pair = gControlsPagePictures[index];
   uint32_t slot;
-  if (pair.plain.pixels == nullptr || !TakePageSlot(&slot)) return;
+  if (pair.plain.pixels == nullptr || !TakeOverlayPageSlot(&slot)) return;
   float width = (float)pair.plain.width;
   float height = (float)pair.plain.height;
   RecordOverlayQuad(slot,

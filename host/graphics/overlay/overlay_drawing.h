@@ -48,6 +48,9 @@ void RecordOverlayQuad(uint32_t slot, HostResource* target, float x, float y, fl
 // The drawing aspect used for widescreen placement on that target, or 0.
 float WidescreenFactor(const HostResource* target);
 
+// The next page slot from the counter; 0 once the counter has passed 95.
+int TakeOverlayPageSlot(uint32_t* slot);
+
 // One line of text centred on (x, y) at the overlay text scale.
 void DrawTextCentered(const char* text, HostResource* target, float x, float y, uint32_t font);
 // A Controls page picture with its left edge at x, centred on y; its drawn width goes to outWidth

@@ -13,15 +13,18 @@ void UnlockHostPages() { gMenuHitRegions.lock.store(0, std::memory_order_release
 void AppendMenuHitRegion(float x0, float y0, float x1, float y1, uint32_t frame, uint8_t id) {
   LockHostPages();
   MenuHitRegionList& list = gMenuHitRegions;
-  uint32_t old = list.count;
-  if (list.count < kMenuHitRegionLimit) list.count++;
-  // A stale entry in use is taken before the next free one, so that a long run of menus keeps room.
-  uint32_t at = old < kMenuHitRegionLimit ? old : 0;
-  for (uint32_t i = 0; i < old; i++) {
-    // Signed: a worker may append an item of a frame before one already listed.
-    if ((int32_t)(frame - list.entries[i].frame) > (int32_t)kMenuHitRegionStaleAfter) {
-      at = i;
-      break;
+  uint32_t at = list.count;
+  if (list.count < kMenuHitRegionLimit) {
+    list.count++;
+  } else {
+    // Full: an entry not drawn for more than 8 frames makes room, else the first.
+    at = 0;
+    for (uint32_t i = 0; i < kMenuHitRegionLimit; i++) {
+      // Signed: a worker may append an item of a frame before one already listed.
+      if ((int32_t)(frame - list.entries[i].frame) > (int32_t)kMenuHitRegionStaleAfter) {
+        at = i;
+        break;
+      }
     }
   }
   MenuHitRegion& entry = list.entries[at];

@@ -36,7 +36,7 @@ extern MenuHitRegionList gMenuHitRegions;
 void LockHostPages();
 void UnlockHostPages();
 
-// Appends an item drawn in frame; when the list is full, or an entry is stale, that entry is reused.
+// Appends an item drawn in frame; a full list reuses an entry older than 8 frames, else the first.
 void AppendMenuHitRegion(float x0, float y0, float x1, float y1, uint32_t frame, uint8_t id);
 
 // The id of the last item drawn within the last 6 frames of now that holds (x, y), or -1.

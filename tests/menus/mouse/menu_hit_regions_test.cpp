@@ -1,5 +1,5 @@
-// The menus' clickable items: where an append lands (the next entry, a stale one, or the first when
-// full), which item answers a point, and appends from eight threads at once against a reader.
+// The menus' clickable items: where an append lands (the next entry, or in a full list a stale one
+// or the first), which item answers a point, and appends from eight threads at once against a reader.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,7 +30,7 @@ class MenuHitRegionTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(MenuHitRegionTest, AnAppendTakesAStaleEntryFirstThenTheNextAndTheFirstWhenFull) {
+TEST_F(MenuHitRegionTest, AnAppendTakesTheNextEntryAndInAFullListAStaleOneOrTheFirst) {
   struct Case {
     const char* what;
     std::vector<uint32_t> frames;  // the entries in use, by their frames
@@ -40,14 +40,16 @@ TEST_F(MenuHitRegionTest, AnAppendTakesAStaleEntryFirstThenTheNextAndTheFirstWhe
   };
   std::vector<uint32_t> fresh64(64, 100), oneStale64(64, 100);
   oneStale64[40] = 91;
+  std::vector<uint32_t> full8Old(64, 92);
   const Case cases[] = {
       {"empty", {}, 100, 0, 1},
       {"all recent: the next one", {100, 95, 92}, 100, 3, 4},
       {"8 frames old is still in use", {100, 92}, 100, 2, 3},
-      {"9 frames old is taken, the count still rises", {100, 91, 80}, 100, 1, 4},
+      {"not full: a stale entry stays, the next one is taken", {100, 91, 80}, 100, 3, 4},
       {"a later frame's item is not stale", {105, 101}, 100, 2, 3},
       {"full, none stale: the first", fresh64, 100, 0, 64},
       {"full, one stale: that one", oneStale64, 100, 40, 64},
+      {"full, 8 frames old is still in use: the first", full8Old, 100, 0, 64},
       {"early frames: a zero frame is not stale yet", {0, 0}, 5, 2, 3},
   };
   for (const Case& c : cases) {
@@ -63,6 +65,10 @@ TEST_F(MenuHitRegionTest, AnAppendTakesAStaleEntryFirstThenTheNextAndTheFirstWhe
     EXPECT_EQ(entry.x0, 1.0f);
     EXPECT_EQ(entry.y1, 4.0f);
     EXPECT_EQ(gMenuHitRegions.lock.load(), 0u);
+    // Every entry counted was written: no empty one answers for button A.
+    for (uint32_t i = 0; i < gMenuHitRegions.count; i++) {
+      if (i != c.expectedAt) EXPECT_EQ(gMenuHitRegions.entries[i].frame, c.frames[i]) << "entry " << i;
+    }
   }
 }
 
@@ -113,7 +119,7 @@ TEST_F(MenuHitRegionTest, EightThreadsAppendAtOnceWithoutATornEntry) {
         const MenuHitRegion& e = gMenuHitRegions.entries[i];
         uint32_t n = (uint32_t)e.x0;
         bool whole = e.y0 == e.x0 + 1.0f && e.x1 == e.x0 + 2.0f && e.y1 == e.x0 + 3.0f && e.id == (uint8_t)n;
-        if (!whole && !(e.x0 == 0 && e.y1 == 0 && e.frame == 0)) torn.fetch_add(1);
+        if (!whole) torn.fetch_add(1);
       }
       UnlockHostPages();
     }
