@@ -2,6 +2,7 @@
 
 #include "game/patches/game_patch_installer.h"
 #include "graphics/d3d9/gpu_device.h"
+#include "graphics/direct3d/frame_pacing.h"
 #include "input/controller_system.h"
 #include "kernel/files/storage_layout.h"
 #include "kernel/guest_clock.h"
@@ -11,12 +12,21 @@
 #include "kernel/image/trace_hooks.h"
 #include "kernel/image/xbe_loader.h"
 #include "menus/cheats.h"
+#include "menus/mouse/menu_hit_regions.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
 #include "runtime/window.h"
+
+// The prompt-bar item under the pointer, for a click to become its pad button.
+static int32_t MenuItemUnderPointer() {
+  float x, y;
+  uint32_t moves;
+  MenuMousePosition(&x, &y, &moves);
+  return MenuItemAtPoint(x, y, CurrentFrameNumber());
+}
 
 enum : uint32_t { kKerbwickTitleId = 0x4B570021 };
 
@@ -39,6 +49,7 @@ void RunGame(const char* xbePath) {
   ResolveKernelImports(gXbeImage.kernelThunks);
   InstallGamePatches();
   InstallControllerSystem();
+  gControllerLinks.menuItemAtPoint = MenuItemUnderPointer;
 
   StartWindowThread("The Quimbles Kerbwick");
   // GpuInit comes here once the graphics-card renderer exists; until then the software renderer
