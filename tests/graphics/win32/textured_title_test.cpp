@@ -318,6 +318,12 @@ TEST(TexturedTitle, APictureNamedByTheCheckersHashStandsInForItInTheDump) {
   setup.arguments = "--dump 1";
   setup.files["Game data\\default.xbe"] = game;
   setup.files[replace + name + ".tga"] = Tga(replacement, 8, 8);
+  // Its sharper copy, keyed by the replacement's own hash: its rows from the last stored (the top,
+  // in a picture kept bottom row first) to the first.
+  setup.files[replace + name + "_hi.tga"] = Tga(std::vector<uint32_t>(256, 0xFF00FF00u), 16, 16);
+  std::vector<uint32_t> bottomFirst(replacement.rbegin(), replacement.rend());
+  for (uint32_t y = 0; y < 8; y++) std::reverse(bottomFirst.begin() + 8 * y, bottomFirst.begin() + 8 * y + 8);
+  std::string hiName = HashName(8, 8, ContentHash(bottomFirst, 8, 8));
   // Refused: a picture whose size is not its name's. (Upper-case digits cannot sit beside the lower-case
   // name in one Windows folder; the loader's own tests refuse them.)
   setup.files[replace + HashName(4, 4, ContentHash(TexturePixels(KW_TEXTURED_565), 4, 4)) + ".tga"] =
@@ -345,6 +351,7 @@ TEST(TexturedTitle, APictureNamedByTheCheckersHashStandsInForItInTheDump) {
   };
   EXPECT_EQ(startUp, expected) << run.log;
   EXPECT_EQ(CountLines(lines, "INFO render: picture " + name + " replaced"), 1u) << run.log;
+  EXPECT_EQ(CountLines(lines, "INFO render: sharper picture " + hiName + " in use"), 1u) << run.log;
 
   std::string bytes = ReadWholeFile(run.folder + "\\" + DumpName(0));
   ASSERT_EQ(bytes.size(), (size_t)KW_TEXTURED_WIDTH * KW_TEXTURED_HEIGHT * 4);
