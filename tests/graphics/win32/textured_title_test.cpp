@@ -1,11 +1,11 @@
 // The test title's textured scene in the host under Wine: the title's own probes of the back buffer,
 // and each --dump frame beside Wine's Direct3D 9 drawing the same quads from textured_scenes.h
-// (both sample at whole screen coordinates; the textures handed to Direct3D 9 as A8R8G8B8, decoded
-// here as a graphics card widens them: 5- and 6-bit channels by bit replication, DXT by the rounded
-// thirds and halves). Colours within 2 steps of 8 bits, 8 on the bilinear quads; the quads lie on
-// whole pixels, so coverage is exact. Then a picture in prompts/replace, named by the checker's
-// content hash worked out here (FNV-1a over its texels, the bottom row first), stands in for the
-// checker in the dump, with the start-up lines of the host's pictures counted.
+// (both sample at whole screen coordinates; R5G6B5, DXT1 and DXT5 handed to Direct3D 9 as the title
+// stores them, the checker, the linear texture and P8 through its palette as A8R8G8B8). Colours within
+// 2 steps of 8 bits, 8 on the bilinear quads; the quads lie on whole pixels, so coverage is exact.
+// Then a picture in prompts/replace, named by the checker's content hash worked out here (FNV-1a over
+// its texels, the bottom row first), stands in for the checker in the dump, with the start-up lines
+// of the host's pictures.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -23,62 +23,14 @@
 
 namespace {
 
-// ---- The textures as a graphics card reads them ----
+// ---- The textures' texels ----
 
-uint32_t Widen5(uint32_t x) { return x << 3 | x >> 2; }
-uint32_t Widen6(uint32_t x) { return x << 2 | x >> 4; }
-
+// The 16-bit channels widened as the content hash's pictures take them: floor(x * 255 / max).
 uint32_t From565(uint32_t c) {
-  return 0xFF000000u | Widen5(c >> 11) << 16 | Widen6((c >> 5) & 0x3F) << 8 | Widen5(c & 0x1F);
+  return 0xFF000000u | ((c >> 11) * 255 / 31) << 16 | (((c >> 5) & 0x3F) * 255 / 63) << 8 | (c & 0x1F) * 255 / 31;
 }
 
-uint32_t Pack(const double* argb) {
-  uint32_t out = 0;
-  for (int c = 0; c < 4; c++) out |= (uint32_t)lround(std::min(std::max(argb[c], 0.0), 255.0)) << (24 - 8 * c);
-  return out;
-}
-
-// Colour k of a block's four, from its two 16-bit endpoints; alpha 0 for the transparent fourth.
-uint32_t BlockColour(uint16_t c0, uint16_t c1, uint32_t k, bool threeColourForm) {
-  uint32_t a = From565(c0), b = From565(c1);
-  double ca[4], cb[4], out[4];
-  for (int c = 0; c < 4; c++) ca[c] = (a >> (24 - 8 * c)) & 0xFF, cb[c] = (b >> (24 - 8 * c)) & 0xFF;
-  if (threeColourForm && k == 3) return 0;
-  double wa = k == 0 ? 1 : k == 1 ? 0 : threeColourForm ? 0.5 : k == 2 ? 2.0 / 3 : 1.0 / 3;
-  for (int c = 0; c < 4; c++) out[c] = ca[c] * wa + cb[c] * (1 - wa);
-  return Pack(out);
-}
-
-uint16_t Word16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
-// Texel (x, y) of an 8 x 8 DXT1 or DXT5 picture of four blocks.
-uint32_t DxtTexel(const uint8_t* blocks, bool dxt5, uint32_t x, uint32_t y) {
-  const uint8_t* block = blocks + ((y / 4) * 2 + x / 4) * (dxt5 ? 16 : 8);
-  uint32_t i = (y % 4) * 4 + x % 4;
-  const uint8_t* colour = dxt5 ? block + 8 : block;
-  uint16_t c0 = Word16(colour), c1 = Word16(colour + 2);
-  uint32_t indices = colour[4] | colour[5] << 8 | colour[6] << 16 | (uint32_t)colour[7] << 24;
-  uint32_t texel = BlockColour(c0, c1, (indices >> (2 * i)) & 3, !dxt5 && c0 <= c1);
-  if (!dxt5) return texel;
-  uint64_t bits = 0;
-  for (int k = 0; k < 6; k++) bits |= (uint64_t)block[2 + k] << (8 * k);
-  uint32_t code = (bits >> (3 * i)) & 7;
-  double a0 = block[0], a1 = block[1], alpha;
-  if (code == 0)
-    alpha = a0;
-  else if (code == 1)
-    alpha = a1;
-  else if (a0 > a1)
-    alpha = ((8 - code) * a0 + (code - 1) * a1) / 7;
-  else if (code == 6)
-    alpha = 0;
-  else if (code == 7)
-    alpha = 255;
-  else
-    alpha = ((6 - code) * a0 + (code - 1) * a1) / 5;
-  return (texel & 0xFFFFFF) | (uint32_t)lround(alpha) << 24;
-}
-
+// The ones Direct3D 9 is given as A8R8G8B8, and R5G6B5 for its hash.
 std::vector<uint32_t> TexturePixels(uint32_t t) {
   const TexturedTexture& texture = kTexturedTextures[t];
   std::vector<uint32_t> pixels(texture.width * texture.height);
@@ -89,9 +41,8 @@ std::vector<uint32_t> TexturePixels(uint32_t t) {
         case KW_TEXTURED_CHECKER: pixels[i] = TexturedChecker(x, y); break;
         case KW_TEXTURED_LINEAR: pixels[i] = kTexturedLinear[i]; break;
         case KW_TEXTURED_565: pixels[i] = From565(kTextured565[i]); break;
-        case KW_TEXTURED_DXT1: pixels[i] = DxtTexel(kTexturedDxt1, false, x, y); break;
-        case KW_TEXTURED_DXT5: pixels[i] = DxtTexel(kTexturedDxt5, true, x, y); break;
         case KW_TEXTURED_P8: pixels[i] = TexturedPaletteEntry(kTexturedP8[i]); break;
+        default: ADD_FAILURE() << "texture " << t << " goes to Direct3D 9 as stored";
       }
     }
   }
@@ -108,8 +59,21 @@ struct TexturedVertex {
 };
 static_assert(sizeof(TexturedVertex) == 36);
 
+// Direct3D 9 decodes R5G6B5, DXT1 and DXT5 itself, from the bytes the title stores.
 ReferenceTexture Bound(uint32_t stage, uint32_t t) {
-  return {stage, kTexturedTextures[t].width, kTexturedTextures[t].height, TexturePixels(t)};
+  ReferenceTexture texture = {stage, kTexturedTextures[t].width, kTexturedTextures[t].height, {}};
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  switch (t) {
+    case KW_TEXTURED_565:
+      texture.format = D3DFMT_R5G6B5, bytes = (const uint8_t*)kTextured565, size = sizeof kTextured565;
+      break;
+    case KW_TEXTURED_DXT1: texture.format = D3DFMT_DXT1, bytes = kTexturedDxt1, size = sizeof kTexturedDxt1; break;
+    case KW_TEXTURED_DXT5: texture.format = D3DFMT_DXT5, bytes = kTexturedDxt5, size = sizeof kTexturedDxt5; break;
+    default: texture.pixels = TexturePixels(t);
+  }
+  if (bytes != nullptr) texture.data.assign(bytes, bytes + size);
+  return texture;
 }
 
 ReferenceScene SceneForDirect3D9() {
@@ -315,7 +279,7 @@ TEST(TexturedTitle, APictureNamedByTheCheckersHashStandsInForItInTheDump) {
   TitleRunSetup setup;
   setup.xbe = "";  // the host finds Game data\default.xbe and takes its PC folder
   setup.provideXbe = false;
-  setup.arguments = "--dump 1";
+  setup.arguments = "--dump 1 --dump-textures textures";
   setup.files["Game data\\default.xbe"] = game;
   setup.files[replace + name + ".tga"] = Tga(replacement, 8, 8);
   // Its sharper copy, keyed by the replacement's own hash: its rows from the last stored (the top,
@@ -326,8 +290,8 @@ TEST(TexturedTitle, APictureNamedByTheCheckersHashStandsInForItInTheDump) {
   std::string hiName = HashName(8, 8, ContentHash(bottomFirst, 8, 8));
   // Refused: a picture whose size is not its name's. (Upper-case digits cannot sit beside the lower-case
   // name in one Windows folder; the loader's own tests refuse them.)
-  setup.files[replace + HashName(4, 4, ContentHash(TexturePixels(KW_TEXTURED_565), 4, 4)) + ".tga"] =
-      Tga(replacement, 8, 8);
+  std::string name565 = HashName(4, 4, ContentHash(TexturePixels(KW_TEXTURED_565), 4, 4));
+  setup.files[replace + name565 + ".tga"] = Tga(replacement, 8, 8);
   // One prompt picture and one sharper picture, for the counts of their lines.
   setup.files["Game data\\PC\\prompts\\xbox_a_normal.tga"] = Tga(replacement, 8, 8);
   setup.files["Game data\\PC\\prompts\\hires\\" + HashName(4, 4, 0x0000abcd) + ".tga"] = Tga(replacement, 8, 8);
@@ -352,6 +316,11 @@ TEST(TexturedTitle, APictureNamedByTheCheckersHashStandsInForItInTheDump) {
   EXPECT_EQ(startUp, expected) << run.log;
   EXPECT_EQ(CountLines(lines, "INFO render: picture " + name + " replaced"), 1u) << run.log;
   EXPECT_EQ(CountLines(lines, "INFO render: sharper picture " + hiName + " in use"), 1u) << run.log;
+
+  // The names worked out here are the host's: the dumped textures carry them.
+  for (const std::string& dumped : {name, name565}) {
+    EXPECT_FALSE(ReadWholeFile(run.folder + "\\textures\\" + dumped + ".tga").empty()) << dumped;
+  }
 
   std::string bytes = ReadWholeFile(run.folder + "\\" + DumpName(0));
   ASSERT_EQ(bytes.size(), (size_t)KW_TEXTURED_WIDTH * KW_TEXTURED_HEIGHT * 4);
