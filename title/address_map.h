@@ -290,6 +290,8 @@
 #define KW_SCENARIO_RENDER 42
 /* The image whose entry point draws frames of the meshes scene (title/title_meshes.c). */
 #define KW_SCENARIO_MESHES 49
+/* The image whose entry point draws frames of the textured scene (title/title_textured.c). */
+#define KW_SCENARIO_TEXTURED 44
 /* ---- The pads (title/title_pads.c) ---- */
 /* The image whose entry point reads the pads for a while after the common checks. */
 #define KW_SCENARIO_PADS 90

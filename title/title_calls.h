@@ -170,6 +170,9 @@ void RunFrameScenario(uint32_t scenario);
 void RunRenderScenario(uint32_t scenario); /* title_render.c */
 void RunMeshScenario(uint32_t scenario);   /* title_meshes.c */
 
+/* The textured scenario: title_textured.c. */
+void RunTexturedScenario(uint32_t scenario);
+
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);
 

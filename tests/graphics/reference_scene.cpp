@@ -1,4 +1,4 @@
-// The scene file: "KWRS", version 1, then little-endian u32 words (floats by their bits), each list
+// The scene file: "KWRS", version 2, then little-endian u32 words (floats by their bits), each list
 // by its count; vertex bytes and texture pixels follow their sizes, the bytes padded to 4.
 #include "reference_scene.h"
 
@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint32_t kSceneMagic = 0x5352574B;  // "KWRS"
-constexpr uint32_t kSceneVersion = 1;
+constexpr uint32_t kSceneVersion = 2;         // 2: a texture's format and stored bytes
 // Limits that keep a damaged file from asking for more than any test draws.
 constexpr uint32_t kMaxTargetSide = 4096;
 constexpr uint32_t kMaxTextureSide = 4096;
@@ -81,8 +81,14 @@ std::vector<uint8_t> WriteReferenceScene(const ReferenceScene& scene) {
     w.Word(d.hasMaterial), w.Words(&d.material, sizeof d.material / 4);
     w.Word((uint32_t)d.textures.size());
     for (const ReferenceTexture& t : d.textures) {
-      w.Word(t.stage), w.Word(t.width), w.Word(t.height);
-      w.Words(t.pixels.data(), (size_t)t.width * t.height);
+      w.Word(t.stage), w.Word(t.width), w.Word(t.height), w.Word(t.format);
+      if (t.format == 0) {
+        w.Words(t.pixels.data(), (size_t)t.width * t.height);
+      } else {
+        w.Word((uint32_t)t.data.size());
+        w.bytes.insert(w.bytes.end(), t.data.begin(), t.data.end());
+        while (w.bytes.size() % 4) w.bytes.push_back(0);
+      }
     }
     w.Word((uint32_t)d.vertices.size());
     w.bytes.insert(w.bytes.end(), d.vertices.begin(), d.vertices.end());
@@ -112,13 +118,19 @@ int ReadReferenceScene(const uint8_t* bytes, size_t size, ReferenceScene* scene)
     for (ReferenceLight& l : d.lights) r.Words(&l, sizeof l / 4);
     d.hasMaterial = r.Word();
     r.Words(&d.material, sizeof d.material / 4);
-    d.textures.resize(r.Count(3));
+    d.textures.resize(r.Count(5));
     for (ReferenceTexture& t : d.textures) {
-      t.stage = r.Word(), t.width = r.Word(), t.height = r.Word();
-      if (t.width == 0 || t.height == 0 || t.width > kMaxTextureSide || t.height > kMaxTextureSide ||
-          (size_t)t.width * t.height > (r.size - r.at) / 4) {
-        return 0;
+      t.stage = r.Word(), t.width = r.Word(), t.height = r.Word(), t.format = r.Word();
+      if (!r.ok || t.width == 0 || t.height == 0 || t.width > kMaxTextureSide || t.height > kMaxTextureSide) return 0;
+      if (t.format != 0) {
+        uint32_t dataBytes = r.Count(0);
+        if (!r.ok || dataBytes > r.size - r.at) return 0;
+        t.data.assign(r.bytes + r.at, r.bytes + r.at + dataBytes);
+        r.at += (dataBytes + 3) & ~3u;
+        if (r.at > r.size) return 0;
+        continue;
       }
+      if ((size_t)t.width * t.height > (r.size - r.at) / 4) return 0;
       t.pixels.resize((size_t)t.width * t.height);
       r.Words(t.pixels.data(), t.pixels.size());
     }

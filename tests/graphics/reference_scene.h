@@ -47,11 +47,14 @@ struct ReferenceMaterial {
 };
 static_assert(sizeof(ReferenceMaterial) == 68);
 
-// An A8R8G8B8 texture of one level bound to a stage.
+// A texture of one level bound to a stage: A8R8G8B8 pixels, or with a format (a D3DFORMAT: R5G6B5,
+// DXT1 to DXT5) the level's bytes as stored, which Direct3D decodes itself.
 struct ReferenceTexture {
   uint32_t stage;
   uint32_t width, height;
-  std::vector<uint32_t> pixels;  // rows top to bottom, width x height
+  std::vector<uint32_t> pixels;  // rows top to bottom, width x height; empty with a format
+  uint32_t format = 0;
+  std::vector<uint8_t> data;  // rows (of 4 x 4 blocks) top to bottom, without padding
 };
 
 struct ReferenceDraw {

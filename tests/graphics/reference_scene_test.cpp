@@ -30,6 +30,10 @@ ReferenceScene FullScene() {
   draw.hasMaterial = 1;
   draw.material.power = 8, draw.material.diffuse[1] = 0.5f;
   draw.textures.push_back({1, 3, 2, {1, 2, 3, 4, 5, 6}});
+  ReferenceTexture stored = {0, 3, 1, {}};
+  stored.format = 23;  // D3DFMT_R5G6B5: 6 bytes, padded in the file
+  stored.data = {1, 2, 3, 4, 5, 6};
+  draw.textures.push_back(stored);
   draw.primitive = 5, draw.primitiveCount = 1, draw.fvf = 0x44, draw.stride = 20;
   draw.vertices.assign(63, 0xAB);  // not a multiple of 4: padded in the file
   ReferenceDraw second;
@@ -54,6 +58,10 @@ TEST(ReferenceScene, ComesBackWholeAndRefusesDamagedFiles) {
   EXPECT_EQ(memcmp(&d.lights[0], &scene.draws[0].lights[0], sizeof(ReferenceLight)), 0);
   EXPECT_EQ(d.material.power, 8.0f);
   EXPECT_EQ(d.textures[0].pixels, scene.draws[0].textures[0].pixels);
+  ASSERT_EQ(d.textures.size(), 2u);
+  EXPECT_EQ(d.textures[1].format, 23u);
+  EXPECT_EQ(d.textures[1].data, scene.draws[0].textures[1].data);
+  EXPECT_TRUE(d.textures[1].pixels.empty());
   EXPECT_EQ(d.vertices, scene.draws[0].vertices);
   EXPECT_EQ(WriteReferenceScene(back), file);
 

@@ -95,13 +95,16 @@ uint32_t MatchHostPictures(HostResource* texture, uint32_t* pixels) {
   if (substitute >= 0) {
     const HostPicture& picture = gSubstitutePictures[substitute].picture;
     if (picture.width == width && picture.height == height) {
-      MemCopy(pixels, picture.pixels, width * height * 4);
+      // Host pictures keep their bottom row first, decoded textures their top row.
+      for (uint32_t row = 0; row < height; row++) {
+        MemCopy(pixels + (size_t)row * width, picture.pixels + (size_t)(height - 1 - row) * width, width * 4);
+      }
       if ((gSubstitutesLogged & (1u << substitute)) == 0) {
         gSubstitutesLogged |= 1u << substitute;
         LogMessage(kLogInfo, "render: picture %ux%u_%08x replaced", width, height, hash);
       }
-      // The substitute's _hi copy is keyed by what the texture now shows.
-      hash = TextureContentHash(width, pixels, height);
+      // The substitute's _hi copy is keyed by the substitute's own hash, as the loader took it.
+      hash = TextureContentHash(width, picture.pixels, height);
     }
   }
   int32_t sharper = FindPicture(gSharperPictures, gSharperPictureCount, width, height, hash);

@@ -275,7 +275,10 @@ TEST_F(HostPicturesTest, PreparationShowsTheSubstituteAndNamesItsSharperCopy) {
     uint32_t* decoded = PrepareTexture(texture, nullptr, &key);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(AddressOf(decoded), texture->decodedPicture);
-    EXPECT_EQ(0, memcmp(decoded, kFixtureSubstitute, sizeof(kFixtureSubstitute)));
+    // The picture keeps its bottom row first; the texture shows it the right way up, top row first.
+    for (uint32_t row = 0; row < 16; row++) {
+      EXPECT_EQ(0, memcmp(decoded + 32 * row, kFixtureSubstitute + 32 * (15 - row), 32 * 4)) << row;
+    }
     ASSERT_GE(texture->highDetailKey, 1u);
     ASSERT_LE(texture->highDetailKey, gSharperPictureCount);
     EXPECT_EQ(gSharperPictures[texture->highDetailKey - 1].contentHash, kFixtureSubstituteHash);

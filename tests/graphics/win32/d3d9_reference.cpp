@@ -110,23 +110,46 @@ int Open(const ReferenceScene& scene, Device* d, std::string* error) {
   return !Failed(d->device->SetViewport(&viewport), "SetViewport", error);
 }
 
+// A stored level's rows and their bytes: 4 x 4 blocks for DXT, texels otherwise.
+int StoredRows(const ReferenceTexture& t, uint32_t* rows, uint32_t* rowBytes) {
+  switch (t.format) {
+    case 0: *rows = t.height, *rowBytes = 4 * t.width; return 1;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4: *rows = t.height, *rowBytes = 2 * t.width; return 1;
+    case D3DFMT_DXT1: *rows = (t.height + 3) / 4, *rowBytes = (t.width + 3) / 4 * 8; return 1;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: *rows = (t.height + 3) / 4, *rowBytes = (t.width + 3) / 4 * 16; return 1;
+    default: return 0;
+  }
+}
+
 int BindTexture(Device* d, const ReferenceTexture& t, std::string* error) {
+  uint32_t rows = 0, rowBytes = 0;
+  if (!StoredRows(t, &rows, &rowBytes)) {
+    *error = "a texture's format is not one the drawer knows";
+    return 0;
+  }
+  const uint8_t* bytes = t.format == 0 ? (const uint8_t*)t.pixels.data() : t.data.data();
+  size_t size = t.format == 0 ? t.pixels.size() * 4 : t.data.size();
+  if (size != (size_t)rows * rowBytes) {
+    *error = "a texture's pixels do not match its size";
+    return 0;
+  }
+  D3DFORMAT format = t.format == 0 ? D3DFMT_A8R8G8B8 : (D3DFORMAT)t.format;
   IDirect3DTexture9* texture = nullptr;
-  if (Failed(d->device->CreateTexture(t.width, t.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+  if (Failed(d->device->CreateTexture(t.width, t.height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
              "CreateTexture",
              error)) {
     return 0;
   }
   d->textures.push_back(texture);
   D3DLOCKED_RECT locked;
-  if (t.pixels.size() != (size_t)t.width * t.height) {
-    *error = "a texture's pixels do not match its size";
-    return 0;
-  }
   if (Failed(texture->LockRect(0, &locked, nullptr, 0), "LockRect (texture)", error)) return 0;
-  for (uint32_t y = 0; y < t.height; y++) {
-    memcpy((uint8_t*)locked.pBits + y * locked.Pitch, t.pixels.data() + (size_t)y * t.width, t.width * 4);
-  }
+  for (uint32_t y = 0; y < rows; y++)
+    memcpy((uint8_t*)locked.pBits + y * locked.Pitch, bytes + (size_t)y * rowBytes, rowBytes);
   texture->UnlockRect(0);
   return !Failed(d->device->SetTexture(t.stage, texture), "SetTexture", error);
 }
