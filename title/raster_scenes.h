@@ -2,10 +2,10 @@
    Direct3D calls and reads its probes back, and for the tests that draw the same passes with Wine's
    Direct3D 9 and compare the host's --dump frames and window with them. Each image is cleared to its
    background (depth to 1) and draws its passes in order on a 640 x 480 target: blends, two crossing
-   depth-tested triangles, the alpha test, fixed-function draws with linear fog, and a 16-bit R5G6B5
-   target. Positions are in pixels, sampled at whole coordinates as Direct3D 9 samples; the
+   depth-tested triangles, the alpha test, fixed-function draws with linear fog and lit by a
+   directional light, and a 16-bit R5G6B5 target. Positions are in pixels, sampled at whole coordinates as Direct3D 9 samples; the
    fixed-function passes' x and y are turned into clip space by the title (identity matrices), their
-   z is the fog's depth. Blend factors, operations and compare functions are the Xbox's numbers.
+   z is the fog's depth; the lit passes' normals are given, their colours unused. Blend factors, operations and compare functions are the Xbox's numbers.
    C, for the title and the tests alike. */
 #ifndef KW_TITLE_RASTER_SCENES_H
 #define KW_TITLE_RASTER_SCENES_H
@@ -21,7 +21,8 @@
 
 typedef struct SceneVertex {
   float x, y, z, rhw;
-  uint32_t colour; /* ARGB */
+  uint32_t colour;  /* ARGB */
+  float nx, ny, nz; /* the lit passes' normal */
 } SceneVertex;
 
 typedef struct ScenePass {
@@ -33,6 +34,12 @@ typedef struct ScenePass {
   uint32_t count;
 } ScenePass;
 
+/* A vertex with a colour, and one of the lit passes with a normal; 1/w is 1 throughout. */
+#define KW_SCENE_V(x, y, z, colour) \
+  { x, y, z, 1, colour, 0, 0, 0 }
+#define KW_SCENE_N(x, y, z, nx, ny, nz) \
+  { x, y, z, 1, 0, nx, ny, nz }
+
 #define KW_SCENE_COUNT(array) (sizeof(array) / sizeof((array)[0]))
 #define KW_SCENE_OPAQUE 0, 1, 0, 0x8006, 0, 0, 0x207, 0, 0x207, 0, 0
 #define KW_SCENE_PASS(vertices) (vertices), KW_SCENE_COUNT(vertices)
@@ -41,62 +48,86 @@ typedef struct ScenePass {
    alpha changing), then adding, which saturates at 1, and the destination less the source, which
    goes below 0 in red and green. */
 static const SceneVertex kSceneCover[] = {
-    {20, 20, 0.5f, 1, 0xFF20C040u},
-    {300, 40, 0.5f, 1, 0xFF20C040u},
-    {40, 300, 0.5f, 1, 0xFF20C040u},
-    {330, 20, 0.5f, 1, 0xFFFF0000u},
-    {620, 30, 0.5f, 1, 0xFF00FF00u},
-    {470, 230, 0.5f, 1, 0xFF0000FFu},
+    KW_SCENE_V(20, 20, 0.5f, 0xFF20C040u),
+    KW_SCENE_V(300, 40, 0.5f, 0xFF20C040u),
+    KW_SCENE_V(40, 300, 0.5f, 0xFF20C040u),
+    KW_SCENE_V(330, 20, 0.5f, 0xFFFF0000u),
+    KW_SCENE_V(620, 30, 0.5f, 0xFF00FF00u),
+    KW_SCENE_V(470, 230, 0.5f, 0xFF0000FFu),
 };
 static const SceneVertex kSceneOver[] = {
-    {120, 120, 0.5f, 1, 0x80FF8000u},
-    {300, 250, 0.5f, 1, 0x80FF8000u},
-    {80, 290, 0.5f, 1, 0x80FF8000u},
-    {360, 120, 0.5f, 1, 0x20FFFFFFu},
-    {600, 100, 0.5f, 1, 0xE0FFFFFFu},
-    {500, 260, 0.5f, 1, 0x80000000u},
+    KW_SCENE_V(120, 120, 0.5f, 0x80FF8000u),
+    KW_SCENE_V(300, 250, 0.5f, 0x80FF8000u),
+    KW_SCENE_V(80, 290, 0.5f, 0x80FF8000u),
+    KW_SCENE_V(360, 120, 0.5f, 0x20FFFFFFu),
+    KW_SCENE_V(600, 100, 0.5f, 0xE0FFFFFFu),
+    KW_SCENE_V(500, 260, 0.5f, 0x80000000u),
 };
 static const SceneVertex kSceneAdded[] = {
-    {340, 280, 0.5f, 1, 0xFFC08040u},
-    {620, 270, 0.5f, 1, 0xFFC08040u},
-    {480, 460, 0.5f, 1, 0xFFC08040u},
+    KW_SCENE_V(340, 280, 0.5f, 0xFFC08040u),
+    KW_SCENE_V(620, 270, 0.5f, 0xFFC08040u),
+    KW_SCENE_V(480, 460, 0.5f, 0xFFC08040u),
 };
 static const SceneVertex kSceneTakenAway[] = {
-    {20, 320, 0.5f, 1, 0xFFFF8000u},
-    {300, 330, 0.5f, 1, 0xFFFF8000u},
-    {160, 470, 0.5f, 1, 0xFFFF8000u},
+    KW_SCENE_V(20, 320, 0.5f, 0xFFFF8000u),
+    KW_SCENE_V(300, 330, 0.5f, 0xFFFF8000u),
+    KW_SCENE_V(160, 470, 0.5f, 0xFFFF8000u),
 };
 
 /* Depth: a red triangle leaning back to the right, then a green one crossing it, both tested with
    less and written; no sample point lies where both are as near. */
-static const SceneVertex kSceneFarther[] = {
-    {0, 0, 0.9f, 1, 0xFFFF0000u}, {640, 0, 0.1f, 1, 0xFFFF0000u}, {320, 480, 0.5f, 1, 0xFFFF0000u}};
-static const SceneVertex kSceneNearer[] = {
-    {0, 480, 0.8f, 1, 0xFF00FF00u}, {640, 480, 0.3f, 1, 0xFF00FF00u}, {320, 0, 0.4713f, 1, 0xFF00FF00u}};
+static const SceneVertex kSceneFarther[] = {KW_SCENE_V(0, 0, 0.9f, 0xFFFF0000u),
+                                            KW_SCENE_V(640, 0, 0.1f, 0xFFFF0000u),
+                                            KW_SCENE_V(320, 480, 0.5f, 0xFFFF0000u)};
+static const SceneVertex kSceneNearer[] = {KW_SCENE_V(0, 480, 0.8f, 0xFF00FF00u),
+                                           KW_SCENE_V(640, 480, 0.3f, 0xFF00FF00u),
+                                           KW_SCENE_V(320, 0, 0.4713f, 0xFF00FF00u)};
 
 /* The alpha test: the alpha grows from the top-left corner (greater than 0x80 passes) and from the
    diagonal to the bottom-right corner (at most 0x40 passes); the colours are flat. */
 static const SceneVertex kSceneAlphaGreater[] = {
-    {0, 0, 0.5f, 1, 0x0040C0FFu}, {640, 0, 0.5f, 1, 0xFF40C0FFu}, {0, 480, 0.5f, 1, 0xFF40C0FFu}};
-static const SceneVertex kSceneAlphaAtMost[] = {
-    {640, 0, 0.5f, 1, 0x00E04020u}, {640, 480, 0.5f, 1, 0xFFE04020u}, {0, 480, 0.5f, 1, 0x00E04020u}};
+    KW_SCENE_V(0, 0, 0.5f, 0x0040C0FFu), KW_SCENE_V(640, 0, 0.5f, 0xFF40C0FFu), KW_SCENE_V(0, 480, 0.5f, 0xFF40C0FFu)};
+static const SceneVertex kSceneAlphaAtMost[] = {KW_SCENE_V(640, 0, 0.5f, 0x00E04020u),
+                                                KW_SCENE_V(640, 480, 0.5f, 0xFFE04020u),
+                                                KW_SCENE_V(0, 480, 0.5f, 0x00E04020u)};
 
 /* Fixed-function draws with linear fog from KW_SCENE_FOG_START to _END: three flat squares at depths
    0.2, 0.5 and 0.9, and a gouraud triangle whose depth changes across it.
    Their corners lie between sample points: through clip space a corner on one would fall to either
    side. */
-#define KW_SCENE_SQUARE(x1, x2, z)                                                                 \
-  {x1, 20.5f, z, 1, 0xFF2040E0u}, {x2, 20.5f, z, 1, 0xFF2040E0u}, {x2, 200.5f, z, 1, 0xFF2040E0u}, \
-      {x1, 20.5f, z, 1, 0xFF2040E0u}, {x2, 200.5f, z, 1, 0xFF2040E0u}, {                           \
-    x1, 200.5f, z, 1, 0xFF2040E0u                                                                  \
-  }
+#define KW_SCENE_SQUARE(x1, x2, z)                                                   \
+  KW_SCENE_V(x1, 20.5f, z, 0xFF2040E0u), KW_SCENE_V(x2, 20.5f, z, 0xFF2040E0u),      \
+      KW_SCENE_V(x2, 200.5f, z, 0xFF2040E0u), KW_SCENE_V(x1, 20.5f, z, 0xFF2040E0u), \
+      KW_SCENE_V(x2, 200.5f, z, 0xFF2040E0u), KW_SCENE_V(x1, 200.5f, z, 0xFF2040E0u)
 static const SceneVertex kSceneFogged[] = {
     KW_SCENE_SQUARE(20.5f, 200.5f, 0.2f),
     KW_SCENE_SQUARE(230.5f, 410.5f, 0.5f),
     KW_SCENE_SQUARE(440.5f, 620.5f, 0.9f),
-    {20, 240, 0.1f, 1, 0xFFFF4020u},
-    {620, 260, 0.9f, 1, 0xFF20FF40u},
-    {320, 460, 0.5f, 1, 0xFF4020FFu},
+    KW_SCENE_V(20, 240, 0.1f, 0xFFFF4020u),
+    KW_SCENE_V(620, 260, 0.9f, 0xFF20FF40u),
+    KW_SCENE_V(320, 460, 0.5f, 0xFF4020FFu),
+};
+
+/* Lit: a directional light along +z, a material, the ambient colour (render state 105); a flat
+   triangle facing the light, one facing away (the ambient and emissive parts alone) and one whose
+   normals turn from the light. */
+static const float kSceneLightDirection[3] = {0, 0, 1};
+static const float kSceneLightDiffuse[4] = {0.9f, 0.7f, 0.5f, 1};
+static const float kSceneLightAmbient[4] = {0.1f, 0.1f, 0.2f, 1};
+static const float kSceneMaterialDiffuse[4] = {0.8f, 0.9f, 0.6f, 1};
+static const float kSceneMaterialAmbient[4] = {0.5f, 0.4f, 0.3f, 1};
+static const float kSceneMaterialEmissive[4] = {0.05f, 0.0f, 0.1f, 0};
+#define KW_SCENE_AMBIENT 0xFF304050u
+static const SceneVertex kSceneLit[] = {
+    KW_SCENE_N(40.5f, 40.5f, 0.5f, 0, 0, -1),
+    KW_SCENE_N(280.5f, 60.5f, 0.5f, 0, 0, -1),
+    KW_SCENE_N(60.5f, 300.5f, 0.5f, 0, 0, -1),
+    KW_SCENE_N(340.5f, 40.5f, 0.5f, 0, 0, 1),
+    KW_SCENE_N(600.5f, 40.5f, 0.5f, 0, 0, 1),
+    KW_SCENE_N(600.5f, 300.5f, 0.5f, 0, 0, 1),
+    KW_SCENE_N(40.5f, 330.5f, 0.5f, 0, 0, -1),
+    KW_SCENE_N(600.5f, 340.5f, 0.5f, 0.6f, 0, -0.8f),
+    KW_SCENE_N(320.5f, 470.5f, 0.5f, 0, -0.8f, 0.6f),
 };
 
 static const ScenePass kScenePasses[] = {
@@ -113,7 +144,9 @@ static const ScenePass kScenePasses[] = {
     {0, 1, 0, 0x8006, 0, 0, 0x207, 1, 0x203, 0x40, 0, KW_SCENE_PASS(kSceneAlphaAtMost)},
     /* image 3: fixed-function draws, fogged */
     {0, 1, 0, 0x8006, 0, 0, 0x207, 0, 0x207, 0, 1, KW_SCENE_PASS(kSceneFogged)},
-    /* image 4: the R5G6B5 target, source alpha over what it holds */
+    /* image 4: fixed-function draws, lit */
+    {0, 1, 0, 0x8006, 0, 0, 0x207, 0, 0x207, 0, 2, KW_SCENE_PASS(kSceneLit)},
+    /* image 5: the R5G6B5 target, source alpha over what it holds */
     {KW_SCENE_OPAQUE, KW_SCENE_PASS(kSceneCover)},
     {1, 0x302, 0x303, 0x8006, 0, 0, 0x207, 0, 0x207, 0, 0, KW_SCENE_PASS(kSceneOver)},
 };
@@ -129,10 +162,11 @@ static const SceneImage kSceneImages[] = {
     {0xFF000000u, 0, 4, 2},
     {0xFF000000u, 0, 6, 2},
     {0xFF102030u, 0, 8, 1},
-    {0xFF406080u, 1, 9, 2},
+    {0xFF000000u, 0, 9, 1},
+    {0xFF406080u, 1, 10, 2},
 };
 #define KW_SCENE_IMAGES KW_SCENE_COUNT(kSceneImages)
-/* One frame an image; the 16-bit image takes two: its draws, then the frame that shows its copy. */
+/* The 16-bit image comes last: it leaves no depth surface set. One frame an image; it takes two: its draws, then the frame that shows its copy. */
 #define KW_SCENE_FRAMES (KW_SCENE_IMAGES + 1)
 
 /* Probe pixels worked out by hand: RGB (alpha not compared) of the 32-bit back buffer, or the
@@ -175,12 +209,16 @@ static const SceneProbe kSceneProbes[] = {
     {3, 215, 110, 0x102030u},
     {3, 320, 110, 0x7080D0u},
     {3, 530, 110, 0xB0B3C3u},
+    /* lit: emissive + ambient x (0x304050 + the light's ambient), + the light's diffuse facing it */
+    {4, 5, 5, 0x000000u},
+    {4, 100, 100, 0xE9C48Du},
+    {4, 500, 100, 0x312441u},
     /* the 16-bit target: the background (8, 24, 16), the cover (4, 48, 8), the blend over the
        cover's widened 0x21C342 and over the background's widened 0x426184 */
-    {4, 5, 5, 0x4310u},
-    {4, 40, 40, 0x2608u},
-    {4, 130, 150, 0x9504u},
-    {4, 200, 240, 0xA388u},
+    {5, 5, 5, 0x4310u},
+    {5, 40, 40, 0x2608u},
+    {5, 130, 150, 0x9504u},
+    {5, 200, 240, 0xA388u},
 };
 #define KW_SCENE_PROBES KW_SCENE_COUNT(kSceneProbes)
 

@@ -35,13 +35,18 @@ enum {
   kSetVertexShader = 0x15D780,
   kSurfaceLockRect = 0x15E410,
   kSwap = 0x1652F0,
+  kSetMaterial = 0x15B490,
+  kSetLight = 0x15C090,
+  kLightEnable = 0x15C270,
   kCreateVertexBuffer = 0x165420,
   kVertexBufferLock = 0x165480,
   kDrawVertices = 0x165550,
   kFormatScreenDiffuse = 0x44, /* x, y, z, 1/w, colour: 20 bytes */
   kFormatXyzDiffuse = 0x42,    /* x, y, z, colour: 16 bytes */
+  kFormatXyzNormal = 0x12,     /* x, y, z, normal: 24 bytes */
   kScreenStride = 20,
   kFixedStride = 16,
+  kLitStride = 24,
   kTriangleList = 5,
   kMaxVertices = 64,
   /* The GPU registers behind the pixel states. */
@@ -61,6 +66,12 @@ enum {
   kStateFogEnd = 85,
   kStateLighting = 92,
   kStateSpecular = 93,
+  kStateColourVertex = 95,
+  kStateSpecularSource = 100,
+  kStateDiffuseSource = 101,
+  kStateAmbientSource = 102,
+  kStateEmissiveSource = 103,
+  kStateAmbient = 105,
   kStateFogColour = 119,
   kFogLinear = 3,
   kColourOp = 12,
@@ -141,14 +152,22 @@ static void PutWord(uint8_t* at, uint32_t value) {
   for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
 }
 
-static void FillBuffers(uint8_t* screen, uint8_t* fixed) {
-  uint32_t screenUsed = 0, fixedUsed = 0;
+static void FillBuffers(uint8_t* screen, uint8_t* fixed, uint8_t* lit) {
+  uint32_t screenUsed = 0, fixedUsed = 0, litUsed = 0;
   for (uint32_t p = 0; p < KW_SCENE_COUNT(kScenePasses); p++) {
     const ScenePass* pass = &kScenePasses[p];
-    gPassFirst[p] = pass->fixedFunction ? fixedUsed : screenUsed;
+    gPassFirst[p] = pass->fixedFunction == 2 ? litUsed : pass->fixedFunction ? fixedUsed : screenUsed;
     for (uint32_t v = 0; v < pass->count; v++) {
       const SceneVertex* in = &pass->vertices[v];
-      if (pass->fixedFunction) {
+      if (pass->fixedFunction == 2) {
+        uint8_t* at = lit + kLitStride * litUsed++;
+        PutWord(at, Bits(in->x / (KW_SCENE_WIDTH / 2) - 1.0f));
+        PutWord(at + 4, Bits(1.0f - in->y / (KW_SCENE_HEIGHT / 2)));
+        PutWord(at + 8, Bits(in->z));
+        PutWord(at + 12, Bits(in->nx));
+        PutWord(at + 16, Bits(in->ny));
+        PutWord(at + 20, Bits(in->nz));
+      } else if (pass->fixedFunction) {
         /* Pixels to clip space with identity matrices: x / 320 - 1 and 1 - y / 240. */
         uint8_t* at = fixed + kFixedStride * fixedUsed++;
         PutWord(at, Bits(in->x / (KW_SCENE_WIDTH / 2) - 1.0f));
@@ -175,7 +194,11 @@ static uint32_t MakeBuffer(uint32_t bytes, uint8_t** data) {
   return good ? buffer : 0;
 }
 
-static uint32_t DrawPass(uint32_t p, uint32_t screen, uint32_t fixed) {
+typedef struct SceneBuffers {
+  uint32_t screen, fixed, lit;
+} SceneBuffers;
+
+static uint32_t DrawPass(uint32_t p, const SceneBuffers* buffers) {
   const ScenePass* pass = &kScenePasses[p];
   uint32_t good = Register(kBlendEnable, pass->blending) & Register(kSourceBlend, pass->source) &
                   Register(kDestinationBlend, pass->destination) & Register(kBlendEquation, pass->operation) &
@@ -183,20 +206,24 @@ static uint32_t DrawPass(uint32_t p, uint32_t screen, uint32_t fixed) {
                   Register(kAlphaTestEnable, pass->alphaTest) & Register(kAlphaFunction, pass->alphaFunction) &
                   Register(kAlphaReference, pass->alphaReference);
   good &= SetDirect(kSetRenderStateDirect124, pass->depthTest);
-  SetRenderState(kStateFog, pass->fixedFunction);
-  if (pass->fixedFunction) {
-    good &= GOOD(kSetVertexShader, 4, kFormatXyzDiffuse) && GOOD(kSetStreamSource, 12, 0, fixed, kFixedStride);
+  SetRenderState(kStateFog, pass->fixedFunction == 1);
+  SetRenderState(kStateLighting, pass->fixedFunction == 2);
+  if (pass->fixedFunction == 2) {
+    good &= GOOD(kSetVertexShader, 4, kFormatXyzNormal) && GOOD(kSetStreamSource, 12, 0, buffers->lit, kLitStride);
+  } else if (pass->fixedFunction) {
+    good &= GOOD(kSetVertexShader, 4, kFormatXyzDiffuse) && GOOD(kSetStreamSource, 12, 0, buffers->fixed, kFixedStride);
   } else {
-    good &= GOOD(kSetVertexShader, 4, kFormatScreenDiffuse) && GOOD(kSetStreamSource, 12, 0, screen, kScreenStride);
+    good &= GOOD(kSetVertexShader, 4, kFormatScreenDiffuse) &&
+            GOOD(kSetStreamSource, 12, 0, buffers->screen, kScreenStride);
   }
   good &= GOOD(kDrawVertices, 12, kTriangleList, gPassFirst[p], pass->count);
   return good;
 }
 
-static uint32_t DrawImage(uint32_t i, uint32_t screen, uint32_t fixed) {
+static uint32_t DrawImage(uint32_t i, const SceneBuffers* buffers) {
   const SceneImage* image = &kSceneImages[i];
   uint32_t good = GOOD(kClear, 24, 0, 0, 0xF0 | 0x01, image->background, Bits(1.0f), 0);
-  for (uint32_t p = image->firstPass; p < image->firstPass + image->passCount; p++) good &= DrawPass(p, screen, fixed);
+  for (uint32_t p = image->firstPass; p < image->firstPass + image->passCount; p++) good &= DrawPass(p, buffers);
   return good;
 }
 
@@ -236,6 +263,36 @@ static uint32_t ReadProbes(uint32_t i, uint32_t surface, uint32_t wide) {
   return 1;
 }
 
+/* The light, the material and the lighting's colour sources, as the meshes scenario sets them. */
+static uint32_t SetLighting(void) {
+  /* The Xbox's light: type, diffuse, specular, ambient, position, direction, range, falloff,
+     three attenuations, theta, phi. */
+  static uint32_t light[26];
+  light[0] = 3; /* directional */
+  for (uint32_t c = 0; c < 4; c++) {
+    light[1 + c] = Bits(kSceneLightDiffuse[c]);
+    light[9 + c] = Bits(kSceneLightAmbient[c]);
+  }
+  for (uint32_t c = 0; c < 3; c++) light[16 + c] = Bits(kSceneLightDirection[c]);
+  light[20] = Bits(1.0f); /* constant attenuation */
+  uint32_t good = GOOD(kSetLight, 8, 0, ADDRESS(light)) && GOOD(kLightEnable, 8, 0, 1);
+  /* Material: diffuse, ambient, specular, emissive, power. */
+  static float material[17];
+  for (uint32_t c = 0; c < 4; c++) {
+    material[c] = kSceneMaterialDiffuse[c];
+    material[4 + c] = kSceneMaterialAmbient[c];
+    material[12 + c] = kSceneMaterialEmissive[c];
+  }
+  good &= GOOD(kSetMaterial, 4, ADDRESS(material));
+  SetRenderState(kStateColourVertex, 0);
+  SetRenderState(kStateSpecularSource, 0);
+  SetRenderState(kStateDiffuseSource, 0);
+  SetRenderState(kStateAmbientSource, 0);
+  SetRenderState(kStateEmissiveSource, 0);
+  SetRenderState(kStateAmbient, KW_SCENE_AMBIENT);
+  return good;
+}
+
 void RunSceneScenario(uint32_t scenario) {
   if (scenario != KW_SCENARIO_SCENES) return;
   uint32_t presentation[16] = {KW_SCENE_WIDTH, KW_SCENE_HEIGHT, 0x1E, 1, 0, 1, 0, 0, 1, 0x2A, 0, 60, 1};
@@ -243,19 +300,20 @@ void RunSceneScenario(uint32_t scenario) {
   uint32_t good = GOOD(kCreateDevice, 24, 0, 1, 0, 0x40, ADDRESS(presentation), ADDRESS(&device));
   good &= GOOD(kGetBackBuffer, 12, 0, 0, ADDRESS(&backBuffer));
   good &= GOOD(kCreateImageSurface, 16, KW_SCENE_WIDTH, KW_SCENE_HEIGHT, KW_SCENE_R5G6B5, ADDRESS(&wide));
-  uint8_t *screenData = 0, *fixedData = 0;
-  uint32_t screen = MakeBuffer(kMaxVertices * kScreenStride, &screenData);
-  uint32_t fixed = MakeBuffer(kMaxVertices * kFixedStride, &fixedData);
-  Say("scenes: device %u, surfaces %u %u, buffers %u %u%s\n",
+  uint8_t *screenData = 0, *fixedData = 0, *litData = 0;
+  SceneBuffers buffers;
+  buffers.screen = MakeBuffer(kMaxVertices * kScreenStride, &screenData);
+  buffers.fixed = MakeBuffer(kMaxVertices * kFixedStride, &fixedData);
+  buffers.lit = MakeBuffer(kMaxVertices * kLitStride, &litData);
+  Say("scenes: device %u, surfaces %u %u, buffers %u %u %u\n",
       device != 0,
       backBuffer != 0,
       wide != 0,
-      screen != 0,
-      fixed != 0,
-      ADDRESS(""));
-  if (backBuffer == 0 || wide == 0 || screen == 0 || fixed == 0) return;
-  FillBuffers(screenData, fixedData);
-
+      buffers.screen != 0,
+      buffers.fixed != 0,
+      buffers.lit != 0);
+  if (backBuffer == 0 || wide == 0 || buffers.screen == 0 || buffers.fixed == 0 || buffers.lit == 0) return;
+  FillBuffers(screenData, fixedData, litData);
   /* Stage 0 passes the diffuse colour on and stage 1 ends the stages, as for an untextured draw. */
   static const uint32_t kStages[][3] = {
       {0, kColourOp, kSelectArg1},
@@ -275,7 +333,7 @@ void RunSceneScenario(uint32_t scenario) {
   good &= GOOD(kSetTransform, 8, 1, ADDRESS(kIdentity)); /* projection */
   good &= GOOD(kSetTransform, 8, 6, ADDRESS(kIdentity)); /* world */
   good &= SetDirect(kSetRenderStateDirect128, 0);        /* no culling */
-  SetRenderState(kStateLighting, 0);
+  good &= SetLighting();
   SetRenderState(kStateSpecular, 0);
   SetRenderState(kStateFogMode, kFogLinear);
   SetRenderState(kStateFogStart, Bits(KW_SCENE_FOG_START));
@@ -287,7 +345,7 @@ void RunSceneScenario(uint32_t scenario) {
     if (kSceneImages[i].target565) {
       /* No depth surface for the 16-bit target: the image draws none. */
       good &= GOOD(kSetRenderTarget, 8, wide, 0);
-      good &= DrawImage(i, screen, fixed);
+      good &= DrawImage(i, &buffers);
       good &= GOOD(kSetRenderTarget, 8, backBuffer, 0);
       good &= GOOD(kSwap, 4, 0);
       frames++;
@@ -295,7 +353,7 @@ void RunSceneScenario(uint32_t scenario) {
       /* Copied in place once the renderer has drawn it, and shown by the next frame. */
       good &= GOOD(kCopyRects, 20, wide, 0, 0, backBuffer, 0);
     } else {
-      good &= DrawImage(i, screen, fixed);
+      good &= DrawImage(i, &buffers);
     }
     good &= GOOD(kSwap, 4, 0);
     frames++;

@@ -47,6 +47,10 @@ struct ScreenVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE
   uint32_t diffuse;
 };
 static_assert(sizeof(ScreenVertex) == 20);
+struct NormalVertex {  // D3DFVF_XYZ | D3DFVF_NORMAL
+  float x, y, z, nx, ny, nz;
+};
+static_assert(sizeof(NormalVertex) == 24);
 struct SpaceVertex {  // D3DFVF_XYZ | D3DFVF_DIFFUSE
   float x, y, z;
   uint32_t diffuse;
@@ -56,6 +60,26 @@ static_assert(sizeof(SpaceVertex) == 16);
 ReferenceTransform Identity(uint32_t transform) {
   ReferenceTransform t = {transform, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   return t;
+}
+
+ReferenceLight Light() {
+  ReferenceLight light = {};
+  light.index = 0;
+  light.enabled = 1;
+  light.type = D3DLIGHT_DIRECTIONAL;
+  memcpy(light.diffuse, kSceneLightDiffuse, sizeof light.diffuse);
+  memcpy(light.ambient, kSceneLightAmbient, sizeof light.ambient);
+  memcpy(light.direction, kSceneLightDirection, sizeof light.direction);
+  light.attenuation[0] = 1;
+  return light;
+}
+
+ReferenceMaterial Material() {
+  ReferenceMaterial material = {};
+  memcpy(material.diffuse, kSceneMaterialDiffuse, sizeof material.diffuse);
+  memcpy(material.ambient, kSceneMaterialAmbient, sizeof material.ambient);
+  memcpy(material.emissive, kSceneMaterialEmissive, sizeof material.emissive);
+  return material;
 }
 
 ReferenceScene ReferenceOf(const SceneImage& image) {
@@ -69,7 +93,10 @@ ReferenceScene ReferenceOf(const SceneImage& image) {
     const ScenePass& pass = kScenePasses[p];
     ReferenceDraw draw;
     draw.renderStates = {
-        {0, D3DRS_LIGHTING, FALSE},
+        {0, D3DRS_LIGHTING, pass.fixedFunction == 2},
+        {0, D3DRS_COLORVERTEX, FALSE},
+        {0, D3DRS_AMBIENT, KW_SCENE_AMBIENT},
+        {0, D3DRS_NORMALIZENORMALS, FALSE},
         {0, D3DRS_CULLMODE, D3DCULL_NONE},
         {0, D3DRS_ZENABLE, pass.depthTest ? D3DZB_TRUE : D3DZB_FALSE},
         {0, D3DRS_ZWRITEENABLE, pass.depthWrite},
@@ -83,7 +110,7 @@ ReferenceScene ReferenceOf(const SceneImage& image) {
         {0, D3DRS_ALPHAREF, pass.alphaReference},
         {0, D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
         {0, D3DRS_SPECULARENABLE, FALSE},
-        {0, D3DRS_FOGENABLE, pass.fixedFunction},
+        {0, D3DRS_FOGENABLE, pass.fixedFunction == 1},
         {0, D3DRS_FOGCOLOR, KW_SCENE_FOG_COLOUR},
         {0, D3DRS_FOGTABLEMODE, D3DFOG_NONE},
         {0, D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR},
@@ -100,7 +127,20 @@ ReferenceScene ReferenceOf(const SceneImage& image) {
     };
     draw.primitive = D3DPT_TRIANGLELIST;
     draw.primitiveCount = pass.count / 3;
-    if (pass.fixedFunction) {
+    if (pass.fixedFunction == 2) {
+      std::vector<NormalVertex> vertices;
+      for (uint32_t v = 0; v < pass.count; v++) {
+        const SceneVertex& in = pass.vertices[v];
+        vertices.push_back({in.x / (kWidth / 2.0f) - 1, 1 - in.y / (kHeight / 2.0f), in.z, in.nx, in.ny, in.nz});
+      }
+      draw.transforms = {Identity(D3DTS_WORLD), Identity(D3DTS_VIEW), Identity(D3DTS_PROJECTION)};
+      draw.lights = {Light()};
+      draw.hasMaterial = 1;
+      draw.material = Material();
+      draw.fvf = D3DFVF_XYZ | D3DFVF_NORMAL;
+      draw.stride = sizeof(NormalVertex);
+      draw.vertices = ReferenceVertexBytes(vertices.data(), vertices.size());
+    } else if (pass.fixedFunction) {
       // Pixels into clip space here, and back through Direct3D 9's own viewport.
       std::vector<SpaceVertex> vertices;
       for (uint32_t v = 0; v < pass.count; v++) {
@@ -290,10 +330,14 @@ TEST(ScenePictures, TheTitleProbesAndTheDumpsMatchDirect3D9) {
     TitleRun run = RunTitle(std::string("scenes-") + threads, setup);
     ASSERT_TRUE(run.blockRead) << run.log;
     EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
-    EXPECT_EQ(CountLines(run, R"(INFO \[game\] scenes: device 1, surfaces 1 1, buffers 1 1)"), 1u) << run.log;
+    EXPECT_EQ(CountLines(run, R"(INFO \[game\] scenes: device 1, surfaces 1 1, buffers 1 1 1)"), 1u) << run.log;
     EXPECT_EQ(CountLines(run, R"(INFO \[game\] scenes: image \d probe \d+,\d+: ok .*)"), KW_SCENE_PROBES) << run.log;
     EXPECT_EQ(CountLines(run, R"(.*FAILED.*)"), 0u) << run.log;
-    EXPECT_EQ(CountLines(run, R"(INFO \[game\] scenes: done after 6 frames, calls good 1)"), 1u) << run.log;
+    EXPECT_EQ(
+        CountLines(run,
+                   "INFO \\[game\\] scenes: done after " + std::to_string(KW_SCENE_FRAMES) + " frames, calls good 1"),
+        1u)
+        << run.log;
     for (uint32_t i = 0; i < KW_SCENE_IMAGES; i++) {
       SCOPED_TRACE(testing::Message() << "image " << i << " in frame " << showing[i]);
       std::vector<uint32_t> dump = ReadDump(run, showing[i]);
