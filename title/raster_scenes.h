@@ -3,7 +3,7 @@
    Direct3D 9 and compare the host's --dump frames and window with them. Each image is cleared to its
    background (depth to 1) and draws its passes in order on a 640 x 480 target: blends, two crossing
    depth-tested triangles, the alpha test, fixed-function draws with linear fog and lit by a
-   directional light, and a 16-bit R5G6B5 target. Positions are in pixels, sampled at whole coordinates as Direct3D 9 samples; the
+   directional light, and 16-bit R5G6B5 and A4R4G4B4 targets. Positions are in pixels, sampled at whole coordinates as Direct3D 9 samples; the
    fixed-function passes' x and y are turned into clip space by the title (identity matrices), their
    z is the fog's depth; the lit passes' normals are given, their colours unused. Blend factors, operations and compare functions are the Xbox's numbers.
    C, for the title and the tests alike. */
@@ -17,7 +17,8 @@
 #define KW_SCENE_FOG_START 0.0f
 #define KW_SCENE_FOG_END 1.0f
 #define KW_SCENE_FOG_COLOUR 0xFFC0C0C0u
-#define KW_SCENE_R5G6B5 0x11 /* the 16-bit target's format */
+#define KW_SCENE_R5G6B5 0x11 /* the 16-bit targets' formats */
+#define KW_SCENE_A4R4G4B4 0x1D
 
 typedef struct SceneVertex {
   float x, y, z, rhw;
@@ -146,14 +147,15 @@ static const ScenePass kScenePasses[] = {
     {0, 1, 0, 0x8006, 0, 0, 0x207, 0, 0x207, 0, 1, KW_SCENE_PASS(kSceneFogged)},
     /* image 4: fixed-function draws, lit */
     {0, 1, 0, 0x8006, 0, 0, 0x207, 0, 0x207, 0, 2, KW_SCENE_PASS(kSceneLit)},
-    /* image 5: the R5G6B5 target, source alpha over what it holds */
+    /* images 5 and 6: the 16-bit targets, source alpha over what they hold */
     {KW_SCENE_OPAQUE, KW_SCENE_PASS(kSceneCover)},
     {1, 0x302, 0x303, 0x8006, 0, 0, 0x207, 0, 0x207, 0, 0, KW_SCENE_PASS(kSceneOver)},
 };
 
 typedef struct SceneImage {
   uint32_t background;
-  uint32_t target565; /* 1: drawn into an R5G6B5 surface, then copied into the back buffer */
+  /* 0: the back buffer; else the format of a surface drawn into, then copied into the back buffer */
+  uint32_t targetFormat;
   uint32_t firstPass, passCount;
 } SceneImage;
 
@@ -163,19 +165,28 @@ static const SceneImage kSceneImages[] = {
     {0xFF000000u, 0, 6, 2},
     {0xFF102030u, 0, 8, 1},
     {0xFF000000u, 0, 9, 1},
-    {0xFF406080u, 1, 10, 2},
+    {0xFF406080u, KW_SCENE_R5G6B5, 10, 2},
+    {0xFF406080u, KW_SCENE_A4R4G4B4, 10, 2},
 };
 #define KW_SCENE_IMAGES KW_SCENE_COUNT(kSceneImages)
-/* The 16-bit image comes last: it leaves no depth surface set. One frame an image; it takes two: its draws, then the frame that shows its copy. */
-#define KW_SCENE_FRAMES (KW_SCENE_IMAGES + 1)
+/* The 16-bit images come last: they leave no depth surface set. One frame an image, and two for
+   each 16-bit one: its draws, then the frame that shows its copy. */
+#define KW_SCENE_FRAMES (KW_SCENE_IMAGES + 2)
 
-/* Probe pixels worked out by hand: RGB (alpha not compared) of the 32-bit back buffer, or the
-   R5G6B5 word for the 16-bit image, each channel within KW_SCENE_PROBE_STEPS of its own bits. */
+/* Probe pixels worked out by hand: RGB (alpha not compared) of the 32-bit back buffer, or of the
+   16-bit image's word, each channel within the steps of its own bits (SceneChannelsOf). */
 typedef struct SceneProbe {
   uint32_t image, x, y, colour;
 } SceneProbe;
-#define KW_SCENE_PROBE_STEPS 2
-#define KW_SCENE_PROBE_STEPS_565 1
+
+typedef struct SceneChannels {
+  uint32_t shifts[3], bits[3], steps; /* red, green, blue */
+} SceneChannels;
+static inline SceneChannels SceneChannelsOf(uint32_t targetFormat) {
+  SceneChannels eight = {{16, 8, 0}, {8, 8, 8}, 2}, r5g6b5 = {{11, 5, 0}, {5, 6, 5}, 1},
+                a4r4g4b4 = {{8, 4, 0}, {4, 4, 4}, 1};
+  return targetFormat == KW_SCENE_R5G6B5 ? r5g6b5 : targetFormat == KW_SCENE_A4R4G4B4 ? a4r4g4b4 : eight;
+}
 
 static const SceneProbe kSceneProbes[] = {
     /* blends: the background, the cover, 0xFF8000 at 128/255 over the cover and over the background,
@@ -219,6 +230,12 @@ static const SceneProbe kSceneProbes[] = {
     {5, 40, 40, 0x2608u},
     {5, 130, 150, 0x9504u},
     {5, 200, 240, 0xA388u},
+    /* the A4R4G4B4 target: the background (4, 6, 8), the cover (2, C, 4), the blend over the cover's
+       widened 0x22CC44 and over the background's widened 0x446688 */
+    {6, 5, 5, 0x468u},
+    {6, 40, 40, 0x2C4u},
+    {6, 130, 150, 0x9A2u},
+    {6, 200, 240, 0xA74u},
 };
 #define KW_SCENE_PROBES KW_SCENE_COUNT(kSceneProbes)
 

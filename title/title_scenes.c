@@ -229,20 +229,18 @@ static uint32_t DrawImage(uint32_t i, const SceneBuffers* buffers) {
 
 static uint32_t Channel(uint32_t word, uint32_t shift, uint32_t bits) { return word >> shift & ((1u << bits) - 1); }
 
-static uint32_t Near(uint32_t got, uint32_t expected, uint32_t wide) {
-  /* RGB of 8 bits each, or 5, 6 and 5 bits. */
-  static const uint32_t kShifts[2][3] = {{16, 8, 0}, {11, 5, 0}}, kBits[2][3] = {{8, 8, 8}, {5, 6, 5}};
-  uint32_t steps = wide ? KW_SCENE_PROBE_STEPS_565 : KW_SCENE_PROBE_STEPS;
+static uint32_t Near(uint32_t got, uint32_t expected, uint32_t targetFormat) {
+  SceneChannels channels = SceneChannelsOf(targetFormat);
   for (uint32_t c = 0; c < 3; c++) {
-    int32_t a = (int32_t)Channel(got, kShifts[wide][c], kBits[wide][c]);
-    int32_t b = (int32_t)Channel(expected, kShifts[wide][c], kBits[wide][c]);
-    if (a - b > (int32_t)steps || b - a > (int32_t)steps) return 0;
+    int32_t a = (int32_t)Channel(got, channels.shifts[c], channels.bits[c]);
+    int32_t b = (int32_t)Channel(expected, channels.shifts[c], channels.bits[c]);
+    if (a - b > (int32_t)channels.steps || b - a > (int32_t)channels.steps) return 0;
   }
   return 1;
 }
 
 /* The lock waits for the renderer to finish what was drawn into the surface. */
-static uint32_t ReadProbes(uint32_t i, uint32_t surface, uint32_t wide) {
+static uint32_t ReadProbes(uint32_t i, uint32_t surface, uint32_t targetFormat) {
   uint32_t locked[2] = {0, 0}; /* pitch, bits */
   uint32_t good = GOOD(kSurfaceLockRect, 16, surface, ADDRESS(locked), 0, 0) && locked[1] != 0;
   if (!good) return 0;
@@ -250,13 +248,13 @@ static uint32_t ReadProbes(uint32_t i, uint32_t surface, uint32_t wide) {
     const SceneProbe* probe = &kSceneProbes[k];
     if (probe->image != i) continue;
     uint32_t at = locked[1] + probe->y * locked[0];
-    uint32_t got = wide ? *(volatile const uint16_t*)(uintptr_t)(at + probe->x * 2)
-                        : *(volatile const uint32_t*)(uintptr_t)(at + probe->x * 4) & 0xFFFFFFu;
+    uint32_t got = targetFormat != 0 ? *(volatile const uint16_t*)(uintptr_t)(at + probe->x * 2)
+                                     : *(volatile const uint32_t*)(uintptr_t)(at + probe->x * 4) & 0xFFFFFFu;
     Say("scenes: image %u probe %u,%u: %s (got %x, expected %x)\n",
         i,
         probe->x,
         probe->y,
-        ADDRESS(Near(got, probe->colour, wide) ? "ok" : "FAILED"),
+        ADDRESS(Near(got, probe->colour, targetFormat) ? "ok" : "FAILED"),
         got,
         probe->colour);
   }
@@ -296,23 +294,25 @@ static uint32_t SetLighting(void) {
 void RunSceneScenario(uint32_t scenario) {
   if (scenario != KW_SCENARIO_SCENES) return;
   uint32_t presentation[16] = {KW_SCENE_WIDTH, KW_SCENE_HEIGHT, 0x1E, 1, 0, 1, 0, 0, 1, 0x2A, 0, 60, 1};
-  uint32_t device = 0, backBuffer = 0, wide = 0;
+  uint32_t device = 0, backBuffer = 0, r5g6b5 = 0, a4r4g4b4 = 0;
   uint32_t good = GOOD(kCreateDevice, 24, 0, 1, 0, 0x40, ADDRESS(presentation), ADDRESS(&device));
   good &= GOOD(kGetBackBuffer, 12, 0, 0, ADDRESS(&backBuffer));
-  good &= GOOD(kCreateImageSurface, 16, KW_SCENE_WIDTH, KW_SCENE_HEIGHT, KW_SCENE_R5G6B5, ADDRESS(&wide));
+  good &= GOOD(kCreateImageSurface, 16, KW_SCENE_WIDTH, KW_SCENE_HEIGHT, KW_SCENE_R5G6B5, ADDRESS(&r5g6b5));
+  good &= GOOD(kCreateImageSurface, 16, KW_SCENE_WIDTH, KW_SCENE_HEIGHT, KW_SCENE_A4R4G4B4, ADDRESS(&a4r4g4b4));
   uint8_t *screenData = 0, *fixedData = 0, *litData = 0;
   SceneBuffers buffers;
   buffers.screen = MakeBuffer(kMaxVertices * kScreenStride, &screenData);
   buffers.fixed = MakeBuffer(kMaxVertices * kFixedStride, &fixedData);
   buffers.lit = MakeBuffer(kMaxVertices * kLitStride, &litData);
-  Say("scenes: device %u, surfaces %u %u, buffers %u %u %u\n",
+  uint32_t surfaces = (backBuffer != 0) + (r5g6b5 != 0) + (a4r4g4b4 != 0);
+  Say("scenes: device %u, surfaces %u, buffers %u %u %u%s\n",
       device != 0,
-      backBuffer != 0,
-      wide != 0,
+      surfaces,
       buffers.screen != 0,
       buffers.fixed != 0,
-      buffers.lit != 0);
-  if (backBuffer == 0 || wide == 0 || buffers.screen == 0 || buffers.fixed == 0 || buffers.lit == 0) return;
+      buffers.lit != 0,
+      ADDRESS(""));
+  if (surfaces != 3 || buffers.screen == 0 || buffers.fixed == 0 || buffers.lit == 0) return;
   FillBuffers(screenData, fixedData, litData);
   /* Stage 0 passes the diffuse colour on and stage 1 ends the stages, as for an untextured draw. */
   static const uint32_t kStages[][3] = {
@@ -342,22 +342,24 @@ void RunSceneScenario(uint32_t scenario) {
 
   uint32_t frames = 0;
   for (uint32_t i = 0; i < KW_SCENE_IMAGES; i++) {
-    if (kSceneImages[i].target565) {
-      /* No depth surface for the 16-bit target: the image draws none. */
-      good &= GOOD(kSetRenderTarget, 8, wide, 0);
+    uint32_t format = kSceneImages[i].targetFormat;
+    if (format != 0) {
+      /* No depth surface for a 16-bit target: the image draws none. */
+      uint32_t surface = format == KW_SCENE_R5G6B5 ? r5g6b5 : a4r4g4b4;
+      good &= GOOD(kSetRenderTarget, 8, surface, 0);
       good &= DrawImage(i, &buffers);
       good &= GOOD(kSetRenderTarget, 8, backBuffer, 0);
       good &= GOOD(kSwap, 4, 0);
       frames++;
-      good &= ReadProbes(i, wide, 1);
+      good &= ReadProbes(i, surface, format);
       /* Copied in place once the renderer has drawn it, and shown by the next frame. */
-      good &= GOOD(kCopyRects, 20, wide, 0, 0, backBuffer, 0);
+      good &= GOOD(kCopyRects, 20, surface, 0, 0, backBuffer, 0);
     } else {
       good &= DrawImage(i, &buffers);
     }
     good &= GOOD(kSwap, 4, 0);
     frames++;
-    if (!kSceneImages[i].target565) good &= ReadProbes(i, backBuffer, 0);
+    if (format == 0) good &= ReadProbes(i, backBuffer, 0);
     Pause();
   }
   Say("scenes: done after %u frames, calls good %u%s%s%s%s\n",

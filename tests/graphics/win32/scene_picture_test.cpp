@@ -3,8 +3,8 @@
 // in the same run (pre-transformed ones as they are, the fixed-function ones through its own
 // transforms and vertex fog), and the hand-worked probes beside Direct3D 9's picture too. Both sample
 // at whole screen coordinates. Coverage must match but for ties (a sample point on an edge, an alpha
-// at the test's reference, two depths alike), colours within 2 steps of 8 bits; the 16-bit image
-// within one step of its own bits.
+// at the test's reference, two depths alike), colours within 2 steps of 8 bits; the 16-bit images
+// within one step of their own bits.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -225,13 +225,15 @@ uint32_t Difference(uint32_t a, uint32_t b, const uint32_t* shifts, const uint32
 }
 const uint32_t kArgbShifts[4] = {24, 16, 8, 0}, kArgbBits[4] = {8, 8, 8, 8};
 const uint32_t kRgbShifts[3] = {16, 8, 0};
-const uint32_t k565Shifts[3] = {11, 5, 0}, k565Bits[3] = {5, 6, 5};
 
-// An ARGB pixel as the nearest R5G6B5 word.
-uint32_t To565(uint32_t argb) {
-  uint32_t r = ((argb >> 16 & 0xFF) * 31 + 127) / 255, g = ((argb >> 8 & 0xFF) * 63 + 127) / 255,
-           b = ((argb & 0xFF) * 31 + 127) / 255;
-  return r << 11 | g << 5 | b;
+// An ARGB pixel's RGB as the nearest word of the 16-bit target's channels.
+uint32_t To16(uint32_t argb, const SceneChannels& channels) {
+  uint32_t word = 0;
+  for (uint32_t c = 0; c < 3; c++) {
+    uint32_t most = (1u << channels.bits[c]) - 1;
+    word |= ((argb >> kRgbShifts[c] & 0xFF) * most + 127) / 255 << channels.shifts[c];
+  }
+  return word;
 }
 
 struct Comparison {
@@ -244,9 +246,11 @@ Comparison Compare(const SceneImage& image, const std::vector<uint32_t>& ours, c
   for (uint32_t y = 0; y < kHeight; y++) {
     for (uint32_t x = 0; x < kWidth; x++) {
       uint32_t a = ours[y * kWidth + x], b = theirs.At(x, y);
-      uint32_t difference = image.target565 ? Difference(To565(a), To565(b), k565Shifts, k565Bits, 3)
-                                            : Difference(a, b, kArgbShifts, kArgbBits, 4);
-      uint32_t allowed = image.target565 ? KW_SCENE_PROBE_STEPS_565 : KW_SCENE_PROBE_STEPS;
+      SceneChannels channels = SceneChannelsOf(image.targetFormat);
+      uint32_t difference = image.targetFormat != 0
+                                ? Difference(To16(a, channels), To16(b, channels), channels.shifts, channels.bits, 3)
+                                : Difference(a, b, kArgbShifts, kArgbBits, 4);
+      uint32_t allowed = channels.steps;
       c.drawn += (a & 0xFFFFFF) != (image.background & 0xFFFFFF);
       if (difference <= allowed) continue;
       if (Tie(image, x, y)) {
@@ -291,7 +295,7 @@ std::vector<uint32_t> ShowingFrames() {
   std::vector<uint32_t> frames;
   uint32_t frame = 0;
   for (const SceneImage& image : kSceneImages) {
-    if (image.target565) frame++;
+    if (image.targetFormat != 0) frame++;
     frames.push_back(frame++);
   }
   EXPECT_EQ(frame, (uint32_t)KW_SCENE_FRAMES);
@@ -310,13 +314,9 @@ TEST(ScenePictures, TheTitleProbesAndTheDumpsMatchDirect3D9) {
     SCOPED_TRACE(testing::Message() << "image " << probe.image << " probe " << probe.x << "," << probe.y);
     const SceneImage& image = kSceneImages[probe.image];
     uint32_t theirs = pictures[probe.image].At(probe.x, probe.y);
-    if (image.target565) {
-      EXPECT_LE(Difference(To565(theirs), probe.colour, k565Shifts, k565Bits, 3), (uint32_t)KW_SCENE_PROBE_STEPS_565)
-          << std::hex << theirs;
-    } else {
-      EXPECT_LE(Difference(theirs, probe.colour, kRgbShifts, kArgbBits, 3), (uint32_t)KW_SCENE_PROBE_STEPS)
-          << std::hex << theirs;
-    }
+    SceneChannels channels = SceneChannelsOf(image.targetFormat);
+    uint32_t word = image.targetFormat != 0 ? To16(theirs, channels) : theirs;
+    EXPECT_LE(Difference(word, probe.colour, channels.shifts, channels.bits, 3), channels.steps) << std::hex << theirs;
   }
 
   std::vector<uint32_t> showing = ShowingFrames();
@@ -330,7 +330,7 @@ TEST(ScenePictures, TheTitleProbesAndTheDumpsMatchDirect3D9) {
     TitleRun run = RunTitle(std::string("scenes-") + threads, setup);
     ASSERT_TRUE(run.blockRead) << run.log;
     EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
-    EXPECT_EQ(CountLines(run, R"(INFO \[game\] scenes: device 1, surfaces 1 1, buffers 1 1 1)"), 1u) << run.log;
+    EXPECT_EQ(CountLines(run, R"(INFO \[game\] scenes: device 1, surfaces 3, buffers 1 1 1)"), 1u) << run.log;
     EXPECT_EQ(CountLines(run, R"(INFO \[game\] scenes: image \d probe \d+,\d+: ok .*)"), KW_SCENE_PROBES) << run.log;
     EXPECT_EQ(CountLines(run, R"(.*FAILED.*)"), 0u) << run.log;
     EXPECT_EQ(
