@@ -2,7 +2,7 @@
    library's own addresses (vertex buffers, DrawVertices, the state words and the GPU registers the
    game's inline setters write), one image a frame ended by Swap. After each frame the title locks
    what it drew into, as the game does to read it back, and reports each probe pixel through
-   DbgPrint as "scenes: image I probe X,Y: ok|FAILED (got g, expected e)"; the 16-bit image is then
+   DbgPrint as "scenes: image I probe X,Y: ok|FAILED (got g, expected e)"; each 16-bit image is then
    copied into the back buffer by CopyRects and shown in the next frame. "scenes: done after N
    frames, calls good G" ends it. gScenePauseMs holds each shown frame for a while, so that the
    window can be looked at. */

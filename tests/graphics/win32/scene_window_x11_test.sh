@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The test title's scenes in the host's window under Xvfb: each image held for a while on screen,
 # the window captured from outside (ImageMagick's import) again and again, and every dumped frame
-# that shows an image found, twice its size and unsmoothed, in a capture (scene_window_check.py).
-#   scene_window_x11_test.sh KERBWICK.exe TITLE.xbe FRAME...
+# that shows an image found, twice its size and unsmoothed, in a capture (scene_window_check.py);
+# then the run ends by itself, having presented every frame it dumped.
+#   scene_window_x11_test.sh KERBWICK.exe TITLE.xbe PRESENTED FRAME...
 set -u
 HOST="$1"
 XBE="$2"
-shift 2
+PRESENTED="$3"
+shift 3
 FRAMES=("$@")
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine-env.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/x11_helpers.sh"
@@ -31,7 +33,7 @@ cp "$HOST" "$FOLDER/Kerbwick.exe"
 cp "$XBE" "$FOLDER/default.xbe"
 # The window at twice the picture, unsmoothed; the fog as the game's own.
 printf 'aspect = 4:3\r\nfullscreen = 0\r\ndraw_distance = 1\r\n' >"$FOLDER/Kerbwick.ini"
-(cd "$FOLDER" && exec timeout -k 5 90 wine Kerbwick.exe --dump 1 --seconds 30 default.xbe) \
+(cd "$FOLDER" && exec timeout -k 5 90 wine Kerbwick.exe --dump 1 --seconds 20 default.xbe) \
   >"$FOLDER/output.txt" 2>&1 </dev/null &
 HOST_PID=$!
 
@@ -49,6 +51,18 @@ done
 [ -n "$done_at" ] || fail "the title never finished its scenes"
 log | grep -q "FAILED" && fail "a probe failed in the title: $(log | grep FAILED | head -n 3)"
 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/scene_window_check.py" "$FOLDER" "${FRAMES[@]}" || fail "a dumped frame never showed"
+
+# The run ends by itself, and no window of it is left for a later test to find.
+if wait_process_end "$HOST_PID" 600 0.05; then
+  wait "$HOST_PID"
+  code=$?
+  HOST_PID=""
+  [ "$code" = 0 ] || fail "the host ended with $code"
+  log | grep -qE "INFO test run finished after 20 seconds: the game presented $PRESENTED frames\.$" ||
+    fail "no line of $PRESENTED frames presented: $(log | grep "test run finished")"
+else
+  fail "the host did not end after its 20 seconds"
+fi
 
 if [ "$FAILURES" -ne 0 ]; then
   echo "---- Kerbwick.log"
