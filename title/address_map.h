@@ -288,6 +288,8 @@
 #define KW_SCENARIO_WIDE 47
 /* The image whose entry point clears frames of the render scene (title/title_render.c). */
 #define KW_SCENARIO_RENDER 42
+/* The image whose entry point draws the scenes' images and reads them back (title/title_scenes.c). */
+#define KW_SCENARIO_SCENES 43
 /* The image whose entry point draws frames of the meshes scene (title/title_meshes.c). */
 #define KW_SCENARIO_MESHES 49
 /* The image whose entry point draws frames of the textured scene (title/title_textured.c). */

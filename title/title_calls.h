@@ -169,6 +169,7 @@ void RunWideScenario(uint32_t scenario);
 void RunFrameScenario(uint32_t scenario);
 void RunRenderScenario(uint32_t scenario); /* title_render.c */
 void RunMeshScenario(uint32_t scenario);   /* title_meshes.c */
+void RunSceneScenario(uint32_t scenario);  /* title_scenes.c */
 
 /* The textured scenario: title_textured.c. */
 void RunTexturedScenario(uint32_t scenario);

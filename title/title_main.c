@@ -398,6 +398,7 @@ void TitleEntry(void) {
   RunRenderScenario(block->scenario);
   RunMeshScenario(block->scenario);
   RunTexturedScenario(block->scenario);
+  RunSceneScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

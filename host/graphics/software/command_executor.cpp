@@ -3,6 +3,8 @@
 #include "graphics/draw_record.h"
 #include "graphics/frame_recording.h"
 #include "graphics/host_address.h"
+#include "graphics/resource_pixels.h"
+#include "raster_span.h"
 #include "rasterizer.h"
 
 // The build's SSE2 baseline turns these into 16-byte stores; alignment 4 is all a row promises.
@@ -40,14 +42,27 @@ static void ClearBox(const CmdClearPayload* clear, const int32_t box[4], uint32_
   uint32_t count = (uint32_t)(x1 - x0);
   bool colour = (clear->flags & 0xF0) != 0 && clear->targetData != 0;
   bool depth = (clear->flags & 1) != 0 && clear->depthBuffer != 0 && (int32_t)clear->depthRowLength >= x1;
-  bool narrow = IsR5G6B5Target(clear->targetFormat);
+  // Each target in its own layout, as the triangles write it: 32 bits only into 32-bit rows.
+  TargetKind kind = TargetKindOf(clear->targetFormat);
+  if (colour && kind == kTargetRefused) {
+    WarnRefusedFormat(clear->targetFormat);
+    colour = false;
+  }
+  bool wide = kind == kTarget32;
+  uint16_t narrow = 0;
+  if (kind == kTarget565) narrow = ToR5G6B5(clear->colour);
+  if (kind == kTargetOther16) {
+    uint8_t encoded[2] = {0, 0};
+    EncodePixel(0, encoded, clear->targetFormat, clear->colour);
+    narrow = (uint16_t)(encoded[0] | encoded[1] << 8);
+  }
   uint8_t* pixels = AtAddress<uint8_t>(clear->targetData);
   float* depths = AtAddress<float>(clear->depthBuffer);
   for (int32_t y = y0; y < y1; y++) {
     if (!RowInBand(y, band, bandCount)) continue;
     uint8_t* row = pixels + (uint32_t)y * clear->targetPitch;
-    if (colour && narrow) FillRow16((uint16_t*)row + x0, count, ToR5G6B5(clear->colour));
-    if (colour && !narrow) FillRow32((uint32_t*)row + x0, count, clear->colour);
+    if (colour && !wide) FillRow16((uint16_t*)row + x0, count, narrow);
+    if (colour && wide) FillRow32((uint32_t*)row + x0, count, clear->colour);
     if (depth) FillRowFloat(depths + (uint32_t)y * clear->depthRowLength + x0, count, clear->depth);
   }
 }

@@ -20,10 +20,10 @@ inline bool RowInBand(int32_t y, uint32_t band, uint32_t bandCount) {
 void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount);
 
 // One CmdClear: each rectangle cut to the clear area (the area alone without rectangles), colour
-// into the target (R5G6B5 for formats 5 and 17), depth into the host's float buffer.
+// into the target in its own layout (R5G6B5 for formats 5 and 17, the encoders' layout for the other
+// 16-bit ones; formats the rasterizer refuses get no colour), depth into the host's float buffer.
 void ExecuteClear(const CmdClearPayload* clear, uint32_t band, uint32_t bandCount);
 
-inline bool IsR5G6B5Target(uint32_t format) { return format == 5 || format == 17; }
 inline uint16_t ToR5G6B5(uint32_t colour) {
   return (uint16_t)(((colour >> 8) & 0xF800) | ((colour >> 5) & 0x7E0) | ((colour >> 3) & 0x1F));
 }

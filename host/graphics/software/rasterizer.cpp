@@ -39,7 +39,7 @@ void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const 
 
 // ---- Target formats ----
 
-static TargetKind TargetKindOf(uint32_t format) {
+TargetKind TargetKindOf(uint32_t format) {
   switch (format) {
     case 6:
     case 7:
@@ -59,7 +59,7 @@ static TargetKind TargetKindOf(uint32_t format) {
 
 static std::atomic<uint64_t> gRefusedFormats;
 
-static void WarnRefusedFormat(uint32_t format) {
+void WarnRefusedFormat(uint32_t format) {
   uint64_t bit = 1ull << (format < 63 ? format : 63);
   if ((gRefusedFormats.fetch_or(bit, std::memory_order_relaxed) & bit) != 0) return;
   LogMessage(kLogWarning, "render: the software renderer does not draw into targets of format %u", format);

@@ -12,12 +12,18 @@
 #include "graphics/vertex/screen_vertex.h"
 
 struct RecordedFrame;
+enum TargetKind : uint8_t;  // raster_span.h
 
 // The entry point of the executor: squeezes the triangle horizontally first under --test-placement.
 void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
                           const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount);
 void RasterizeTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
                        uint32_t attributeCount, uint32_t band, uint32_t bandCount);
+
+// How a target of the Xbox format is written, and the one warning for each format it refuses; the
+// clear and the triangles both follow them.
+TargetKind TargetKindOf(uint32_t format);
+void WarnRefusedFormat(uint32_t format);
 
 // Builds the smaller levels of every stage picture the frame's states name, once the frame's vertex
 // work is finished and before the bands draw. Render thread only.

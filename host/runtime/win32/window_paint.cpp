@@ -53,6 +53,9 @@ void PresentSoftwareFrame(const void* pixels, uint32_t width, uint32_t height, u
     ReleaseDC(window, dc);
   }
   LeaveCriticalSection(&gPresentLock);
+  // Wine hands a window's drawing to X from the thread that owns the window, once its message loop
+  // runs: a message wakes it, or the last picture may never reach the screen.
+  PostMessageW(window, WM_NULL, 0, 0);
 }
 
 static void FillBlack(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -167,6 +167,53 @@ TEST(SoftwareClear, FlagsChooseColourAndDepth) {
   }
 }
 
+// Each format in its own layout, worked by hand from 0x80FF8040, and never past a row's pixels into
+// the slack after them; a format the rasterizer refuses gets no colour and one warning.
+TEST(SoftwareClear, EachTargetFormatInItsOwnLayout) {
+  struct Case {
+    uint32_t format, bytes, word;
+  };
+  const Case cases[] = {
+      {30, 4, 0x80FF8040u},
+      {18, 4, 0x80FF8040u},
+      {17, 2, 0xFC08u},
+      {5, 2, 0xFC08u},
+      {16, 2, 0xFE08u},
+      {28, 2, 0xFE08u},
+      {29, 2, 0x8F84u},
+      {4, 2, 0x8F84u},
+      {11, 0, 0},
+      {12, 0, 0},
+  };
+  TakeTestLog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const uint32_t width = 5, height = 3, slack = 8;
+    RasterTarget target(width, height, c.format, slack);
+    memset(target.pixels, 0xAB, target.pixelBytes);
+    CmdClearPayload clear = Clear(target, 0xF0, 0x80FF8040u, 0);
+    ExecuteClear(&clear, 0, 1);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < height; y++) {
+      const uint8_t* row = target.pixels + y * target.pitch;
+      for (uint32_t i = 0; i < target.pitch; i++) {
+        uint32_t pixel = c.bytes != 0 ? i / c.bytes : width;
+        uint8_t want = pixel < width ? (uint8_t)(c.word >> (8 * (i % c.bytes))) : 0xAB;
+        wrong += row[i] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+  std::vector<std::string> log = TakeTestLog();
+  EXPECT_EQ(CountLogLines(log, "WARN render: the software renderer does not draw into targets of format 11"), 1u);
+  EXPECT_EQ(CountLogLines(log, "WARN render: the software renderer does not draw into targets of format 12"), 1u);
+  // Once per format, however often.
+  RasterTarget again(5, 3, 11, 0);
+  CmdClearPayload clear = Clear(again, 0xF0, 0x80FF8040u, 0);
+  ExecuteClear(&clear, 0, 1);
+  EXPECT_EQ(TakeTestLog().size(), 0u);
+}
+
 TEST(SoftwareClear, EveryBandClearsItsOwnRowsAndTogetherTheyClearAll) {
   for (uint32_t bands : {2u, 3u, 8u}) {
     SCOPED_TRACE(bands);
