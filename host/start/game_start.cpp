@@ -11,6 +11,7 @@
 #include "kernel/image/trace_hooks.h"
 #include "kernel/image/xbe_loader.h"
 #include "menus/cheats.h"
+#include "menus/frame_end.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
@@ -38,6 +39,7 @@ void RunGame(const char* xbePath) {
   PatchGuestFsReads();
   ResolveKernelImports(gXbeImage.kernelThunks);
   InstallGamePatches();
+  InstallFrameEndSources();
   InstallControllerSystem();
 
   StartWindowThread("The Quimbles Kerbwick");
