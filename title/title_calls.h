@@ -169,6 +169,7 @@ void RunWideScenario(uint32_t scenario);
 void RunFrameScenario(uint32_t scenario);
 void RunRenderScenario(uint32_t scenario); /* title_render.c */
 void RunMeshScenario(uint32_t scenario);   /* title_meshes.c */
+void RunTitleScreenScenario(uint32_t scenario); /* title_title_screen.c */
 
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);

@@ -397,6 +397,7 @@ void TitleEntry(void) {
   RunFrameScenario(block->scenario);
   RunRenderScenario(block->scenario);
   RunMeshScenario(block->scenario);
+  RunTitleScreenScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

@@ -1,6 +1,6 @@
 // The frame end as the test title reaches it through Swap's redirect row, in the host under Wine:
-// the frames --dump writes within --dump-frames, and the test stall's gap in the title's own frame
-// times.
+// the frames --dump writes within --dump-frames, the test stall's gap in the title's own frame times,
+// and the title screen's edition label where a font of the test's own puts it.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -89,6 +89,60 @@ TEST(FrameEndTitle, TheTestStallStopsTheGameThreadOnceFor2Seconds) {
   unsigned before = std::stoul(stamps[1]) * 1000 + std::stoul(stamps[2]);
   unsigned after = std::stoul(stamps[3]) * 1000 + std::stoul(stamps[4]);
   EXPECT_GE(after - before, 2000u);
+}
+
+// A TGA of one colour, 32 bits, rows from the top.
+std::string Tga(uint32_t width, uint32_t height, uint32_t argb) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;
+  bytes[12] = (char)(width & 0xFF), bytes[13] = (char)(width >> 8);
+  bytes[14] = (char)(height & 0xFF), bytes[15] = (char)(height >> 8);
+  bytes[16] = 32;
+  bytes[17] = 0x28;
+  for (uint32_t i = 0; i < width * height; i++) bytes.append((const char*)&argb, 4);
+  return bytes;
+}
+
+TEST(FrameEndTitle, TheTitleScreenShowsTheEditionLabelWhereTheFontPutsIt) {
+  // Every glyph 4 columns of white in a 4 x 12 atlas, moving the pen by 5.
+  std::string font = "height 12\n";
+  for (int code = 32; code < 127; code++) font += std::to_string(code) + " 0 4 5\n";
+  TitleRunSetup setup;
+  setup.xbe = "kerbwick-title-title-screen.xbe";
+  setup.arguments = "--dump 1 --dump-frames 20-20";
+  setup.files["Kerbwick.ini"] = "fps_limit = 60\r\n";
+  setup.files["prompts\\controls\\font.txt"] = font;
+  for (const char* atlas : {"font_w", "font_y", "font_d"}) {
+    setup.files[std::string("prompts\\controls\\") + atlas + "_hi.tga"] = Tga(4, 12, 0xFFFFFFFF);
+  }
+  TitleRun run = RunTitle("frame-end-title-screen", setup);
+  ASSERT_TRUE(run.blockRead) << run.log;
+  EXPECT_EQ(run.block.failedCount, 0u) << run.log;
+  std::vector<std::string> lines = TitleLogLines(run.log);
+  EXPECT_EQ(Count(lines, R"(INFO \[game\] title screen: 45 frames, 1 calls good)"), 1u) << run.log;
+  EXPECT_EQ(Count(lines, "INFO title screen on"), 1u) << run.log;
+  EXPECT_EQ(Count(lines, "INFO title screen off"), 1u);
+  EXPECT_EQ(Count(lines, "WARN render: the host's font.*"), 0u);
+
+  std::string dump = ReadWholeFile(run.folder + "\\frame_00020.bgra");
+  ASSERT_EQ(dump.size(), 640u * 480u * 4u) << run.log;
+  auto pixel = [&](uint32_t x, uint32_t y) {
+    uint32_t value;
+    memcpy(&value, dump.data() + 4 * (y * 640 + x), 4);
+    return value & 0xFFFFFF;
+  };
+  const uint32_t background = KW_TITLE_SCREEN_BACKGROUND & 0xFFFFFF;
+  // "Orlavine Edition": 16 glyphs of 5 make an 80 x 12 line, shown 4 times smaller at 0.95: 19 x 2.85
+  // centred on (320, 352), from x 310.5 to 329.5 and y 350.6 to 353.4.
+  size_t lit = 0;
+  for (uint32_t x = 312; x <= 328; x++) lit += ((pixel(x, 352) >> 16) & 0xFF) > 0x60;
+  EXPECT_EQ(lit, 17u) << "the label's middle row";
+  struct Outside {
+    uint32_t x, y;
+  } outside[] = {{308, 352}, {332, 352}, {320, 348}, {320, 355}, {100, 352}, {540, 352}};
+  for (const Outside& o : outside) {
+    EXPECT_EQ(pixel(o.x, o.y), background) << o.x << "," << o.y;
+  }
 }
 
 }  // namespace
