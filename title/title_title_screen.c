@@ -27,7 +27,7 @@ enum {
   kFormatScreenDiffuseTexture = 0x144, /* x, y, z, 1/w, a colour, u, v: 28 bytes */
   kStride = 28,
   kQuadList = 8,
-  kTitleFrames = 40,
+  kTitleFrames = 100,
   kMenuFrames = 5,
   kFrameMs = 50,
 };

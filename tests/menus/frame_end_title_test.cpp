@@ -119,7 +119,7 @@ TEST(FrameEndTitle, TheTitleScreenShowsTheEditionLabelWhereTheFontPutsIt) {
   ASSERT_TRUE(run.blockRead) << run.log;
   EXPECT_EQ(run.block.failedCount, 0u) << run.log;
   std::vector<std::string> lines = TitleLogLines(run.log);
-  EXPECT_EQ(Count(lines, R"(INFO \[game\] title screen: 45 frames, 1 calls good)"), 1u) << run.log;
+  EXPECT_EQ(Count(lines, R"(INFO \[game\] title screen: 105 frames, 1 calls good)"), 1u) << run.log;
   EXPECT_EQ(Count(lines, "INFO title screen on"), 1u) << run.log;
   EXPECT_EQ(Count(lines, "INFO title screen off"), 1u);
   EXPECT_EQ(Count(lines, "WARN render: the host's font.*"), 0u);
