@@ -127,8 +127,10 @@ static void RunNewGameDetector(uint32_t state, uint32_t frameNumber) {
   signals.hostPagesReady = Read(pages.hostPagesReady);
   signals.difficultyPrompt = gHostSettings.difficultyPrompt != 0;
   signals.saveLocationSignsReady = Read(pages.saveLocationSignsReady);
-  // Asked only when the answer matters: the count walks the save locations.
-  bool mayAsk = signals.difficultyPrompt == 0 && signals.saveLocationSignsReady != 0;
+  // Asked only at the frame whose answer matters: the count walks the save locations.
+  const NewGameDetector& detector = gFrameEnd.newGame;
+  bool mayAsk = signals.difficultyPrompt == 0 && signals.saveLocationSignsReady != 0 && detector.fired == 0 &&
+                detector.frames + 1 >= kNewGameFrames;
   signals.saveLocationCount = mayAsk ? SaveLocationCount() : 0;
   switch (StepNewGameDetector(&gFrameEnd.newGame, signals)) {
     case kNewGameOpenSaveLocationSign:
