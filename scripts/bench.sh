@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target recording_bench overlay_bench hd_index_bench texture_decode_bench vertex_jobs_bench fixed_function_bench vertex_program_bench mixer_bench zip_bench text_bench pages_bench raster_bench
+cmake --build build/bench --target recording_bench overlay_bench hd_index_bench texture_decode_bench vertex_jobs_bench fixed_function_bench vertex_program_bench mixer_bench zip_bench text_bench pages_bench raster_bench frame_end_bench
 build/bench/bin/recording_bench "$@"
 build/bench/bin/overlay_bench "$@"
 build/bench/bin/hd_index_bench "$@"
@@ -18,6 +18,7 @@ build/bench/bin/vertex_program_bench "$@"
 build/bench/bin/mixer_bench "$@"
 build/bench/bin/text_bench "$@"
 build/bench/bin/pages_bench "$@"
+build/bench/bin/frame_end_bench "$@"
 build/bench/bin/raster_bench
 # The setup's ZIP reader beside Info-ZIP's unzip, on a wheel-like archive made once.
 mkdir -p build/bench/zip

@@ -321,4 +321,10 @@
 #define KW_FRAMES_RECORDS 0x2F0000
 #define KW_FRAMES_RECORD_COUNT 600
 
+/* ---- The title screen (title/title_title_screen.c) ---- */
+/* Frames in the title screen's state with the game's big title picture, then in the menus. */
+#define KW_SCENARIO_TITLE_SCREEN 150
+#define KW_TITLE_SCREEN_BACKGROUND 0xFF203040
+#define KW_TITLE_SCREEN_PICTURE_COLOUR 0xFFFFFFFF
+
 #endif

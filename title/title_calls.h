@@ -173,6 +173,7 @@ void RunSceneScenario(uint32_t scenario);  /* title_scenes.c */
 
 /* The textured scenario: title_textured.c. */
 void RunTexturedScenario(uint32_t scenario);
+void RunTitleScreenScenario(uint32_t scenario); /* title_title_screen.c */
 
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);

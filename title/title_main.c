@@ -399,6 +399,7 @@ void TitleEntry(void) {
   RunMeshScenario(block->scenario);
   RunTexturedScenario(block->scenario);
   RunSceneScenario(block->scenario);
+  RunTitleScreenScenario(block->scenario);
   block->state = KW_TITLE_CHECKED;
 }
 

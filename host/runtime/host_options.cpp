@@ -126,7 +126,7 @@ static constexpr OptionRow kOptionRows[] = {
        if (o->pressCount < kOptionPressesMax) o->presses[o->pressCount++] = a[0];
      }},
     {"--vertex-threads", 1, [](HostOptions* o, Args a) { o->vertexThreads = Number(a[0]); }},
-    {"--test-stall", 1, [](HostOptions* o, Args a) { o->testStallFrame = Number(a[0]); }},
+    {"--test-stall", 1, [](HostOptions* o, Args a) { o->testStallSeconds = Number(a[0]); }},
     {"--test-gpu-vs",
      0,
      [](HostOptions* o, Args) {

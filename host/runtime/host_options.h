@@ -33,7 +33,7 @@ struct HostOptions {
   const char* presses[kOptionPressesMax];  // --press texts, for the press parser
   uint32_t pressCount;
   uint32_t vertexThreads;                      // --vertex-threads, the game thread included
-  uint32_t testStallFrame;                     // --test-stall
+  uint32_t testStallSeconds;                   // --test-stall: seconds after the first frame end
   uint32_t testGpuVs;                          // --test-gpu-vs: screen triangles rebuilt from placed vertices...
   uint32_t gpuPlacement;                       // ...with placement on the graphics card forced on
   uint32_t promptsGiven;                       // --prompts, applied after the settings

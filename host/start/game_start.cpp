@@ -12,6 +12,7 @@
 #include "kernel/image/trace_hooks.h"
 #include "kernel/image/xbe_loader.h"
 #include "menus/cheats.h"
+#include "menus/frame_end.h"
 #include "menus/mouse/menu_hit_regions.h"
 #include "runtime/host_folders.h"
 #include "runtime/host_options.h"
@@ -48,6 +49,7 @@ void RunGame(const char* xbePath) {
   PatchGuestFsReads();
   ResolveKernelImports(gXbeImage.kernelThunks);
   InstallGamePatches();
+  InstallFrameEndSources();
   InstallControllerSystem();
   gControllerLinks.menuItemAtPoint = MenuItemUnderPointer;
 

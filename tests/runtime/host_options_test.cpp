@@ -53,7 +53,7 @@ TEST(HostOptions, EachOptionReachesItsVariable) {
        }},
       {"--vertex-threads 2 --render-threads 4 --test-stall 300",
        nullptr,
-       [] { return o.vertexThreads == 2 && o.renderThreads == 4 && o.testStallFrame == 300; }},
+       [] { return o.vertexThreads == 2 && o.renderThreads == 4 && o.testStallSeconds == 300; }},
       {"--test-gpu-vs", nullptr, [] { return o.testGpuVs == 1 && o.gpuPlacement == 1; }},
       {"--prompts PlayStation", nullptr, [] { return o.promptsGiven == 1 && o.prompts == kPromptsPlayStation; }},
       {"--prompts glimmerbox", nullptr, [] { return o.promptsGiven == 1 && o.prompts == kPromptsAuto; }},

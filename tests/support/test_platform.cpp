@@ -310,7 +310,35 @@ uint32_t TestFileOpenCount() { return gFileOpens.load(); }
 
 #if defined(_WIN32)
 // The one folder call the stand-in answers under Wine too: the texture dump makes its folder.
-int MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS; }
+int MakeFolder(const char* path) {
+  return CreateDirectoryA(path, nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// And the listing: every program that links the frame end links the HD folder's rescan.
+int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
+  *count = 0;
+  uint32_t capacity = 64;
+  *entries = (FolderEntry*)calloc(capacity, sizeof(FolderEntry));
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(path) + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0) continue;
+    if (*count == capacity) {
+      capacity *= 2;
+      *entries = (FolderEntry*)realloc(*entries, capacity * sizeof(FolderEntry));
+    }
+    FolderEntry* entry = &(*entries)[(*count)++];
+    memset(entry, 0, sizeof(*entry));
+    StrCopyBounded(entry->name, found.cFileName, sizeof(entry->name));
+    entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry->size = (uint64_t)found.nFileSizeHigh << 32 | found.nFileSizeLow;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return 0;
+}
+
+void FreeFolderList(FolderEntry* entries, uint32_t) { free(entries); }
 #endif
 
 #if !defined(_WIN32)

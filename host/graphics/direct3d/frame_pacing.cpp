@@ -10,13 +10,13 @@
 #include "game/patches/game_patch_hooks.h"
 #include "graphics/d3d9/gpu_device.h"
 #include "graphics/device_state.h"
-#include "graphics/frame_duties.h"
 #include "graphics/frame_recording.h"
 #include "graphics/guest_memory.h"
 #include "graphics/host_resource.h"
 #include "graphics/textures/texture_preparation.h"
 #include "graphics/vertex/widescreen_rules.h"
 #include "input/pad_pipeline.h"
+#include "menus/frame_end.h"
 #include "runtime/host_options.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
@@ -354,7 +354,7 @@ uint32_t KW_STDCALL Swap(uint32_t flags) {
   }
 
   SkipStartUpLogos();
-  PresentAndHandOver(gDevice.backBuffer, frame, pacing.displayPaced ? 0 : 1);
+  EndFrameAtPresent(gDevice.backBuffer, frame, pacing.displayPaced ? 0 : 1);
   WaitFrameDeadline(pacing.displayPaced ? pacing.rate + 4 : gHostSettings.fpsLimit);
 
   gFrameNumber.store(frame + 1, std::memory_order_relaxed);

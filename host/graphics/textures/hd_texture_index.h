@@ -12,7 +12,7 @@ enum : uint32_t {
   kHdPackLimit = 64,
   kHdPackNameSize = 64,
   kHdNoPack = 0xFFFFFFFF,
-  kHdIndexSpare = 8192,       // room for the rescan's new files
+  kHdIndexSpare = 8192,       // room for the rescan's new files, and the table it makes without one
   kHdPackMagic = 0x5054574B,  // the bytes "KWTP"
   kHdPackCountLimit = 100000,
   kHdPackHeaderBytes = 8,
@@ -49,6 +49,11 @@ extern uint32_t gHdPackCount;
 // made and only whether HD textures are there is noted. graphicsCardChosen says which renderer the
 // settings and options chose, for the log line: no device exists yet at start-up.
 void BuildHdTextureIndex(const char* dataFolder, int32_t hdTextures, int graphicsCardChosen);
+
+// The frame end's rescan of folder: its loose files that the index lacks are appended past the
+// sorted part, while there is room; an index without a table gets one of 8192 entries first.
+// Returns the number of new entries, or -1 when the folder could not be listed.
+int32_t RescanHdTextureFolder(HdTextureIndex* index, const char* folder);
 
 // The entry of a game texture, or -1: a binary search over the sorted part, then the rest in turn.
 int32_t FindHdTexture(const HdTextureIndex* index, uint32_t width, uint32_t height, uint32_t contentHash);

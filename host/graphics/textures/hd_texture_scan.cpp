@@ -133,3 +133,33 @@ void BuildHdTextureIndex(const char* dataFolder, int32_t hdTextures, int graphic
                graphicsCardChosen ? "" : " - used by the graphics card renderer only");
   }
 }
+
+int32_t RescanHdTextureFolder(HdTextureIndex* index, const char* folder) {
+  if (index->entries == nullptr) {
+    HdTextureEntry* entries = (HdTextureEntry*)PageAlloc(kHdIndexSpare * (uint32_t)sizeof(HdTextureEntry));
+    if (entries == nullptr) return -1;
+    index->entries = entries;
+    index->capacity = kHdIndexSpare;
+    index->count = 0;
+    index->sortedCount = 0;
+  }
+  FolderEntry* list = nullptr;
+  uint32_t listed = 0;
+  if (ListFolder(folder, &list, &listed) != 0) return -1;
+  int32_t added = 0;
+  for (uint32_t i = 0; i < listed && index->count < index->capacity; i++) {
+    TextureName texture;
+    if (list[i].isFolder || !IsHdTextureFileName(list[i].name)) continue;
+    if (!ParseTextureName(list[i].name, ".kwt", 1, &texture)) continue;
+    if (FindHdTexture(index, texture.width, texture.height, texture.contentHash) >= 0) continue;
+    HdTextureEntry& entry = index->entries[index->count++];
+    entry = {};
+    entry.gameWidth = texture.width;
+    entry.gameHeight = texture.height;
+    entry.contentHash = texture.contentHash;
+    entry.packIndex = kHdNoPack;
+    added++;
+  }
+  FreeFolderList(list, listed);
+  return added;
+}

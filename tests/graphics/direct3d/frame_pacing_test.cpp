@@ -172,6 +172,8 @@ TEST(FrameEnd, TheStatisticsCountTheDecodesOfALoad) {
   // Two frames since the clock started, one decode between them.
   EXPECT_NE(perFrame.find(", 0.5 texture decodes"), std::string::npos) << perFrame;
 
+  // The last frame handed over must be done before the program's exit takes the stand-in's list.
+  EnsureRenderThreadIdle();
   RemoveFromTextureList(texture);
   FreeTestResource(texture);
   ResetFramePacingForTest();
