@@ -30,7 +30,8 @@ struct SoftwareFrame {
   uint32_t* pixels;
   float* depth;
   uint32_t* texture;
-  std::vector<ScreenVertex> world, hud;
+  ScreenVertex* world;  // in page memory: the records hold 32-bit addresses
+  std::vector<ScreenVertex> hud;
   std::vector<DrawRecord*> records;
   std::vector<uint8_t> commands;
 };
@@ -91,7 +92,8 @@ void MakeSoftwareFrame(SoftwareFrame* f, const TypicalFrame& frame) {
   f->depth = (float*)PageAlloc(bytes);
   f->texture = (uint32_t*)PageAlloc(kFrameTextureSide * kFrameTextureSide * 4);
   memcpy(f->texture, frame.texture.data(), kFrameTextureSide * kFrameTextureSide * 4);
-  for (const FrameVertex& v : frame.world) f->world.push_back(ToScreen(v));
+  f->world = (ScreenVertex*)PageAlloc((uint32_t)(frame.world.size() * sizeof(ScreenVertex)));
+  for (size_t i = 0; i < frame.world.size(); i++) f->world[i] = ToScreen(frame.world[i]);
   for (const FrameVertex& v : frame.hud) f->hud.push_back(ToScreen(v));
   DrawState world, hud;
   MakeStates(*f, &world, &hud);
