@@ -230,21 +230,68 @@ static inline int64_t FloorDivide(int64_t n, int64_t d) {
   return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-// The pixels [*x0, *x1) of row y that every edge keeps; the integer edge functions make the ends
-// exact, so neighbours sharing an edge never both draw a pixel on it.
-static inline bool RowSpan(const TriangleSetup* setup, int32_t y, int32_t* x0, int32_t* x1) {
-  int64_t lo = setup->boxX0, hi = setup->boxX1;
+// The pixels [x0, x1) of each row that every edge keeps, walked down the rows in integers: per edge
+// the quotient and remainder of its function by its x step, so the ends are exact (neighbours sharing
+// an edge never both draw a pixel on it) without a division per row.
+struct EdgeWalk {
+  int64_t quotient, remainder, divisor;  // floor(c / |stepX|) and what is left; divisor 0: a flat edge
+  int64_t stepQuotient, stepRemainder;   // the same of stepY
+  int64_t value;                         // c itself on a flat edge
+  int32_t rising;                        // stepX > 0: the edge bounds the left end
+};
+
+struct RowWalk {
+  EdgeWalk edges[3];
+  int64_t boxX0, boxX1;
+};
+
+static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
+  walk->boxX0 = setup->boxX0;
+  walk->boxX1 = setup->boxX1;
   for (int k = 0; k < 3; k++) {
     const RasterEdge* e = &setup->edges[k];
+    EdgeWalk* w = &walk->edges[k];
     int64_t c = e->origin + e->stepY * y - e->bias;  // inside: c + x × stepX >= 0
-    if (e->stepX > 0) {
-      int64_t first = -FloorDivide(c, e->stepX);
-      if (first > lo) lo = first;
-    } else if (e->stepX < 0) {
-      int64_t last = FloorDivide(c, -e->stepX) + 1;
-      if (last < hi) hi = last;
-    } else if (c < 0) {
-      return false;
+    w->rising = e->stepX > 0;
+    w->divisor = e->stepX > 0 ? e->stepX : -e->stepX;
+    w->value = c;
+    if (w->divisor == 0) {
+      w->stepQuotient = e->stepY;
+      continue;
+    }
+    w->quotient = FloorDivide(c, w->divisor);
+    w->remainder = c - w->quotient * w->divisor;
+    w->stepQuotient = FloorDivide(e->stepY, w->divisor);
+    w->stepRemainder = e->stepY - w->stepQuotient * w->divisor;
+  }
+}
+
+static inline void StepRowWalk(RowWalk* walk) {
+  for (int k = 0; k < 3; k++) {
+    EdgeWalk* w = &walk->edges[k];
+    if (w->divisor == 0) {
+      w->value += w->stepQuotient;
+      continue;
+    }
+    w->quotient += w->stepQuotient;
+    w->remainder += w->stepRemainder;
+    if (w->remainder >= w->divisor) {
+      w->remainder -= w->divisor;
+      w->quotient++;
+    }
+  }
+}
+
+static inline bool RowSpan(const RowWalk* walk, int32_t* x0, int32_t* x1) {
+  int64_t lo = walk->boxX0, hi = walk->boxX1;
+  for (int k = 0; k < 3; k++) {
+    const EdgeWalk* w = &walk->edges[k];
+    if (w->divisor == 0) {
+      if (w->value < 0) return false;
+    } else if (w->rising) {
+      if (-w->quotient > lo) lo = -w->quotient;
+    } else if (w->quotient + 1 < hi) {
+      hi = w->quotient + 1;
     }
   }
   if (lo >= hi) return false;
@@ -283,7 +330,7 @@ static inline Int4 SimpleAddressLanes(Int4 i, int32_t n, int32_t wrapMask, bool 
   return wrap ? (i & wrapMask) : clamped;
 }
 
-static inline void Gather(const uint32_t* texels, Int4 index, QuadChannels* out) {
+__attribute__((always_inline)) static inline void Gather(const uint32_t* texels, Int4 index, QuadChannels* out) {
   Int4 t = {(int32_t)texels[index[0]], (int32_t)texels[index[1]], (int32_t)texels[index[2]], (int32_t)texels[index[3]]};
   Float4 scale = Splat(1.0f / 255.0f);
   out->r = __builtin_convertvector((t >> 16) & 0xFF, Float4) * scale;
@@ -299,7 +346,8 @@ static inline void LerpChannels(QuadChannels* a, const QuadChannels* b, Float4 t
   a->a = a->a + (b->a - a->a) * t;
 }
 
-static inline void SampleLanes(const SimpleSampler* sampler, Float4 s, Float4 t, QuadChannels* out) {
+__attribute__((always_inline)) static inline void SampleLanes(const SimpleSampler* sampler, Float4 s, Float4 t,
+                                                              QuadChannels* out) {
   s = s * sampler->scaleU;
   t = t * sampler->scaleV;
   Int4 width = {sampler->width, sampler->width, sampler->width, sampler->width};
@@ -328,25 +376,31 @@ static inline void SampleLanes(const SimpleSampler* sampler, Float4 s, Float4 t,
   *out = c00;
 }
 
-// Returns the first x it did not draw; whole quads only, the rest is left to the caller.
+// Draws the whole span, four pixels a step; the last step's lanes past the end are masked off and
+// read nothing from the rows (they may lie past the target's last pixel).
 template <bool kBlend, bool kDepth>
-static int32_t ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
-                              const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
-                              uint32_t* written) {
-  int32_t x = x0;
-  for (; x + 4 <= x1; x += 4) {
-    int32_t k = x - x0;
-    Float4 i = __builtin_convertvector((Int4{k, k + 1, k + 2, k + 3}), Float4);
+static void ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
+                           const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
+                           uint32_t* written) {
+  for (int32_t x = x0; x < x1; x += 4) {
+    int32_t k = x - x0, lanes = x1 - x;
+    Int4 lane = {0, 1, 2, 3};
+    Float4 i = __builtin_convertvector(lane + k, Float4);
+    Int4 inside = lane < lanes;
+    bool whole = lanes >= 4;
     Float4 z = Lanes(rowStart[0][0]) + Lanes(stepX[0][0]) * i;
     z = z > Splat(0.0f) ? (z < Splat(1.0f) ? z : Splat(1.0f)) : Splat(0.0f);
     Int4 depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, Int4);
     Float4 depthFloat = __builtin_convertvector(depthValue, Float4);
-    Int4 pass = {-1, -1, -1, -1};
+    Int4 pass = inside;
     if (kDepth) {
-      Float4 stored = Load4(depthRow + x);
+      Float4 stored = whole ? Load4(depthRow + x) : Splat(0.0f);
+      if (!whole) {
+        for (int j = 0; j < lanes; j++) stored[j] = depthRow[x + j];
+      }
       Int4 less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
       uint32_t m = setup->depthCompare;
-      pass = (less & -(int32_t)(m & 1)) | (equal & -(int32_t)(m >> 1 & 1)) | (greater & -(int32_t)(m >> 2 & 1));
+      pass &= (less & -(int32_t)(m & 1)) | (equal & -(int32_t)(m >> 1 & 1)) | (greater & -(int32_t)(m >> 2 & 1));
       if ((pass[0] | pass[1] | pass[2] | pass[3]) == 0) continue;
     }
     Float4 q = Lanes(rowStart[0][1]) + Lanes(stepX[0][1]) * i;
@@ -366,8 +420,13 @@ static int32_t ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* s
     c.a = Clamp01Lanes(c.a * diffuse.a);
     if (kBlend) {
       QuadChannels d;
-      Int4 index = {0, 1, 2, 3};
-      Gather(row + x, index, &d);
+      if (whole) {
+        Gather(row + x, lane, &d);
+      } else {
+        uint32_t part[4] = {};
+        for (int j = 0; j < lanes; j++) part[j] = row[x + j];
+        Gather(part, lane, &d);
+      }
       c.r = Clamp01Lanes(d.r + (c.r - d.r) * c.a);
       c.g = Clamp01Lanes(d.g + (c.g - d.g) * c.a);
       c.b = Clamp01Lanes(d.b + (c.b - d.b) * c.a);
@@ -384,7 +443,6 @@ static int32_t ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* s
       (*written)++;
     }
   }
-  return x;
 }
 
 template <StageMode kMode, TargetKind kKind, bool kBlend, bool kDepth, bool kExtras>
@@ -418,10 +476,12 @@ static uint32_t Spans(const TriangleSetup* setup) {
   }
   uint32_t written = 0;
   int32_t rowLength = (int32_t)setup->rowLength;
-  for (int32_t y = setup->boxY0; y < setup->boxY1; y++) {
+  RowWalk walk;
+  StartRowWalk(setup, setup->boxY0, &walk);
+  for (int32_t y = setup->boxY0; y < setup->boxY1; y++, StepRowWalk(&walk)) {
     if (setup->bandCount >= 2 && (uint32_t)((y >> 4) % (int32_t)setup->bandCount) != setup->band) continue;
     int32_t x0, x1;
-    if (!RowSpan(setup, y, &x0, &x1)) continue;
+    if (!RowSpan(&walk, &x0, &x1)) continue;
     double w1 =
         (double)(setup->edges[1].origin + setup->edges[1].stepY * y + setup->edges[1].stepX * x0) * setup->inverseArea;
     double w2 =
@@ -433,7 +493,8 @@ static uint32_t Spans(const TriangleSetup* setup) {
     int32_t x = x0;
     if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
         (!kBlend || setup->blend.byAlpha)) {
-      x = ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      continue;
     }
     for (; x < x1; x++) {
       float i = (float)(x - x0);
