@@ -2,7 +2,8 @@
 // recorded command list (the clear, 30 draw records of 100 triangles, the HUD's state and quads)
 // handed over by HandOverFrame to the real render thread, which finishes its vertex work, builds the
 // smaller levels and draws it in its bands through ExecuteCommandList. The band count is fixed when
-// the render thread starts, so one run measures one count: frame_bench_software.exe BANDS.
+// the render thread starts, so one run measures one count: frame_bench_software.exe BANDS [sse2]
+// (sse2: the textured spans on four lanes even where the processor runs the eight-lane AVX2 path).
 // Prints one line per size: ms per frame (median), Mpixels written per second, triangles per second.
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include "graphics/frame_recording.h"
 #include "graphics/host_address.h"
 #include "graphics/render_commands.h"
+#include "graphics/software/raster_span.h"
 #include "graphics/software/rasterizer.h"
 #include "runtime/host_options.h"
 #include "runtime/platform.h"
@@ -149,6 +151,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: frame_bench_software.exe BANDS (1 to 8)\n");
     return 2;
   }
+  bool narrow = argc > 2 && strcmp(argv[2], "sse2") == 0;
+  if (narrow) SetRasterWideLanes(false);
+  const char* lanes = RasterWideLanes() ? "avx2" : "sse2";
   GlobalLockInit();
   gHostOptions.renderThreads = bands;
   const uint32_t sizes[][2] = {{640, 480}, {1920, 1080}};
@@ -170,7 +175,8 @@ int main(int argc, char** argv) {
     double ms = times[times.size() / 2];
     uint32_t triangles = kFrameTriangles + 2 * kFrameHudQuads;
     // One line per figure set, read by frame_bench.sh: renderer, threads, size, then the figures.
-    printf("frame software %u %ux%u %.3f %.1f %.0f %.0f\n",
+    printf("frame software-%s %u %ux%u %.3f %.1f %.0f %.0f\n",
+           lanes,
            bands,
            size[0],
            size[1],

@@ -1,5 +1,7 @@
 #include "raster_span.h"
 
+#include <atomic>
+
 #include "graphics/resource_pixels.h"
 #include "texture_stage_ops.h"
 
@@ -306,144 +308,258 @@ static inline uint32_t PassesCompare(uint32_t mask, T value, T reference) {
   return mask >> index & 1;
 }
 
-// ---- Four pixels at once ----
+// ---- The lane width ----
 
-// The one modulated texture into a 32-bit target, four pixels a step with a lane per pixel: the
-// same operations in the same order as the pixel-at-a-time routine, so both give the same pixels.
-struct QuadChannels {
-  Float4 r, g, b, a;
-};
-
-static inline Float4 Lanes(float x) { return Splat(x); }
-static inline Float4 Clamp01Lanes(Float4 v) { return Min4(Max4(v, Splat(0.0f)), Splat(1.0f)); }
-
-static inline Int4 FloorLanes(Float4 x) {
-  x = x > Splat(-8388608.0f) ? x : Splat(-8388608.0f);
-  x = x < Splat(8388608.0f) ? x : Splat(8388608.0f);
-  Int4 i = __builtin_convertvector(x, Int4);
-  return i + (Int4)(__builtin_convertvector(i, Float4) > x);  // the comparison is -1 where it holds
+static bool ProcessorRunsAvx2() {
+#if defined(__i386__) || defined(__x86_64__)
+  uint32_t a, b, c, d;
+  __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0), "c"(0));
+  if (a < 7) return false;
+  __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(1), "c"(0));
+  if ((c & (1u << 27)) == 0 || (c & (1u << 28)) == 0) return false;  // OSXSAVE and AVX
+  uint32_t low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;  // the system saves the SSE and AVX registers
+  __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
+  return (b & (1u << 5)) != 0;
+#else
+  return false;
+#endif
 }
 
-static inline Int4 SimpleAddressLanes(Int4 i, int32_t n, int32_t wrapMask, bool wrap) {
-  Int4 zero = {0, 0, 0, 0}, last = {n - 1, n - 1, n - 1, n - 1};
-  Int4 clamped = i < zero ? zero : (i >= Int4{n, n, n, n} ? last : i);
+// 0 until chosen, then 4 or 8; every band thread may choose, all to the same value.
+static std::atomic<int32_t> gRasterLanes;
+static std::atomic<int32_t> gRasterAvx2;  // 0 unknown, 1 no, 2 yes
+
+static bool Avx2Runs() {
+  int32_t known = gRasterAvx2.load(std::memory_order_relaxed);
+  if (known == 0) {
+    known = ProcessorRunsAvx2() ? 2 : 1;
+    gRasterAvx2.store(known, std::memory_order_relaxed);
+  }
+  return known == 2;
+}
+
+bool RasterWideLanes() {
+  int32_t lanes = gRasterLanes.load(std::memory_order_relaxed);
+  if (lanes == 0) {
+    lanes = Avx2Runs() ? 8 : 4;
+    gRasterLanes.store(lanes, std::memory_order_relaxed);
+  }
+  return lanes == 8;
+}
+
+void SetRasterWideLanes(bool wide) { gRasterLanes.store(wide && Avx2Runs() ? 8 : 4, std::memory_order_relaxed); }
+
+// ---- Four or eight pixels at once ----
+
+// The one modulated texture into a 32-bit target, a lane per pixel: the same operations in the same
+// order as the pixel-at-a-time routine, so both give the same pixels. Written once over the lane
+// type: four lanes in SSE2 (the baseline), eight in AVX2 where the processor has it (chosen once).
+// The eight-lane helpers are always inlined into the AVX2 routine, so no 32-byte vector crosses a
+// call: the warning about their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Int8 __attribute__((vector_size(32)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
+typedef uint32_t UInt8 __attribute__((vector_size(32)));
+
+template <int kWidth>
+struct LaneTypes;
+template <>
+struct LaneTypes<4> {
+  typedef Float4 F;
+  typedef Int4 I;
+  typedef UInt4 U;
+};
+template <>
+struct LaneTypes<8> {
+  typedef Float8 F;
+  typedef Int8 I;
+  typedef UInt8 U;
+};
+
+#define KW_LANES __attribute__((always_inline)) static inline
+
+template <typename F>
+struct Channels {
+  F r, g, b, a;
+};
+
+template <typename F>
+KW_LANES F SplatLanes(float x) {
+  F v = {};
+  return v + x;
+}
+
+template <typename F>
+KW_LANES F Clamp01Lanes(F v) {
+  F zero = {}, one = SplatLanes<F>(1.0f);
+  v = v > zero ? v : zero;
+  return v < one ? v : one;
+}
+
+template <typename F, typename I>
+KW_LANES I FloorLanes(F x) {
+  F low = SplatLanes<F>(-8388608.0f), high = SplatLanes<F>(8388608.0f);
+  x = x > low ? x : low;
+  x = x < high ? x : high;
+  I i = __builtin_convertvector(x, I);
+  return i + (I)(__builtin_convertvector(i, F) > x);  // the comparison is -1 where it holds
+}
+
+template <typename I>
+KW_LANES I SimpleAddressLanes(I i, int32_t n, int32_t wrapMask, bool wrap) {
+  I zero = {}, size = zero + n, last = zero + (n - 1);
+  I clamped = i < zero ? zero : (i >= size ? last : i);
   return wrap ? (i & wrapMask) : clamped;
 }
 
-__attribute__((always_inline)) static inline void Gather(const uint32_t* texels, Int4 index, QuadChannels* out) {
-  Int4 t = {(int32_t)texels[index[0]], (int32_t)texels[index[1]], (int32_t)texels[index[2]], (int32_t)texels[index[3]]};
-  Float4 scale = Splat(1.0f / 255.0f);
-  out->r = __builtin_convertvector((t >> 16) & 0xFF, Float4) * scale;
-  out->g = __builtin_convertvector((t >> 8) & 0xFF, Float4) * scale;
-  out->b = __builtin_convertvector(t & 0xFF, Float4) * scale;
-  out->a = __builtin_convertvector((Int4)((uint32_t __attribute__((vector_size(16))))t >> 24), Float4) * scale;
+template <typename F, typename I, int kWidth>
+KW_LANES void Gather(const uint32_t* texels, I index, Channels<F>* out) {
+  typedef typename LaneTypes<kWidth>::U U;
+  I t;
+  for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
+  F scale = SplatLanes<F>(1.0f / 255.0f);
+  out->r = __builtin_convertvector((t >> 16) & 0xFF, F) * scale;
+  out->g = __builtin_convertvector((t >> 8) & 0xFF, F) * scale;
+  out->b = __builtin_convertvector(t & 0xFF, F) * scale;
+  out->a = __builtin_convertvector((I)((U)t >> 24), F) * scale;
 }
 
-static inline void LerpChannels(QuadChannels* a, const QuadChannels* b, Float4 t) {
+template <typename F>
+KW_LANES void LerpChannels(Channels<F>* a, const Channels<F>* b, F t) {
   a->r = a->r + (b->r - a->r) * t;
   a->g = a->g + (b->g - a->g) * t;
   a->b = a->b + (b->b - a->b) * t;
   a->a = a->a + (b->a - a->a) * t;
 }
 
-__attribute__((always_inline)) static inline void SampleLanes(const SimpleSampler* sampler, Float4 s, Float4 t,
-                                                              QuadChannels* out) {
+template <typename F, typename I, int kWidth>
+KW_LANES void SampleLanes(const SimpleSampler* sampler, F s, F t, Channels<F>* out) {
   s = s * sampler->scaleU;
   t = t * sampler->scaleV;
-  Int4 width = {sampler->width, sampler->width, sampler->width, sampler->width};
+  I width = I{} + sampler->width;
   if (!sampler->filtered) {
-    Int4 u = SimpleAddressLanes(FloorLanes(s), sampler->width, sampler->maskU, sampler->wrapU);
-    Int4 v = SimpleAddressLanes(FloorLanes(t), sampler->height, sampler->maskV, sampler->wrapV);
-    Gather(sampler->texels, v * width + u, out);
+    I u = SimpleAddressLanes(FloorLanes<F, I>(s), sampler->width, sampler->maskU, sampler->wrapU);
+    I v = SimpleAddressLanes(FloorLanes<F, I>(t), sampler->height, sampler->maskV, sampler->wrapV);
+    Gather<F, I, kWidth>(sampler->texels, v * width + u, out);
     return;
   }
   s = s - 0.5f;
   t = t - 0.5f;
-  Int4 i = FloorLanes(s), j = FloorLanes(t);
-  Float4 fu = s - __builtin_convertvector(i, Float4), fv = t - __builtin_convertvector(j, Float4);
-  Int4 u0 = SimpleAddressLanes(i, sampler->width, sampler->maskU, sampler->wrapU);
-  Int4 u1 = SimpleAddressLanes(i + 1, sampler->width, sampler->maskU, sampler->wrapU);
-  Int4 row0 = SimpleAddressLanes(j, sampler->height, sampler->maskV, sampler->wrapV) * width;
-  Int4 row1 = SimpleAddressLanes(j + 1, sampler->height, sampler->maskV, sampler->wrapV) * width;
-  QuadChannels c00, c10, c01, c11;
-  Gather(sampler->texels, row0 + u0, &c00);
-  Gather(sampler->texels, row0 + u1, &c10);
-  Gather(sampler->texels, row1 + u0, &c01);
-  Gather(sampler->texels, row1 + u1, &c11);
+  I i = FloorLanes<F, I>(s), j = FloorLanes<F, I>(t);
+  F fu = s - __builtin_convertvector(i, F), fv = t - __builtin_convertvector(j, F);
+  I u0 = SimpleAddressLanes(i, sampler->width, sampler->maskU, sampler->wrapU);
+  I u1 = SimpleAddressLanes(i + 1, sampler->width, sampler->maskU, sampler->wrapU);
+  I row0 = SimpleAddressLanes(j, sampler->height, sampler->maskV, sampler->wrapV) * width;
+  I row1 = SimpleAddressLanes(j + 1, sampler->height, sampler->maskV, sampler->wrapV) * width;
+  Channels<F> c00, c10, c01, c11;
+  Gather<F, I, kWidth>(sampler->texels, row0 + u0, &c00);
+  Gather<F, I, kWidth>(sampler->texels, row0 + u1, &c10);
+  Gather<F, I, kWidth>(sampler->texels, row1 + u0, &c01);
+  Gather<F, I, kWidth>(sampler->texels, row1 + u1, &c11);
   LerpChannels(&c00, &c10, fu);
   LerpChannels(&c01, &c11, fu);
   LerpChannels(&c00, &c01, fv);
   *out = c00;
 }
 
-// Draws the whole span, four pixels a step; the last step's lanes past the end are masked off and
+// Draws the whole span, kWidth pixels a step; the last step's lanes past the end are masked off and
 // read nothing from the rows (they may lie past the target's last pixel).
-template <bool kBlend, bool kDepth>
-static void ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
-                           const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
-                           uint32_t* written) {
-  for (int32_t x = x0; x < x1; x += 4) {
+template <int kWidth, bool kBlend, bool kDepth>
+KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
+                             const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
+                             uint32_t* written) {
+  typedef typename LaneTypes<kWidth>::F F;
+  typedef typename LaneTypes<kWidth>::I I;
+  I lane;
+  for (int j = 0; j < kWidth; j++) lane[j] = j;
+#define at(g, c, i) (SplatLanes<F>(rowStart[g][c]) + SplatLanes<F>(stepX[g][c]) * (i))
+  for (int32_t x = x0; x < x1; x += kWidth) {
     int32_t k = x - x0, lanes = x1 - x;
-    Int4 lane = {0, 1, 2, 3};
-    Float4 i = __builtin_convertvector(lane + k, Float4);
-    Int4 inside = lane < lanes;
-    bool whole = lanes >= 4;
-    Float4 z = Lanes(rowStart[0][0]) + Lanes(stepX[0][0]) * i;
-    z = z > Splat(0.0f) ? (z < Splat(1.0f) ? z : Splat(1.0f)) : Splat(0.0f);
-    Int4 depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, Int4);
-    Float4 depthFloat = __builtin_convertvector(depthValue, Float4);
-    Int4 pass = inside;
+    F i = __builtin_convertvector(lane + k, F);
+    I inside = lane < lanes;
+    bool whole = lanes >= kWidth;
+    F zero = {}, one = SplatLanes<F>(1.0f);
+    F z = at(0, 0, i);
+    z = z > zero ? (z < one ? z : one) : zero;
+    I depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, I);
+    F depthFloat = __builtin_convertvector(depthValue, F);
+    I pass = inside;
     if (kDepth) {
-      Float4 stored = whole ? Load4(depthRow + x) : Splat(0.0f);
-      if (!whole) {
+      F stored = {};
+      if (whole) {
+        __builtin_memcpy(&stored, depthRow + x, sizeof stored);
+      } else {
         for (int j = 0; j < lanes; j++) stored[j] = depthRow[x + j];
       }
-      Int4 less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
+      I less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
       uint32_t m = setup->depthCompare;
       pass &= (less & -(int32_t)(m & 1)) | (equal & -(int32_t)(m >> 1 & 1)) | (greater & -(int32_t)(m >> 2 & 1));
-      if ((pass[0] | pass[1] | pass[2] | pass[3]) == 0) continue;
+      int32_t any = 0;
+      for (int j = 0; j < kWidth; j++) any |= pass[j];
+      if (any == 0) continue;
     }
-    Float4 q = Lanes(rowStart[0][1]) + Lanes(stepX[0][1]) * i;
-    Float4 inverseQ = q != Splat(0.0f) ? Splat(1.0f) / q : Splat(0.0f);
-    QuadChannels diffuse;
-    diffuse.r = Clamp01Lanes((Lanes(rowStart[1][0]) + Lanes(stepX[1][0]) * i) * inverseQ);
-    diffuse.g = Clamp01Lanes((Lanes(rowStart[1][1]) + Lanes(stepX[1][1]) * i) * inverseQ);
-    diffuse.b = Clamp01Lanes((Lanes(rowStart[1][2]) + Lanes(stepX[1][2]) * i) * inverseQ);
-    diffuse.a = Clamp01Lanes((Lanes(rowStart[1][3]) + Lanes(stepX[1][3]) * i) * inverseQ);
-    Float4 s = (Lanes(rowStart[3][0]) + Lanes(stepX[3][0]) * i) * inverseQ;
-    Float4 t = (Lanes(rowStart[3][1]) + Lanes(stepX[3][1]) * i) * inverseQ;
-    QuadChannels c;
-    SampleLanes(sampler, s, t, &c);
+    F q = at(0, 1, i);
+    F inverseQ = q != zero ? one / q : zero;
+    Channels<F> diffuse;
+    diffuse.r = Clamp01Lanes(at(1, 0, i) * inverseQ);
+    diffuse.g = Clamp01Lanes(at(1, 1, i) * inverseQ);
+    diffuse.b = Clamp01Lanes(at(1, 2, i) * inverseQ);
+    diffuse.a = Clamp01Lanes(at(1, 3, i) * inverseQ);
+    F s = at(3, 0, i) * inverseQ;
+    F t = at(3, 1, i) * inverseQ;
+    Channels<F> c;
+    SampleLanes<F, I, kWidth>(sampler, s, t, &c);
     c.r = Clamp01Lanes(c.r * diffuse.r);
     c.g = Clamp01Lanes(c.g * diffuse.g);
     c.b = Clamp01Lanes(c.b * diffuse.b);
     c.a = Clamp01Lanes(c.a * diffuse.a);
     if (kBlend) {
-      QuadChannels d;
+      Channels<F> d;
       if (whole) {
-        Gather(row + x, lane, &d);
+        Gather<F, I, kWidth>(row + x, lane, &d);
       } else {
-        uint32_t part[4] = {};
+        uint32_t part[kWidth] = {};
         for (int j = 0; j < lanes; j++) part[j] = row[x + j];
-        Gather(part, lane, &d);
+        Gather<F, I, kWidth>(part, lane, &d);
       }
       c.r = Clamp01Lanes(d.r + (c.r - d.r) * c.a);
       c.g = Clamp01Lanes(d.g + (c.g - d.g) * c.a);
       c.b = Clamp01Lanes(d.b + (c.b - d.b) * c.a);
       c.a = Clamp01Lanes(d.a + (c.a - d.a) * c.a);
     }
-    Float4 half = Splat(0.5f);
-    Int4 r = __builtin_convertvector(c.r * 255.0f + half, Int4), g = __builtin_convertvector(c.g * 255.0f + half, Int4);
-    Int4 b = __builtin_convertvector(c.b * 255.0f + half, Int4), a = __builtin_convertvector(c.a * 255.0f + half, Int4);
-    Int4 packed = a << 24 | r << 16 | g << 8 | b;
-    for (int j = 0; j < 4; j++) {
+    F half = SplatLanes<F>(0.5f);
+    I r = __builtin_convertvector(c.r * 255.0f + half, I), g = __builtin_convertvector(c.g * 255.0f + half, I);
+    I b = __builtin_convertvector(c.b * 255.0f + half, I), a = __builtin_convertvector(c.a * 255.0f + half, I);
+    I packed = a << 24 | r << 16 | g << 8 | b;
+    for (int j = 0; j < kWidth; j++) {
       if (pass[j] == 0) continue;
       row[x + j] = (uint32_t)packed[j];
       if (kDepth && setup->depthWrite) depthRow[x + j] = depthFloat[j];
       (*written)++;
     }
   }
+#undef at
 }
+
+template <bool kBlend, bool kDepth>
+static void ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
+                           const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
+                           uint32_t* written) {
+  ModulatedLanes<4, kBlend, kDepth>(setup, sampler, rowStart, stepX, row, depthRow, x0, x1, written);
+}
+
+template <bool kBlend, bool kDepth>
+__attribute__((target("avx2"))) static void ModulatedOctets(const TriangleSetup* setup, const SimpleSampler* sampler,
+                                                            const Float4* rowStart, const Float4* stepX, uint32_t* row,
+                                                            float* depthRow, int32_t x0, int32_t x1,
+                                                            uint32_t* written) {
+  ModulatedLanes<8, kBlend, kDepth>(setup, sampler, rowStart, stepX, row, depthRow, x0, x1, written);
+}
+
+#undef KW_LANES
 
 template <StageMode kMode, TargetKind kKind, bool kBlend, bool kDepth, bool kExtras>
 static uint32_t Spans(const TriangleSetup* setup) {
@@ -476,6 +592,7 @@ static uint32_t Spans(const TriangleSetup* setup) {
   }
   uint32_t written = 0;
   int32_t rowLength = (int32_t)setup->rowLength;
+  bool wide = RasterWideLanes();
   RowWalk walk;
   StartRowWalk(setup, setup->boxY0, &walk);
   for (int32_t y = setup->boxY0; y < setup->boxY1; y++, StepRowWalk(&walk)) {
@@ -493,7 +610,11 @@ static uint32_t Spans(const TriangleSetup* setup) {
     int32_t x = x0;
     if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
         (!kBlend || setup->blend.byAlpha)) {
-      ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      if (wide) {
+        ModulatedOctets<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      } else {
+        ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      }
       continue;
     }
     for (; x < x1; x++) {
