@@ -416,15 +416,20 @@ KW_LANES I SimpleAddressLanes(I i, int32_t n, int32_t wrapMask, bool wrap) {
 }
 
 template <typename F, typename I, int kWidth>
-KW_LANES void Gather(const uint32_t* texels, I index, Channels<F>* out) {
+KW_LANES void Unpack(I t, Channels<F>* out) {
   typedef typename LaneTypes<kWidth>::U U;
-  I t;
-  for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
   F scale = SplatLanes<F>(1.0f / 255.0f);
   out->r = __builtin_convertvector((t >> 16) & 0xFF, F) * scale;
   out->g = __builtin_convertvector((t >> 8) & 0xFF, F) * scale;
   out->b = __builtin_convertvector(t & 0xFF, F) * scale;
   out->a = __builtin_convertvector((I)((U)t >> 24), F) * scale;
+}
+
+template <typename F, typename I, int kWidth>
+KW_LANES void Gather(const uint32_t* texels, I index, Channels<F>* out) {
+  I t;
+  for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
+  Unpack<F, I, kWidth>(t, out);
 }
 
 template <typename F>
@@ -516,15 +521,17 @@ KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sa
     c.g = Clamp01Lanes(c.g * diffuse.g);
     c.b = Clamp01Lanes(c.b * diffuse.b);
     c.a = Clamp01Lanes(c.a * diffuse.a);
+    I destination = {};
+    if (kBlend || whole) {
+      if (whole) {
+        __builtin_memcpy(&destination, row + x, sizeof destination);
+      } else {
+        for (int j = 0; j < lanes; j++) destination[j] = (int32_t)row[x + j];
+      }
+    }
     if (kBlend) {
       Channels<F> d;
-      if (whole) {
-        Gather<F, I, kWidth>(row + x, lane, &d);
-      } else {
-        uint32_t part[kWidth] = {};
-        for (int j = 0; j < lanes; j++) part[j] = row[x + j];
-        Gather<F, I, kWidth>(part, lane, &d);
-      }
+      Unpack<F, I, kWidth>(destination, &d);
       c.r = Clamp01Lanes(d.r + (c.r - d.r) * c.a);
       c.g = Clamp01Lanes(d.g + (c.g - d.g) * c.a);
       c.b = Clamp01Lanes(d.b + (c.b - d.b) * c.a);
@@ -534,6 +541,22 @@ KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sa
     I r = __builtin_convertvector(c.r * 255.0f + half, I), g = __builtin_convertvector(c.g * 255.0f + half, I);
     I b = __builtin_convertvector(c.b * 255.0f + half, I), a = __builtin_convertvector(c.a * 255.0f + half, I);
     I packed = a << 24 | r << 16 | g << 8 | b;
+    if (whole) {
+      // Whole steps store every lane, the failed ones with what they held: no branch per pixel.
+      I kept = pass != 0;
+      packed = kept ? packed : destination;
+      __builtin_memcpy(row + x, &packed, sizeof packed);
+      if (kDepth && setup->depthWrite) {
+        F depths;
+        __builtin_memcpy(&depths, depthRow + x, sizeof depths);
+        depths = kept ? depthFloat : depths;
+        __builtin_memcpy(depthRow + x, &depths, sizeof depths);
+      }
+      int32_t count = 0;
+      for (int j = 0; j < kWidth; j++) count -= kept[j];
+      *written += (uint32_t)count;
+      continue;
+    }
     for (int j = 0; j < kWidth; j++) {
       if (pass[j] == 0) continue;
       row[x + j] = (uint32_t)packed[j];
