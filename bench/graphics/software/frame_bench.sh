@@ -11,14 +11,17 @@ trap 'rm -f "$out"' EXIT
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
 for round in $(seq "$rounds"); do
   for bands in 1 2 4 8; do
-    timeout -k 10 180 wine "$bin/frame_bench_software.exe" "$bands" </dev/null | grep '^frame ' >>"$out"
+    timeout -k 10 180 wine "$bin/frame_bench_software.exe" "$bands" </dev/null | grep '^frame ' >>"$out" ||
+      echo "frame_bench_software.exe $bands failed" >&2
   done
   # The four-lane SSE2 spans beside the eight-lane AVX2 ones (the same path where AVX2 is missing).
   for bands in 1 8; do
-    timeout -k 10 180 wine "$bin/frame_bench_software.exe" "$bands" sse2 </dev/null | grep '^frame ' >>"$out"
+    timeout -k 10 180 wine "$bin/frame_bench_software.exe" "$bands" sse2 </dev/null | grep '^frame ' >>"$out" ||
+      echo "frame_bench_software.exe $bands sse2 failed" >&2
   done
   for threads in 1 8; do
-    LP_NUM_THREADS=$threads timeout -k 10 300 wine "$bin/frame_bench_d3d9.exe" </dev/null | grep '^frame ' >>"$out"
+    LP_NUM_THREADS=$threads timeout -k 10 300 wine "$bin/frame_bench_d3d9.exe" </dev/null | grep '^frame ' >>"$out" ||
+      echo "frame_bench_d3d9.exe (LP_NUM_THREADS=$threads) failed" >&2
   done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

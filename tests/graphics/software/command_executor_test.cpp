@@ -290,7 +290,8 @@ TEST(SoftwareExecutor, ADamagedEntrySizeEndsTheWalk) {
 
 // A band draws its rows strip by strip; every pixel must still meet the list's clears and triangles
 // in list order, each once. The reference applies the same list in one pass, a command at a time,
-// through the public calls on one band. Blending shows a pixel drawn twice, the depth test one drawn
+// through the public calls on one band (the textured triangles take the spans that draw several
+// pixels a step, the bands in threads of their own as the render thread runs them). Blending shows a pixel drawn twice, the depth test one drawn
 // out of order, and a clear between triangles either mistake.
 TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
   enum : uint32_t { kWidth = 70, kHeight = 150 };
@@ -304,20 +305,34 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
   state.blending = 1, state.sourceBlend = 0x302, state.destinationBlend = 0x303, state.blendEquation = 0x8006;
   state.depthTest = 1, state.depthWrite = 1, state.depthFunction = 0x203;
   state.viewportRect[1] = 3;  // the clip's top row is not a strip's
+  // One bilinear texture modulated by the diffuse colour: the spans that run several pixels a step.
+  enum : uint32_t { kSide = 16 };
+  uint32_t* texels = (uint32_t*)PageAlloc(kSide * kSide * 4);
+  for (uint32_t i = 0; i < kSide * kSide; i++) texels[i] = 0x80000000u | (i * 2654435761u >> 8);
+  state.activeStages = 1;
+  TextureStage& stage = state.stages[0];
+  stage.texture = 1, stage.picture = AddressOf(texels), stage.width = stage.height = kSide, stage.levels = 1;
+  stage.addressU = stage.addressV = 1, stage.filtered = 1;
+  stage.colourOp = stage.alphaOp = 4;
+  stage.colourArg1 = stage.alphaArg1 = 2;
+  stage.colourArg2 = stage.alphaArg2 = 0;
+  auto textured = [&random](float x, float y) {
+    return Vertex(x,
+                  y,
+                  random(1),
+                  0.5f + random(1),
+                  {random(1), random(1), random(1), 0.3f + random(0.6f), 0, 0, 0, 0, random(3), random(3)});
+  };
   // One draw record of big triangles (some reaching above and below the target), then single
   // triangles of every size between clears with rectangles.
   TestList list;
   DrawRecord* record = list.AddRecord(kDrawDone);
   record->state = state;
-  record->attributeCount = 8;
+  record->attributeCount = 12;
   enum : uint32_t { kRecordTriangles = 12 };
   ScreenVertex* vertices = (ScreenVertex*)PageAlloc(3 * kRecordTriangles * sizeof(ScreenVertex));
   for (uint32_t i = 0; i < 3 * kRecordTriangles; i++) {
-    vertices[i] = Vertex(random(kWidth * 1.4f) - 10,
-                         random(kHeight * 1.6f) - 0.3f * kHeight,
-                         random(1),
-                         1,
-                         {random(1), random(1), random(1), 0.3f + random(0.6f)});
+    vertices[i] = textured(random(kWidth * 1.4f) - 10, random(kHeight * 1.6f) - 0.3f * kHeight);
   }
   record->triangles = AddressOf(vertices);
   record->triangleCount = kRecordTriangles;
@@ -333,17 +348,16 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
       clear.rectangles[1] = {30, 100, 69, 149};
       *(CmdClearPayload*)list.Append(kCmdClear, sizeof(CmdClearPayload)) = clear;
     }
-    if (i % 15 == 0) AppendState(&list, state);
+    if (i % 15 == 0) {
+      CmdDrawStatePayload* payload = (CmdDrawStatePayload*)list.Append(kCmdDrawState, sizeof(CmdDrawStatePayload));
+      payload->state = state;
+      payload->state.activeStages = i % 30 == 0 ? 1 : 0;  // textured, then flat
+      payload->attributeCount = 12;
+    }
     CmdTrianglePayload* t = (CmdTrianglePayload*)list.Append(kCmdTriangle, sizeof(CmdTrianglePayload));
     float size = i % 3 == 0 ? 3.0f : (i % 3 == 1 ? 25.0f : 90.0f);
     float x = random(kWidth), y = random(kHeight);
-    for (ScreenVertex& v : t->vertices) {
-      v = Vertex(x + random(size) - size / 2,
-                 y + random(size) - size / 2,
-                 random(1),
-                 1,
-                 {random(1), random(1), random(1), 0.3f + random(0.6f)});
-    }
+    for (ScreenVertex& v : t->vertices) v = textured(x + random(size) - size / 2, y + random(size) - size / 2);
     triangles++;
   }
 
@@ -366,7 +380,7 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
       uint32_t count = entry->kind == kCmdTriangle ? 1 : kRecordTriangles;
       DrawState s = entry->kind == kCmdTriangle ? current->state : record->state;
       s.targetData = AddressOf(expected.pixels), s.depthBuffer = AddressOf(expected.depth);
-      for (uint32_t i = 0; i < count; i++) DrawTriangleSqueezed(&v[3 * i], &s, &v[3 * i + 1], &v[3 * i + 2], 8, 0, 1);
+      for (uint32_t i = 0; i < count; i++) DrawTriangleSqueezed(&v[3 * i], &s, &v[3 * i + 1], &v[3 * i + 2], 12, 0, 1);
       if (entry->kind == kCmdDraw) current = nullptr;
     }
     offset += entry->size;
@@ -399,6 +413,7 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
   for (uint32_t y = 1; y < kHeight; y++) distinct += expected.Pixel32(35, y) != expected.Pixel32(35, y - 1);
   EXPECT_GT(distinct, 20u);
   PageFree(vertices, 3 * kRecordTriangles * sizeof(ScreenVertex));
+  PageFree(texels, kSide * kSide * 4);
 }
 
 // Ranges over a list of five clears; each record names a variant and is hidden under one or not.
