@@ -480,14 +480,15 @@ KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sa
   typedef typename LaneTypes<kWidth>::I I;
   I lane;
   for (int j = 0; j < kWidth; j++) lane[j] = j;
-#define at(g, c, i) (SplatLanes<F>(rowStart[g][c]) + SplatLanes<F>(stepX[g][c]) * (i))
+// Group g, component c of the attributes at the lanes' offsets i from the span's start.
+#define KW_ATTRIBUTE(g, c, i) (SplatLanes<F>(rowStart[g][c]) + SplatLanes<F>(stepX[g][c]) * (i))
   for (int32_t x = x0; x < x1; x += kWidth) {
     int32_t k = x - x0, lanes = x1 - x;
     F i = __builtin_convertvector(lane + k, F);
     I inside = lane < lanes;
     bool whole = lanes >= kWidth;
     F zero = {}, one = SplatLanes<F>(1.0f);
-    F z = at(0, 0, i);
+    F z = KW_ATTRIBUTE(0, 0, i);
     z = z > zero ? (z < one ? z : one) : zero;
     I depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, I);
     F depthFloat = __builtin_convertvector(depthValue, F);
@@ -506,15 +507,15 @@ KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sa
       for (int j = 0; j < kWidth; j++) any |= pass[j];
       if (any == 0) continue;
     }
-    F q = at(0, 1, i);
+    F q = KW_ATTRIBUTE(0, 1, i);
     F inverseQ = q != zero ? one / q : zero;
     Channels<F> diffuse;
-    diffuse.r = Clamp01Lanes(at(1, 0, i) * inverseQ);
-    diffuse.g = Clamp01Lanes(at(1, 1, i) * inverseQ);
-    diffuse.b = Clamp01Lanes(at(1, 2, i) * inverseQ);
-    diffuse.a = Clamp01Lanes(at(1, 3, i) * inverseQ);
-    F s = at(3, 0, i) * inverseQ;
-    F t = at(3, 1, i) * inverseQ;
+    diffuse.r = Clamp01Lanes(KW_ATTRIBUTE(1, 0, i) * inverseQ);
+    diffuse.g = Clamp01Lanes(KW_ATTRIBUTE(1, 1, i) * inverseQ);
+    diffuse.b = Clamp01Lanes(KW_ATTRIBUTE(1, 2, i) * inverseQ);
+    diffuse.a = Clamp01Lanes(KW_ATTRIBUTE(1, 3, i) * inverseQ);
+    F s = KW_ATTRIBUTE(3, 0, i) * inverseQ;
+    F t = KW_ATTRIBUTE(3, 1, i) * inverseQ;
     Channels<F> c;
     SampleLanes<F, I, kWidth>(sampler, s, t, &c);
     c.r = Clamp01Lanes(c.r * diffuse.r);
@@ -564,7 +565,7 @@ KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sa
       (*written)++;
     }
   }
-#undef at
+#undef KW_ATTRIBUTE
 }
 
 template <bool kBlend, bool kDepth>
