@@ -129,12 +129,21 @@ static bool TriangleRows(const ScreenVertex* v, const DrawState* state, int32_t*
   return *begin < *end;
 }
 
+// Whether rows [begin, end) reach a strip of band t of N (rows from 0 up).
+static bool ReachesBand(int32_t begin, int32_t end, uint32_t band, uint32_t bandCount) {
+  if (bandCount < 2) return true;
+  uint32_t first = (uint32_t)begin >> 4, last = (uint32_t)(end - 1) >> 4;
+  if (last - first + 1 >= bandCount) return true;
+  return (band + bandCount - first % bandCount) % bandCount <= last - first;
+}
+
 static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t count, const DrawState* state,
-                         uint32_t attributeCount) {
+                         uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   if (!Reserve(bin, bin->count + count)) return false;
   for (uint32_t i = 0; i < count; i++) {
     BandItem* item = &bin->items[bin->count];
     if (!TriangleRows(vertices + 3 * i, state, &item->rowBegin, &item->rowEnd)) continue;
+    if (!ReachesBand(item->rowBegin, item->rowEnd, band, bandCount)) continue;
     item->payload = vertices + 3 * i;
     item->state = state;
     item->attributeCount = attributeCount;
@@ -155,7 +164,8 @@ static bool AddClear(BandItems* bin, const CmdClearPayload* clear) {
 }
 
 // Fills the band's items from the list; false when they would not fit (nothing is drawn yet).
-static bool BinCommandList(const RecordedFrame* frame, BandItems* bin, uint32_t* triangles) {
+static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount, BandItems* bin,
+                           uint32_t* triangles) {
   bin->count = 0;
   *triangles = 0;
   const CmdDrawStatePayload* current = nullptr;
@@ -173,8 +183,8 @@ static bool BinCommandList(const RecordedFrame* frame, BandItems* bin, uint32_t*
         break;
       case kCmdTriangle:
         if (current != nullptr && payloadSize >= sizeof(CmdTrianglePayload)) {
-          if (!AddTriangles(
-                  bin, ((const CmdTrianglePayload*)payload)->vertices, 1, &current->state, current->attributeCount)) {
+          const ScreenVertex* vertices = ((const CmdTrianglePayload*)payload)->vertices;
+          if (!AddTriangles(bin, vertices, 1, &current->state, current->attributeCount, band, bandCount)) {
             return false;
           }
           (*triangles)++;
@@ -188,7 +198,8 @@ static bool BinCommandList(const RecordedFrame* frame, BandItems* bin, uint32_t*
           const DrawRecord* record = AtAddress<const DrawRecord>(((const CmdDrawPayload*)payload)->record);
           const ScreenVertex* vertices = record != nullptr ? AtAddress<const ScreenVertex>(record->triangles) : nullptr;
           if (vertices != nullptr) {
-            if (!AddTriangles(bin, vertices, record->triangleCount, &record->state, record->attributeCount)) {
+            if (!AddTriangles(
+                    bin, vertices, record->triangleCount, &record->state, record->attributeCount, band, bandCount)) {
               return false;
             }
             *triangles += record->triangleCount;
@@ -282,7 +293,7 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
   if (frame->commands == nullptr) return;
   BandItems* bin = band < kRenderBandLimit && bandCount <= kRenderBandLimit ? &gBandItems[band] : nullptr;
   uint32_t triangles = 0;
-  if (bin == nullptr || !BinCommandList(frame, bin, &triangles)) {
+  if (bin == nullptr || !BinCommandList(frame, band, bandCount, bin, &triangles)) {
     ExecuteInOnePass(frame, band, bandCount);
     return;
   }
