@@ -30,6 +30,7 @@ build/bench/bin/zip_bench build/bench/zip/wheel.zip build/bench/zip/unpacked
 source scripts/wine-env.sh
 trap kw_stop_started EXIT
 kw_make_prefix
+kw_start_display
 kw_start_wineserver
 for bench in build/windows-x86/bin/*_bench.exe; do
   [ "$(basename "$bench")" = picture_load_bench.exe ] && continue
@@ -39,6 +40,10 @@ done
 # The start-up's pictures (LoadHostPictures) on the set made above, beside plain ReadFile.
 echo "== picture_load_bench.exe"
 timeout -k 10 300 wine build/windows-x86/bin/picture_load_bench.exe "Z:$PWD/build/bench/pictures" </dev/null
+
+# The typical game frame through the render thread's bands beside Wine's Direct3D 9 on llvmpipe.
+echo "== frame_bench.sh"
+bash bench/graphics/software/frame_bench.sh build/windows-x86/bin
 # The vertex stage's ring again, its draws placed for the graphics card.
 echo "== vertex_processing_bench.exe --gpu-placement"
 timeout -k 10 120 wine build/windows-x86/bin/vertex_processing_bench.exe --gpu-placement </dev/null

@@ -6,6 +6,7 @@
 #include "graphics/resource_pixels.h"
 #include "raster_span.h"
 #include "rasterizer.h"
+#include "runtime/platform.h"
 
 // The build's SSE2 baseline turns these into 16-byte stores; alignment 4 is all a row promises.
 typedef uint32_t Store32x4 __attribute__((vector_size(16), aligned(4)));
@@ -34,10 +35,12 @@ static void FillRowFloat(float* row, uint32_t count, float value) {
 static int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 static int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
-static void ClearBox(const CmdClearPayload* clear, const int32_t box[4], uint32_t band, uint32_t bandCount) {
+static void ClearBox(const CmdClearPayload* clear, const int32_t box[4], uint32_t band, uint32_t bandCount,
+                     RowWindow rows) {
   // The area comes from the clipped viewport; the target's own size bounds it once more.
-  int32_t x0 = Max(box[0], 0), y0 = Max(box[1], 0);
-  int32_t x1 = Min(box[2], (int32_t)clear->targetWidth), y1 = Min(box[3], (int32_t)clear->targetHeight);
+  int32_t x0 = Max(box[0], 0), y0 = Max(Max(box[1], 0), rows.begin);
+  int32_t x1 = Min(box[2], (int32_t)clear->targetWidth);
+  int32_t y1 = Min(Min(box[3], (int32_t)clear->targetHeight), rows.end);
   if (x0 >= x1 || y0 >= y1) return;
   uint32_t count = (uint32_t)(x1 - x0);
   bool colour = (clear->flags & 0xF0) != 0 && clear->targetData != 0;
@@ -67,19 +70,194 @@ static void ClearBox(const CmdClearPayload* clear, const int32_t box[4], uint32_
   }
 }
 
-void ExecuteClear(const CmdClearPayload* clear, uint32_t band, uint32_t bandCount) {
+static void ExecuteClearRows(const CmdClearPayload* clear, uint32_t band, uint32_t bandCount, RowWindow rows) {
   const int32_t* area = clear->area;
   uint32_t count = clear->rectangleCount < kClearRectangleLimit ? clear->rectangleCount : kClearRectangleLimit;
   if (count == 0) {
-    ClearBox(clear, area, band, bandCount);
+    ClearBox(clear, area, band, bandCount, rows);
     return;
   }
   for (uint32_t i = 0; i < count; i++) {
     const ClearRectangle& r = clear->rectangles[i];
     int32_t box[4] = {Max(area[0], r.x1), Max(area[1], r.y1), Min(area[2], r.x2), Min(area[3], r.y2)};
-    ClearBox(clear, box, band, bandCount);
+    ClearBox(clear, box, band, bandCount, rows);
   }
 }
+
+void ExecuteClear(const CmdClearPayload* clear, uint32_t band, uint32_t bandCount) {
+  ExecuteClearRows(clear, band, bandCount, RowWindow{INT32_MIN, INT32_MAX});
+}
+
+// ---- Strip by strip ----
+
+// A band draws its rows one 16-row strip at a time: every item of the list that reaches the strip,
+// in list order, then the next strip. Each pixel meets the same items in the same order as in one
+// pass over the list, but a strip's rows of the target and depth buffer stay in the cache while the
+// frame's triangles go over them, where one pass would take each triangle's rows from memory. The
+// items are binned once per band with their row ranges, so a strip skips what misses it at the cost
+// of a comparison.
+struct BandItem {
+  const void* payload;     // the triangle's three vertices, or the CmdClearPayload
+  const DrawState* state;  // null for a clear
+  uint32_t attributeCount;
+  int32_t rowBegin, rowEnd;  // a superset of the rows it can touch
+};
+
+// One per band, used only by that band's thread; grown when a frame needs more, never per frame.
+struct BandItems {
+  BandItem* items;
+  uint32_t count, capacity;
+  uint32_t failed;  // growing failed: the band draws in one pass
+};
+static BandItems gBandItems[kRenderBandLimit];
+
+static bool Reserve(BandItems* bin, uint32_t needed) {
+  if (needed <= bin->capacity) return true;
+  if (bin->failed != 0) return false;
+  uint32_t capacity = bin->capacity != 0 ? bin->capacity : 4096;
+  while (capacity < needed && capacity < (1u << 24)) capacity *= 2;
+  if (capacity < needed) return false;
+  BandItem* items = (BandItem*)PageAlloc(capacity * (uint32_t)sizeof(BandItem));
+  if (items == nullptr) {
+    bin->failed = 1;
+    return false;
+  }
+  if (bin->count != 0) __builtin_memcpy(items, bin->items, bin->count * sizeof(BandItem));
+  if (bin->items != nullptr) PageFree(bin->items, bin->capacity * (uint32_t)sizeof(BandItem));
+  bin->items = items;
+  bin->capacity = capacity;
+  return true;
+}
+
+// The rows a triangle can reach, widened by a row each way for the snap to 1/256 pixel; empty for
+// what the rasterizer does not draw (positions out of range or not numbers).
+static bool TriangleRows(const ScreenVertex* v, const DrawState* state, int32_t* begin, int32_t* end) {
+  float y0 = v[0].values[1], y1 = v[1].values[1], y2 = v[2].values[1];
+  float low = y0 < y1 ? (y0 < y2 ? y0 : y2) : (y1 < y2 ? y1 : y2);
+  float high = y0 > y1 ? (y0 > y2 ? y0 : y2) : (y1 > y2 ? y1 : y2);
+  if (!(low > -1048576.0f && high < 1048576.0f)) return false;
+  // Truncation is at most one row off the floor, which the margin takes up.
+  int32_t first = (int32_t)low - 2, last = (int32_t)high + 2;
+  int32_t clip0 = Max(state->viewportRect[1], 0), clip1 = Min(state->viewportRect[3], (int32_t)state->targetHeight);
+  *begin = Max(first, clip0);
+  *end = Min(last, clip1);
+  return *begin < *end;
+}
+
+// Whether rows [begin, end) reach a strip of band t of N (rows from 0 up).
+static bool ReachesBand(int32_t begin, int32_t end, uint32_t band, uint32_t bandCount) {
+  if (bandCount < 2) return true;
+  uint32_t first = (uint32_t)begin >> 4, last = (uint32_t)(end - 1) >> 4;
+  if (last - first + 1 >= bandCount) return true;
+  return (band + bandCount - first % bandCount) % bandCount <= last - first;
+}
+
+static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t count, const DrawState* state,
+                         uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
+  if (!Reserve(bin, bin->count + count)) return false;
+  for (uint32_t i = 0; i < count; i++) {
+    BandItem* item = &bin->items[bin->count];
+    if (!TriangleRows(vertices + 3 * i, state, &item->rowBegin, &item->rowEnd)) continue;
+    if (!ReachesBand(item->rowBegin, item->rowEnd, band, bandCount)) continue;
+    item->payload = vertices + 3 * i;
+    item->state = state;
+    item->attributeCount = attributeCount;
+    bin->count++;
+  }
+  return true;
+}
+
+static bool AddClear(BandItems* bin, const CmdClearPayload* clear) {
+  if (!Reserve(bin, bin->count + 1)) return false;
+  BandItem* item = &bin->items[bin->count++];
+  item->payload = clear;
+  item->state = nullptr;
+  item->attributeCount = 0;
+  item->rowBegin = 0;
+  item->rowEnd = (int32_t)(clear->targetHeight < 0x7FFFFFFF ? clear->targetHeight : 0x7FFFFFFF);
+  return true;
+}
+
+// Fills the band's items from the list; false when they would not fit (nothing is drawn yet).
+static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount, BandItems* bin,
+                           uint32_t* triangles) {
+  bin->count = 0;
+  *triangles = 0;
+  const CmdDrawStatePayload* current = nullptr;
+  const uint8_t* commands = frame->commands;
+  uint32_t used = frame->used;
+  for (uint32_t offset = 0; offset + sizeof(RenderCommand) <= used;) {
+    const RenderCommand* entry = (const RenderCommand*)(commands + offset);
+    uint32_t size = entry->size;
+    if (size < sizeof(RenderCommand) || size > used - offset) break;  // a damaged list ends here
+    const void* payload = entry + 1;
+    uint32_t payloadSize = size - sizeof(RenderCommand);
+    switch (entry->kind) {
+      case kCmdDrawState:
+        if (payloadSize >= sizeof(CmdDrawStatePayload)) current = (const CmdDrawStatePayload*)payload;
+        break;
+      case kCmdTriangle:
+        if (current != nullptr && payloadSize >= sizeof(CmdTrianglePayload)) {
+          const ScreenVertex* vertices = ((const CmdTrianglePayload*)payload)->vertices;
+          if (!AddTriangles(bin, vertices, 1, &current->state, current->attributeCount, band, bandCount)) {
+            return false;
+          }
+          (*triangles)++;
+        }
+        break;
+      case kCmdClear:
+        if (payloadSize >= sizeof(CmdClearPayload) && !AddClear(bin, (const CmdClearPayload*)payload)) return false;
+        break;
+      case kCmdDraw:
+        if (payloadSize >= sizeof(CmdDrawPayload)) {
+          const DrawRecord* record = AtAddress<const DrawRecord>(((const CmdDrawPayload*)payload)->record);
+          const ScreenVertex* vertices = record != nullptr ? AtAddress<const ScreenVertex>(record->triangles) : nullptr;
+          if (vertices != nullptr) {
+            if (!AddTriangles(
+                    bin, vertices, record->triangleCount, &record->state, record->attributeCount, band, bandCount)) {
+              return false;
+            }
+            *triangles += record->triangleCount;
+          }
+        }
+        current = nullptr;
+        break;
+      default: break;
+    }
+    offset += size;
+  }
+  return true;
+}
+
+static void DrawStrips(const BandItems* bin, uint32_t band, uint32_t bandCount) {
+  int32_t lowest = INT32_MAX, highest = 0;
+  for (uint32_t i = 0; i < bin->count; i++) {
+    lowest = Min(lowest, bin->items[i].rowBegin);
+    highest = Max(highest, bin->items[i].rowEnd);
+  }
+  if (lowest >= highest) return;
+  // With N below 2 every row is band 0's; with N of 2 or more band t owns strips t, t + N, ...
+  uint32_t stride = bandCount >= 2 ? bandCount : 1;
+  if (bandCount >= 2 && band >= bandCount) return;
+  uint32_t own = bandCount >= 2 ? band : 0;
+  int32_t strip = lowest / (int32_t)kRenderBandRows;
+  strip += (int32_t)((own + stride - (uint32_t)strip % stride) % stride);
+  for (; strip * (int32_t)kRenderBandRows < highest; strip += (int32_t)stride) {
+    RowWindow rows = {strip * (int32_t)kRenderBandRows, (strip + 1) * (int32_t)kRenderBandRows};
+    for (uint32_t i = 0; i < bin->count; i++) {
+      const BandItem* item = &bin->items[i];
+      if (item->rowBegin >= rows.end || item->rowEnd <= rows.begin) continue;
+      if (item->state == nullptr) {
+        ExecuteClearRows((const CmdClearPayload*)item->payload, band, bandCount, rows);
+        continue;
+      }
+      const ScreenVertex* v = (const ScreenVertex*)item->payload;
+      DrawTriangleSqueezedRows(&v[0], item->state, &v[1], &v[2], item->attributeCount, band, bandCount, rows);
+    }
+  }
+}
+
+// ---- In one pass ----
 
 static void DrawRecordTriangles(const DrawRecord* record, uint32_t band, uint32_t bandCount) {
   const ScreenVertex* vertices = AtAddress<const ScreenVertex>(record->triangles);
@@ -90,7 +268,7 @@ static void DrawRecordTriangles(const DrawRecord* record, uint32_t band, uint32_
   }
 }
 
-void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount) {
+static void ExecuteInOnePass(const RecordedFrame* frame, uint32_t band, uint32_t bandCount) {
   const CmdDrawStatePayload* current = nullptr;
   const uint8_t* commands = frame->commands;
   uint32_t used = frame->used;
@@ -124,4 +302,16 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
     }
     offset += size;
   }
+}
+
+void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount) {
+  if (frame->commands == nullptr) return;
+  BandItems* bin = band < kRenderBandLimit && bandCount <= kRenderBandLimit ? &gBandItems[band] : nullptr;
+  uint32_t triangles = 0;
+  if (bin == nullptr || !BinCommandList(frame, band, bandCount, bin, &triangles)) {
+    ExecuteInOnePass(frame, band, bandCount);
+    return;
+  }
+  gRasterizerStatistics.trianglesEntered.fetch_add(triangles, std::memory_order_relaxed);
+  DrawStrips(bin, band, bandCount);
 }

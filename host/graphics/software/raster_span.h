@@ -75,5 +75,11 @@ bool SamplerIsSimple(const StageSampler* sampler);
 // The texel at (s, t), or (s, t, r) on a cube, into *texel.
 void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4* texel);
 
+// Whether the textured spans run eight lanes in AVX2 rather than four in SSE2: chosen once, by the
+// processor's cpuid and the system's saving of the wide registers. The setter overrides the choice
+// (benchmarks and tests compare both paths; true is honoured only where AVX2 runs).
+bool RasterWideLanes();
+void SetRasterWideLanes(bool wide);
+
 // Draws the triangle's rows of its band; returns the pixels written.
 uint32_t DrawSpans(const TriangleSetup* setup, StageMode mode, TargetKind kind, bool blended, bool depth, bool extras);

@@ -1,5 +1,7 @@
 #include "raster_span.h"
 
+#include <atomic>
+
 #include "graphics/resource_pixels.h"
 #include "texture_stage_ops.h"
 
@@ -230,21 +232,68 @@ static inline int64_t FloorDivide(int64_t n, int64_t d) {
   return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-// The pixels [*x0, *x1) of row y that every edge keeps; the integer edge functions make the ends
-// exact, so neighbours sharing an edge never both draw a pixel on it.
-static inline bool RowSpan(const TriangleSetup* setup, int32_t y, int32_t* x0, int32_t* x1) {
-  int64_t lo = setup->boxX0, hi = setup->boxX1;
+// The pixels [x0, x1) of each row that every edge keeps, walked down the rows in integers: per edge
+// the quotient and remainder of its function by its x step, so the ends are exact (neighbours sharing
+// an edge never both draw a pixel on it) without a division per row.
+struct EdgeWalk {
+  int64_t quotient, remainder, divisor;  // floor(c / |stepX|) and what is left; divisor 0: a flat edge
+  int64_t stepQuotient, stepRemainder;   // the same of stepY
+  int64_t value;                         // c itself on a flat edge
+  int32_t rising;                        // stepX > 0: the edge bounds the left end
+};
+
+struct RowWalk {
+  EdgeWalk edges[3];
+  int64_t boxX0, boxX1;
+};
+
+static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
+  walk->boxX0 = setup->boxX0;
+  walk->boxX1 = setup->boxX1;
   for (int k = 0; k < 3; k++) {
     const RasterEdge* e = &setup->edges[k];
+    EdgeWalk* w = &walk->edges[k];
     int64_t c = e->origin + e->stepY * y - e->bias;  // inside: c + x × stepX >= 0
-    if (e->stepX > 0) {
-      int64_t first = -FloorDivide(c, e->stepX);
-      if (first > lo) lo = first;
-    } else if (e->stepX < 0) {
-      int64_t last = FloorDivide(c, -e->stepX) + 1;
-      if (last < hi) hi = last;
-    } else if (c < 0) {
-      return false;
+    w->rising = e->stepX > 0;
+    w->divisor = e->stepX > 0 ? e->stepX : -e->stepX;
+    w->value = c;
+    if (w->divisor == 0) {
+      w->stepQuotient = e->stepY;
+      continue;
+    }
+    w->quotient = FloorDivide(c, w->divisor);
+    w->remainder = c - w->quotient * w->divisor;
+    w->stepQuotient = FloorDivide(e->stepY, w->divisor);
+    w->stepRemainder = e->stepY - w->stepQuotient * w->divisor;
+  }
+}
+
+static inline void StepRowWalk(RowWalk* walk) {
+  for (int k = 0; k < 3; k++) {
+    EdgeWalk* w = &walk->edges[k];
+    if (w->divisor == 0) {
+      w->value += w->stepQuotient;
+      continue;
+    }
+    w->quotient += w->stepQuotient;
+    w->remainder += w->stepRemainder;
+    if (w->remainder >= w->divisor) {
+      w->remainder -= w->divisor;
+      w->quotient++;
+    }
+  }
+}
+
+static inline bool RowSpan(const RowWalk* walk, int32_t* x0, int32_t* x1) {
+  int64_t lo = walk->boxX0, hi = walk->boxX1;
+  for (int k = 0; k < 3; k++) {
+    const EdgeWalk* w = &walk->edges[k];
+    if (w->divisor == 0) {
+      if (w->value < 0) return false;
+    } else if (w->rising) {
+      if (-w->quotient > lo) lo = -w->quotient;
+    } else if (w->quotient + 1 < hi) {
+      hi = w->quotient + 1;
     }
   }
   if (lo >= hi) return false;
@@ -259,133 +308,282 @@ static inline uint32_t PassesCompare(uint32_t mask, T value, T reference) {
   return mask >> index & 1;
 }
 
-// ---- Four pixels at once ----
+// ---- The lane width ----
 
-// The one modulated texture into a 32-bit target, four pixels a step with a lane per pixel: the
-// same operations in the same order as the pixel-at-a-time routine, so both give the same pixels.
-struct QuadChannels {
-  Float4 r, g, b, a;
-};
-
-static inline Float4 Lanes(float x) { return Splat(x); }
-static inline Float4 Clamp01Lanes(Float4 v) { return Min4(Max4(v, Splat(0.0f)), Splat(1.0f)); }
-
-static inline Int4 FloorLanes(Float4 x) {
-  x = x > Splat(-8388608.0f) ? x : Splat(-8388608.0f);
-  x = x < Splat(8388608.0f) ? x : Splat(8388608.0f);
-  Int4 i = __builtin_convertvector(x, Int4);
-  return i + (Int4)(__builtin_convertvector(i, Float4) > x);  // the comparison is -1 where it holds
+static bool ProcessorRunsAvx2() {
+#if defined(__i386__) || defined(__x86_64__)
+  uint32_t a, b, c, d;
+  __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0), "c"(0));
+  if (a < 7) return false;
+  __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(1), "c"(0));
+  if ((c & (1u << 27)) == 0 || (c & (1u << 28)) == 0) return false;  // OSXSAVE and AVX
+  uint32_t low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;  // the system saves the SSE and AVX registers
+  __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
+  return (b & (1u << 5)) != 0;
+#else
+  return false;
+#endif
 }
 
-static inline Int4 SimpleAddressLanes(Int4 i, int32_t n, int32_t wrapMask, bool wrap) {
-  Int4 zero = {0, 0, 0, 0}, last = {n - 1, n - 1, n - 1, n - 1};
-  Int4 clamped = i < zero ? zero : (i >= Int4{n, n, n, n} ? last : i);
+// 0 until chosen, then 4 or 8; every band thread may choose, all to the same value.
+static std::atomic<int32_t> gRasterLanes;
+static std::atomic<int32_t> gRasterAvx2;  // 0 unknown, 1 no, 2 yes
+
+static bool Avx2Runs() {
+  int32_t known = gRasterAvx2.load(std::memory_order_relaxed);
+  if (known == 0) {
+    known = ProcessorRunsAvx2() ? 2 : 1;
+    gRasterAvx2.store(known, std::memory_order_relaxed);
+  }
+  return known == 2;
+}
+
+bool RasterWideLanes() {
+  int32_t lanes = gRasterLanes.load(std::memory_order_relaxed);
+  if (lanes == 0) {
+    lanes = Avx2Runs() ? 8 : 4;
+    gRasterLanes.store(lanes, std::memory_order_relaxed);
+  }
+  return lanes == 8;
+}
+
+void SetRasterWideLanes(bool wide) { gRasterLanes.store(wide && Avx2Runs() ? 8 : 4, std::memory_order_relaxed); }
+
+// ---- Four or eight pixels at once ----
+
+// The one modulated texture into a 32-bit target, a lane per pixel: the same operations in the same
+// order as the pixel-at-a-time routine, so both give the same pixels. Written once over the lane
+// type: four lanes in SSE2 (the baseline), eight in AVX2 where the processor has it (chosen once).
+// The eight-lane helpers are always inlined into the AVX2 routine, so no 32-byte vector crosses a
+// call: the warning about their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Int8 __attribute__((vector_size(32)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
+typedef uint32_t UInt8 __attribute__((vector_size(32)));
+
+template <int kWidth>
+struct LaneTypes;
+template <>
+struct LaneTypes<4> {
+  typedef Float4 F;
+  typedef Int4 I;
+  typedef UInt4 U;
+};
+template <>
+struct LaneTypes<8> {
+  typedef Float8 F;
+  typedef Int8 I;
+  typedef UInt8 U;
+};
+
+#define KW_LANES __attribute__((always_inline)) static inline
+
+template <typename F>
+struct Channels {
+  F r, g, b, a;
+};
+
+template <typename F>
+KW_LANES F SplatLanes(float x) {
+  F v = {};
+  return v + x;
+}
+
+template <typename F>
+KW_LANES F Clamp01Lanes(F v) {
+  F zero = {}, one = SplatLanes<F>(1.0f);
+  v = v > zero ? v : zero;
+  return v < one ? v : one;
+}
+
+template <typename F, typename I>
+KW_LANES I FloorLanes(F x) {
+  F low = SplatLanes<F>(-8388608.0f), high = SplatLanes<F>(8388608.0f);
+  x = x > low ? x : low;
+  x = x < high ? x : high;
+  I i = __builtin_convertvector(x, I);
+  return i + (I)(__builtin_convertvector(i, F) > x);  // the comparison is -1 where it holds
+}
+
+template <typename I>
+KW_LANES I SimpleAddressLanes(I i, int32_t n, int32_t wrapMask, bool wrap) {
+  I zero = {}, size = zero + n, last = zero + (n - 1);
+  I clamped = i < zero ? zero : (i >= size ? last : i);
   return wrap ? (i & wrapMask) : clamped;
 }
 
-static inline void Gather(const uint32_t* texels, Int4 index, QuadChannels* out) {
-  Int4 t = {(int32_t)texels[index[0]], (int32_t)texels[index[1]], (int32_t)texels[index[2]], (int32_t)texels[index[3]]};
-  Float4 scale = Splat(1.0f / 255.0f);
-  out->r = __builtin_convertvector((t >> 16) & 0xFF, Float4) * scale;
-  out->g = __builtin_convertvector((t >> 8) & 0xFF, Float4) * scale;
-  out->b = __builtin_convertvector(t & 0xFF, Float4) * scale;
-  out->a = __builtin_convertvector((Int4)((uint32_t __attribute__((vector_size(16))))t >> 24), Float4) * scale;
+template <typename F, typename I, int kWidth>
+KW_LANES void Unpack(I t, Channels<F>* out) {
+  typedef typename LaneTypes<kWidth>::U U;
+  F scale = SplatLanes<F>(1.0f / 255.0f);
+  out->r = __builtin_convertvector((t >> 16) & 0xFF, F) * scale;
+  out->g = __builtin_convertvector((t >> 8) & 0xFF, F) * scale;
+  out->b = __builtin_convertvector(t & 0xFF, F) * scale;
+  out->a = __builtin_convertvector((I)((U)t >> 24), F) * scale;
 }
 
-static inline void LerpChannels(QuadChannels* a, const QuadChannels* b, Float4 t) {
+template <typename F, typename I, int kWidth>
+KW_LANES void Gather(const uint32_t* texels, I index, Channels<F>* out) {
+  I t;
+  for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
+  Unpack<F, I, kWidth>(t, out);
+}
+
+template <typename F>
+KW_LANES void LerpChannels(Channels<F>* a, const Channels<F>* b, F t) {
   a->r = a->r + (b->r - a->r) * t;
   a->g = a->g + (b->g - a->g) * t;
   a->b = a->b + (b->b - a->b) * t;
   a->a = a->a + (b->a - a->a) * t;
 }
 
-static inline void SampleLanes(const SimpleSampler* sampler, Float4 s, Float4 t, QuadChannels* out) {
+template <typename F, typename I, int kWidth>
+KW_LANES void SampleLanes(const SimpleSampler* sampler, F s, F t, Channels<F>* out) {
   s = s * sampler->scaleU;
   t = t * sampler->scaleV;
-  Int4 width = {sampler->width, sampler->width, sampler->width, sampler->width};
+  I width = I{} + sampler->width;
   if (!sampler->filtered) {
-    Int4 u = SimpleAddressLanes(FloorLanes(s), sampler->width, sampler->maskU, sampler->wrapU);
-    Int4 v = SimpleAddressLanes(FloorLanes(t), sampler->height, sampler->maskV, sampler->wrapV);
-    Gather(sampler->texels, v * width + u, out);
+    I u = SimpleAddressLanes(FloorLanes<F, I>(s), sampler->width, sampler->maskU, sampler->wrapU);
+    I v = SimpleAddressLanes(FloorLanes<F, I>(t), sampler->height, sampler->maskV, sampler->wrapV);
+    Gather<F, I, kWidth>(sampler->texels, v * width + u, out);
     return;
   }
   s = s - 0.5f;
   t = t - 0.5f;
-  Int4 i = FloorLanes(s), j = FloorLanes(t);
-  Float4 fu = s - __builtin_convertvector(i, Float4), fv = t - __builtin_convertvector(j, Float4);
-  Int4 u0 = SimpleAddressLanes(i, sampler->width, sampler->maskU, sampler->wrapU);
-  Int4 u1 = SimpleAddressLanes(i + 1, sampler->width, sampler->maskU, sampler->wrapU);
-  Int4 row0 = SimpleAddressLanes(j, sampler->height, sampler->maskV, sampler->wrapV) * width;
-  Int4 row1 = SimpleAddressLanes(j + 1, sampler->height, sampler->maskV, sampler->wrapV) * width;
-  QuadChannels c00, c10, c01, c11;
-  Gather(sampler->texels, row0 + u0, &c00);
-  Gather(sampler->texels, row0 + u1, &c10);
-  Gather(sampler->texels, row1 + u0, &c01);
-  Gather(sampler->texels, row1 + u1, &c11);
+  I i = FloorLanes<F, I>(s), j = FloorLanes<F, I>(t);
+  F fu = s - __builtin_convertvector(i, F), fv = t - __builtin_convertvector(j, F);
+  I u0 = SimpleAddressLanes(i, sampler->width, sampler->maskU, sampler->wrapU);
+  I u1 = SimpleAddressLanes(i + 1, sampler->width, sampler->maskU, sampler->wrapU);
+  I row0 = SimpleAddressLanes(j, sampler->height, sampler->maskV, sampler->wrapV) * width;
+  I row1 = SimpleAddressLanes(j + 1, sampler->height, sampler->maskV, sampler->wrapV) * width;
+  Channels<F> c00, c10, c01, c11;
+  Gather<F, I, kWidth>(sampler->texels, row0 + u0, &c00);
+  Gather<F, I, kWidth>(sampler->texels, row0 + u1, &c10);
+  Gather<F, I, kWidth>(sampler->texels, row1 + u0, &c01);
+  Gather<F, I, kWidth>(sampler->texels, row1 + u1, &c11);
   LerpChannels(&c00, &c10, fu);
   LerpChannels(&c01, &c11, fu);
   LerpChannels(&c00, &c01, fv);
   *out = c00;
 }
 
-// Returns the first x it did not draw; whole quads only, the rest is left to the caller.
-template <bool kBlend, bool kDepth>
-static int32_t ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
-                              const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
-                              uint32_t* written) {
-  int32_t x = x0;
-  for (; x + 4 <= x1; x += 4) {
-    int32_t k = x - x0;
-    Float4 i = __builtin_convertvector((Int4{k, k + 1, k + 2, k + 3}), Float4);
-    Float4 z = Lanes(rowStart[0][0]) + Lanes(stepX[0][0]) * i;
-    z = z > Splat(0.0f) ? (z < Splat(1.0f) ? z : Splat(1.0f)) : Splat(0.0f);
-    Int4 depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, Int4);
-    Float4 depthFloat = __builtin_convertvector(depthValue, Float4);
-    Int4 pass = {-1, -1, -1, -1};
+// Draws the whole span, kWidth pixels a step; the last step's lanes past the end are masked off and
+// read nothing from the rows (they may lie past the target's last pixel).
+template <int kWidth, bool kBlend, bool kDepth>
+KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
+                             const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
+                             uint32_t* written) {
+  typedef typename LaneTypes<kWidth>::F F;
+  typedef typename LaneTypes<kWidth>::I I;
+  I lane;
+  for (int j = 0; j < kWidth; j++) lane[j] = j;
+// Group g, component c of the attributes at the lanes' offsets i from the span's start.
+#define KW_ATTRIBUTE(g, c, i) (SplatLanes<F>(rowStart[g][c]) + SplatLanes<F>(stepX[g][c]) * (i))
+  for (int32_t x = x0; x < x1; x += kWidth) {
+    int32_t k = x - x0, lanes = x1 - x;
+    F i = __builtin_convertvector(lane + k, F);
+    I inside = lane < lanes;
+    bool whole = lanes >= kWidth;
+    F zero = {}, one = SplatLanes<F>(1.0f);
+    F z = KW_ATTRIBUTE(0, 0, i);
+    z = z > zero ? (z < one ? z : one) : zero;
+    I depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, I);
+    F depthFloat = __builtin_convertvector(depthValue, F);
+    I pass = inside;
     if (kDepth) {
-      Float4 stored = Load4(depthRow + x);
-      Int4 less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
+      F stored = {};
+      if (whole) {
+        __builtin_memcpy(&stored, depthRow + x, sizeof stored);
+      } else {
+        for (int j = 0; j < lanes; j++) stored[j] = depthRow[x + j];
+      }
+      I less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
       uint32_t m = setup->depthCompare;
-      pass = (less & -(int32_t)(m & 1)) | (equal & -(int32_t)(m >> 1 & 1)) | (greater & -(int32_t)(m >> 2 & 1));
-      if ((pass[0] | pass[1] | pass[2] | pass[3]) == 0) continue;
+      pass &= (less & -(int32_t)(m & 1)) | (equal & -(int32_t)(m >> 1 & 1)) | (greater & -(int32_t)(m >> 2 & 1));
+      int32_t any = 0;
+      for (int j = 0; j < kWidth; j++) any |= pass[j];
+      if (any == 0) continue;
     }
-    Float4 q = Lanes(rowStart[0][1]) + Lanes(stepX[0][1]) * i;
-    Float4 inverseQ = q != Splat(0.0f) ? Splat(1.0f) / q : Splat(0.0f);
-    QuadChannels diffuse;
-    diffuse.r = Clamp01Lanes((Lanes(rowStart[1][0]) + Lanes(stepX[1][0]) * i) * inverseQ);
-    diffuse.g = Clamp01Lanes((Lanes(rowStart[1][1]) + Lanes(stepX[1][1]) * i) * inverseQ);
-    diffuse.b = Clamp01Lanes((Lanes(rowStart[1][2]) + Lanes(stepX[1][2]) * i) * inverseQ);
-    diffuse.a = Clamp01Lanes((Lanes(rowStart[1][3]) + Lanes(stepX[1][3]) * i) * inverseQ);
-    Float4 s = (Lanes(rowStart[3][0]) + Lanes(stepX[3][0]) * i) * inverseQ;
-    Float4 t = (Lanes(rowStart[3][1]) + Lanes(stepX[3][1]) * i) * inverseQ;
-    QuadChannels c;
-    SampleLanes(sampler, s, t, &c);
+    F q = KW_ATTRIBUTE(0, 1, i);
+    F inverseQ = q != zero ? one / q : zero;
+    Channels<F> diffuse;
+    diffuse.r = Clamp01Lanes(KW_ATTRIBUTE(1, 0, i) * inverseQ);
+    diffuse.g = Clamp01Lanes(KW_ATTRIBUTE(1, 1, i) * inverseQ);
+    diffuse.b = Clamp01Lanes(KW_ATTRIBUTE(1, 2, i) * inverseQ);
+    diffuse.a = Clamp01Lanes(KW_ATTRIBUTE(1, 3, i) * inverseQ);
+    F s = KW_ATTRIBUTE(3, 0, i) * inverseQ;
+    F t = KW_ATTRIBUTE(3, 1, i) * inverseQ;
+    Channels<F> c;
+    SampleLanes<F, I, kWidth>(sampler, s, t, &c);
     c.r = Clamp01Lanes(c.r * diffuse.r);
     c.g = Clamp01Lanes(c.g * diffuse.g);
     c.b = Clamp01Lanes(c.b * diffuse.b);
     c.a = Clamp01Lanes(c.a * diffuse.a);
+    I destination = {};
+    if (kBlend || whole) {
+      if (whole) {
+        __builtin_memcpy(&destination, row + x, sizeof destination);
+      } else {
+        for (int j = 0; j < lanes; j++) destination[j] = (int32_t)row[x + j];
+      }
+    }
     if (kBlend) {
-      QuadChannels d;
-      Int4 index = {0, 1, 2, 3};
-      Gather(row + x, index, &d);
+      Channels<F> d;
+      Unpack<F, I, kWidth>(destination, &d);
       c.r = Clamp01Lanes(d.r + (c.r - d.r) * c.a);
       c.g = Clamp01Lanes(d.g + (c.g - d.g) * c.a);
       c.b = Clamp01Lanes(d.b + (c.b - d.b) * c.a);
       c.a = Clamp01Lanes(d.a + (c.a - d.a) * c.a);
     }
-    Float4 half = Splat(0.5f);
-    Int4 r = __builtin_convertvector(c.r * 255.0f + half, Int4), g = __builtin_convertvector(c.g * 255.0f + half, Int4);
-    Int4 b = __builtin_convertvector(c.b * 255.0f + half, Int4), a = __builtin_convertvector(c.a * 255.0f + half, Int4);
-    Int4 packed = a << 24 | r << 16 | g << 8 | b;
-    for (int j = 0; j < 4; j++) {
+    F half = SplatLanes<F>(0.5f);
+    I r = __builtin_convertvector(c.r * 255.0f + half, I), g = __builtin_convertvector(c.g * 255.0f + half, I);
+    I b = __builtin_convertvector(c.b * 255.0f + half, I), a = __builtin_convertvector(c.a * 255.0f + half, I);
+    I packed = a << 24 | r << 16 | g << 8 | b;
+    if (whole) {
+      // Whole steps store every lane, the failed ones with what they held: no branch per pixel.
+      I kept = pass != 0;
+      packed = kept ? packed : destination;
+      __builtin_memcpy(row + x, &packed, sizeof packed);
+      if (kDepth && setup->depthWrite) {
+        F depths;
+        __builtin_memcpy(&depths, depthRow + x, sizeof depths);
+        depths = kept ? depthFloat : depths;
+        __builtin_memcpy(depthRow + x, &depths, sizeof depths);
+      }
+      int32_t count = 0;
+      for (int j = 0; j < kWidth; j++) count -= kept[j];
+      *written += (uint32_t)count;
+      continue;
+    }
+    for (int j = 0; j < kWidth; j++) {
       if (pass[j] == 0) continue;
       row[x + j] = (uint32_t)packed[j];
       if (kDepth && setup->depthWrite) depthRow[x + j] = depthFloat[j];
       (*written)++;
     }
   }
-  return x;
+#undef KW_ATTRIBUTE
 }
+
+template <bool kBlend, bool kDepth>
+static void ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
+                           const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
+                           uint32_t* written) {
+  ModulatedLanes<4, kBlend, kDepth>(setup, sampler, rowStart, stepX, row, depthRow, x0, x1, written);
+}
+
+template <bool kBlend, bool kDepth>
+__attribute__((target("avx2"))) static void ModulatedOctets(const TriangleSetup* setup, const SimpleSampler* sampler,
+                                                            const Float4* rowStart, const Float4* stepX, uint32_t* row,
+                                                            float* depthRow, int32_t x0, int32_t x1,
+                                                            uint32_t* written) {
+  ModulatedLanes<8, kBlend, kDepth>(setup, sampler, rowStart, stepX, row, depthRow, x0, x1, written);
+}
+
+#undef KW_LANES
 
 template <StageMode kMode, TargetKind kKind, bool kBlend, bool kDepth, bool kExtras>
 static uint32_t Spans(const TriangleSetup* setup) {
@@ -418,10 +616,13 @@ static uint32_t Spans(const TriangleSetup* setup) {
   }
   uint32_t written = 0;
   int32_t rowLength = (int32_t)setup->rowLength;
-  for (int32_t y = setup->boxY0; y < setup->boxY1; y++) {
+  bool wide = RasterWideLanes();
+  RowWalk walk;
+  StartRowWalk(setup, setup->boxY0, &walk);
+  for (int32_t y = setup->boxY0; y < setup->boxY1; y++, StepRowWalk(&walk)) {
     if (setup->bandCount >= 2 && (uint32_t)((y >> 4) % (int32_t)setup->bandCount) != setup->band) continue;
     int32_t x0, x1;
-    if (!RowSpan(setup, y, &x0, &x1)) continue;
+    if (!RowSpan(&walk, &x0, &x1)) continue;
     double w1 =
         (double)(setup->edges[1].origin + setup->edges[1].stepY * y + setup->edges[1].stepX * x0) * setup->inverseArea;
     double w2 =
@@ -433,7 +634,12 @@ static uint32_t Spans(const TriangleSetup* setup) {
     int32_t x = x0;
     if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
         (!kBlend || setup->blend.byAlpha)) {
-      x = ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      if (wide) {
+        ModulatedOctets<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      } else {
+        ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
+      }
+      continue;
     }
     for (; x < x1; x++) {
       float i = (float)(x - x0);

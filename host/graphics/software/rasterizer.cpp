@@ -13,12 +13,19 @@
 
 RasterizerStatistics gRasterizerStatistics;
 
-void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
+static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                          RowWindow rows);
+
+static constexpr RowWindow kAllRows = {INT32_MIN, INT32_MAX};
+
+void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                              RowWindow rows) {
   float factor = BitsFloat(state->widescreenSlot);
   uint32_t layout = state->layoutSlot;
   if (gHostOptions.testPlacement == 0 || !(factor > 0.0f) || layout < 2 || layout > 4) {
-    RasterizeTriangle(v0, state, v1, v2, attributeCount, band, bandCount);
+    RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, rows);
     return;
   }
   float c = (4.0f / 3.0f) / factor, width = (float)state->targetWidth;
@@ -34,7 +41,13 @@ void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const 
   DrawState squeezed = *state;
   squeezed.viewportRect[0] = (int32_t)map((float)state->viewportRect[0]);
   squeezed.viewportRect[2] = (int32_t)(map((float)state->viewportRect[2]) + 0.99f);
-  RasterizeTriangle(&a, &squeezed, &b, &d, attributeCount, band, bandCount);
+  RasterizeRows(&a, &squeezed, &b, &d, attributeCount, band, bandCount, rows);
+}
+
+void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
+  gRasterizerStatistics.trianglesEntered.fetch_add(1, std::memory_order_relaxed);
+  DrawTriangleSqueezedRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
 }
 
 // ---- Target formats ----
@@ -161,6 +174,12 @@ static bool IsModulatedTexture(const TextureStage* stage) {
 void RasterizeTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
                        uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   gRasterizerStatistics.trianglesEntered.fetch_add(1, std::memory_order_relaxed);
+  RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
+}
+
+static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                          RowWindow rows) {
   const ScreenVertex* v[3] = {v0, v1, v2};
   // Positions snap to 1/256 pixel; outside a generous range (or not numbers) nothing is drawn.
   int64_t X[3], Y[3];
@@ -206,6 +225,8 @@ void RasterizeTriangle(const ScreenVertex* v0, const DrawState* state, const Scr
   if (boxY0 < clipY0) boxY0 = clipY0;
   if (boxX1 > clipX1) boxX1 = clipX1;
   if (boxY1 > clipY1) boxY1 = clipY1;
+  if (boxY0 < rows.begin) boxY0 = rows.begin;
+  if (boxY1 > rows.end) boxY1 = rows.end;
   if (boxX0 >= boxX1 || boxY0 >= boxY1) return;
 
   TriangleSetup setup;

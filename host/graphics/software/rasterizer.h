@@ -25,6 +25,15 @@ void RasterizeTriangle(const ScreenVertex* v0, const DrawState* state, const Scr
 TargetKind TargetKindOf(uint32_t format);
 void WarnRefusedFormat(uint32_t format);
 
+// The rows [rowBegin, rowEnd) of band t alone, for the executor that draws a band strip by strip
+// (whose caller counts the triangle once). Pixel for pixel what the whole call draws in those rows.
+struct RowWindow {
+  int32_t begin, end;
+};
+void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                              RowWindow rows);
+
 // Builds the smaller levels of every stage picture the frame's states name, once the frame's vertex
 // work is finished and before the bands draw. Render thread only.
 void PrepareFrameStagePictures(RecordedFrame* frame);

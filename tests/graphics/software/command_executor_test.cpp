@@ -9,6 +9,7 @@
 #include "graphics/draw_record.h"
 #include "graphics/frame_recording.h"
 #include "graphics/software/command_executor.h"
+#include "graphics/software/rasterizer.h"
 #include "graphics/software/render_frame_steps.h"
 #include "raster_fixture.h"
 #include "test_platform.h"
@@ -332,6 +333,134 @@ TEST(SoftwareExecutor, ADamagedEntrySizeEndsTheWalk) {
   AppendClear(&list, target, 0xFFFFFFFF);
   ExecuteCommandList(&list.frame, 0, 1);
   EXPECT_EQ(target.Pixel32(7, 7), 0xFF0000FFu);
+}
+
+// A band draws its rows strip by strip; every pixel must still meet the list's clears and triangles
+// in list order, each once. The reference applies the same list in one pass, a command at a time,
+// through the public calls on one band (the textured triangles take the spans that draw several
+// pixels a step, the bands in threads of their own as the render thread runs them). Blending shows a pixel drawn twice, the depth test one drawn
+// out of order, and a clear between triangles either mistake.
+TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
+  enum : uint32_t { kWidth = 70, kHeight = 150 };
+  uint32_t seed = 7;
+  auto random = [&seed](float range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (float)(seed >> 8) / 16777216.0f * range;
+  };
+  RasterTarget drawn(kWidth, kHeight), expected(kWidth, kHeight);
+  DrawState state = drawn.State();
+  state.blending = 1, state.sourceBlend = 0x302, state.destinationBlend = 0x303, state.blendEquation = 0x8006;
+  state.depthTest = 1, state.depthWrite = 1, state.depthFunction = 0x203;
+  state.viewportRect[1] = 3;  // the clip's top row is not a strip's
+  // One bilinear texture modulated by the diffuse colour: the spans that run several pixels a step.
+  enum : uint32_t { kSide = 16 };
+  uint32_t* texels = (uint32_t*)PageAlloc(kSide * kSide * 4);
+  for (uint32_t i = 0; i < kSide * kSide; i++) texels[i] = 0x80000000u | (i * 2654435761u >> 8);
+  state.activeStages = 1;
+  TextureStage& stage = state.stages[0];
+  stage.texture = 1, stage.picture = AddressOf(texels), stage.width = stage.height = kSide, stage.levels = 1;
+  stage.addressU = stage.addressV = 1, stage.filtered = 1;
+  stage.colourOp = stage.alphaOp = 4;
+  stage.colourArg1 = stage.alphaArg1 = 2;
+  stage.colourArg2 = stage.alphaArg2 = 0;
+  auto textured = [&random](float x, float y) {
+    return Vertex(x,
+                  y,
+                  random(1),
+                  0.5f + random(1),
+                  {random(1), random(1), random(1), 0.3f + random(0.6f), 0, 0, 0, 0, random(3), random(3)});
+  };
+  // One draw record of big triangles (some reaching above and below the target), then single
+  // triangles of every size between clears with rectangles.
+  TestList list;
+  DrawRecord* record = list.AddRecord(kDrawDone);
+  record->state = state;
+  record->attributeCount = 12;
+  enum : uint32_t { kRecordTriangles = 12 };
+  ScreenVertex* vertices = (ScreenVertex*)PageAlloc(3 * kRecordTriangles * sizeof(ScreenVertex));
+  for (uint32_t i = 0; i < 3 * kRecordTriangles; i++) {
+    vertices[i] = textured(random(kWidth * 1.4f) - 10, random(kHeight * 1.6f) - 0.3f * kHeight);
+  }
+  record->triangles = AddressOf(vertices);
+  record->triangleCount = kRecordTriangles;
+  CmdClearPayload first = Clear(drawn, 0xF1, 0xFF102030, 16777215.0f);
+  *(CmdClearPayload*)list.Append(kCmdClear, sizeof(CmdClearPayload)) = first;
+  ((CmdDrawPayload*)list.Append(kCmdDraw, sizeof(CmdDrawPayload)))->record = AddressOf(record);
+  uint32_t triangles = kRecordTriangles;
+  for (uint32_t i = 0; i < 60; i++) {
+    if (i % 20 == 10) {
+      CmdClearPayload clear = Clear(drawn, i % 40 == 10 ? 0xF0 : 0xF1, 0xFF000000 | i * 0x030507, 8000000.0f);
+      clear.rectangleCount = 2;
+      clear.rectangles[0] = {5, (int32_t)i, 40, (int32_t)i + 37};
+      clear.rectangles[1] = {30, 100, 69, 149};
+      *(CmdClearPayload*)list.Append(kCmdClear, sizeof(CmdClearPayload)) = clear;
+    }
+    if (i % 15 == 0) {
+      CmdDrawStatePayload* payload = (CmdDrawStatePayload*)list.Append(kCmdDrawState, sizeof(CmdDrawStatePayload));
+      payload->state = state;
+      payload->state.activeStages = i % 30 == 0 ? 1 : 0;  // textured, then flat
+      payload->attributeCount = 12;
+    }
+    CmdTrianglePayload* t = (CmdTrianglePayload*)list.Append(kCmdTriangle, sizeof(CmdTrianglePayload));
+    float size = i % 3 == 0 ? 3.0f : (i % 3 == 1 ? 25.0f : 90.0f);
+    float x = random(kWidth), y = random(kHeight);
+    for (ScreenVertex& v : t->vertices) v = textured(x + random(size) - size / 2, y + random(size) - size / 2);
+    triangles++;
+  }
+
+  // The reference: one pass over the list in order on one band.
+  expected.Fill32(0xDEADBEEF);
+  expected.FillDepth(0);
+  const CmdDrawStatePayload* current = nullptr;
+  for (uint32_t offset = 0; offset < list.frame.used;) {
+    const RenderCommand* entry = (const RenderCommand*)(list.frame.commands + offset);
+    const void* payload = entry + 1;
+    CmdClearPayload clear;
+    if (entry->kind == kCmdClear) {
+      clear = *(const CmdClearPayload*)payload;
+      clear.targetData = AddressOf(expected.pixels), clear.depthBuffer = AddressOf(expected.depth);
+      ExecuteClear(&clear, 0, 1);
+    } else if (entry->kind == kCmdDrawState) {
+      current = (const CmdDrawStatePayload*)payload;
+    } else if (entry->kind == kCmdTriangle || entry->kind == kCmdDraw) {
+      const ScreenVertex* v = entry->kind == kCmdTriangle ? ((const CmdTrianglePayload*)payload)->vertices : vertices;
+      uint32_t count = entry->kind == kCmdTriangle ? 1 : kRecordTriangles;
+      DrawState s = entry->kind == kCmdTriangle ? current->state : record->state;
+      s.targetData = AddressOf(expected.pixels), s.depthBuffer = AddressOf(expected.depth);
+      for (uint32_t i = 0; i < count; i++) DrawTriangleSqueezed(&v[3 * i], &s, &v[3 * i + 1], &v[3 * i + 2], 12, 0, 1);
+      if (entry->kind == kCmdDraw) current = nullptr;
+    }
+    offset += entry->size;
+  }
+
+  for (uint32_t bands : {1u, 3u, 8u}) {
+    SCOPED_TRACE(bands);
+    drawn.Fill32(0xDEADBEEF);
+    drawn.FillDepth(0);
+    uint32_t before = gRasterizerStatistics.trianglesEntered.load();
+    // The bands at once, as the render thread and its workers draw.
+    std::vector<std::thread> threads;
+    for (uint32_t band = 0; band < bands; band++) {
+      threads.emplace_back([&list, band, bands] { ExecuteCommandList(&list.frame, band, bands); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(gRasterizerStatistics.trianglesEntered.load() - before, triangles * bands);
+    uint32_t wrongColour = 0, wrongDepth = 0;
+    for (uint32_t y = 0; y < kHeight; y++) {
+      for (uint32_t x = 0; x < kWidth; x++) {
+        wrongColour += drawn.Pixel32(x, y) != expected.Pixel32(x, y);
+        wrongDepth += drawn.depth[y * kWidth + x] != expected.depth[y * kWidth + x];
+      }
+    }
+    EXPECT_EQ(wrongColour, 0u);
+    EXPECT_EQ(wrongDepth, 0u);
+  }
+  // The scene is not trivial: the clears and several triangles show.
+  uint32_t distinct = 0;
+  for (uint32_t y = 1; y < kHeight; y++) distinct += expected.Pixel32(35, y) != expected.Pixel32(35, y - 1);
+  EXPECT_GT(distinct, 20u);
+  PageFree(vertices, 3 * kRecordTriangles * sizeof(ScreenVertex));
+  PageFree(texels, kSide * kSide * 4);
 }
 
 // Ranges over a list of five clears; each record names a variant and is hidden under one or not.

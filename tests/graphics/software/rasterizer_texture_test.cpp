@@ -328,9 +328,11 @@ TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipeline) {
   uint32_t* low = (uint32_t*)PageAlloc(size * size * 4);
   for (uint32_t i = 0; i < size * size; i++) low[i] = 0x80000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
   low[5] = 0x00FFFFFF, low[6] = 0xFF000000;
-  for (uint32_t variant = 0; variant < 16; variant++) {
+  // Both lane widths where the processor runs AVX2 (elsewhere both runs take the four lanes).
+  for (uint32_t variant = 0; variant < 32; variant++) {
     uint32_t filtered = variant & 1, address = variant & 2 ? 3 : 1, blended = variant >> 2 & 1,
              depth = variant >> 3 & 1;
+    SetRasterWideLanes((variant >> 4 & 1) != 0);
     RasterTarget special(41, 40), general(41, 40);
     for (uint32_t i = 0; i < 41 * 40; i++) {
       uint32_t pattern = i * 0x9E3779B9u;
@@ -368,6 +370,7 @@ TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipeline) {
     }
     EXPECT_GT(changed, depth ? 100u : 400u) << variant;
   }
+  SetRasterWideLanes(true);
   PageFree(low, size * size * 4);
 }
 
