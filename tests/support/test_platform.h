@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,7 @@ struct TestPresentedPicture {
   std::vector<uint8_t> rows;
 };
 std::vector<TestPresentedPicture> TakeTestPresentedPictures();
+
+// SettingsReadKey and SettingsWriteKey keep the keys here (a key never written is not found),
+// and ExitHost ends the process with its code.
+std::map<std::string, std::string>& TestSettingsKeys();

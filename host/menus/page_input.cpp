@@ -1,0 +1,494 @@
+// The pad on the host's pages: each page's rows, settings, sounds and log lines.
+#include "page_input.h"
+
+#include "cheats.h"
+#include "game/game_addresses.h"
+#include "graphics/guest_memory.h"
+#include "menus/pages/host_page_state.h"
+#include "menus/pages/timed_presses.h"
+#include "page_links.h"
+#include "page_openers.h"
+#include "page_rows.h"
+#include "page_sounds.h"
+#include "runtime/log.h"
+#include "runtime/settings.h"
+#include "runtime/string_routines.h"
+
+PageInput gPageInput = {.edges = {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}}};
+
+enum : int16_t { kStickPush = 20000 };
+enum : uint8_t { kAnalogPressed = 128 };
+
+void ResetPageInput() { gPageInput = {.edges = {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}}}; }
+
+static uint32_t Read(const PageWord& word) { return word.load(std::memory_order_relaxed); }
+static void Write(PageWord& word, uint32_t value) { word.store(value, std::memory_order_relaxed); }
+
+static int32_t VerticalOf(const GamepadState& pad) {
+  if ((pad.buttons & kButtonUp) != 0 || pad.leftY > kStickPush) return 1;
+  if ((pad.buttons & kButtonDown) != 0 || pad.leftY < -kStickPush) return -1;
+  return 0;
+}
+
+static int32_t HorizontalOf(const GamepadState& pad) {
+  if ((pad.buttons & kButtonRight) != 0 || pad.leftX > kStickPush) return 1;
+  if ((pad.buttons & kButtonLeft) != 0 || pad.leftX < -kStickPush) return -1;
+  return 0;
+}
+
+static uint32_t Edge(uint32_t* last, uint32_t now) {
+  uint32_t pressed = now != 0 && *last == 0 ? 1 : 0;
+  *last = now;
+  return pressed;
+}
+
+static int32_t DirectionEdge(int32_t* last, int32_t now) {
+  int32_t pushed = now != *last ? now : 0;
+  *last = now;
+  return pushed;
+}
+
+PagePresses TakePagePresses(uint32_t port, const GamepadState& pad) {
+  PageEdges& edges = gPageInput.edges[port & 1];
+  PagePresses presses;
+  presses.vertical = DirectionEdge(&edges.vertical, VerticalOf(pad));
+  presses.horizontal = DirectionEdge(&edges.horizontal, HorizontalOf(pad));
+  presses.a = Edge(&edges.a, pad.analog[kAnalogA] > kAnalogPressed);
+  presses.b = Edge(&edges.b, pad.analog[kAnalogB] > kAnalogPressed);
+  presses.x = Edge(&edges.x, pad.analog[kAnalogX] > kAnalogPressed);
+  presses.start = Edge(&edges.start, (pad.buttons & kButtonStart) != 0);
+  return presses;
+}
+
+static bool Accepts(const PagePresses& p) { return p.a != 0 || p.start != 0; }
+
+// Moves a page's row word by the vertical push, with the move sound when it moved.
+static uint32_t MoveRowWord(PageWord& word, uint32_t count, const PagePresses& p) {
+  uint32_t row = Read(word);
+  uint32_t moved = MoveRow(row, count, p.vertical);
+  if (moved != row) {
+    Write(word, moved);
+    if (p.vertical != 0) PlayPageSound(kSoundMove);
+  }
+  return moved;
+}
+
+static void WriteSetting(const char* key, const char* value) {
+  if (SettingsWriteKey(key, value) != kFileOk) LogMessage(kLogWarning, "settings: %s could not be written", key);
+}
+
+[[noreturn]] void QuitToWindows() {
+  LogMessage(kLogInfo, "quit: to Windows");
+  ExitHost(0);
+}
+
+// ---- Difficulty ----
+
+static void CloseDifficulty() {
+  HostPageState& pages = gHostPageState;
+  Write(pages.difficultyOpen, 0);
+  Write(pages.difficultyAsked, 0);
+  Write(pages.difficultyAtNewGame, 0);
+}
+
+static void DifficultyInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t choice = MoveRowWord(pages.difficultyChoice, kDifficultyRows, p);
+  if (Accepts(p)) {
+    *GuestWordPointer(GAME_DIFFICULTY) = choice;
+    LogMessage(kLogInfo, "difficulty: %s chosen", kDifficultyNames[choice]);
+    PlayPageSound(kSoundAccept);
+    CloseDifficulty();
+  } else if (p.b != 0 && Read(pages.difficultyAtNewGame) == 0) {
+    // At a new game a difficulty must be chosen: B has no prompt there and does nothing.
+    LogMessage(kLogInfo, "difficulty: left as it was");
+    PlayPageSound(kSoundBack);
+    CloseDifficulty();
+  }
+}
+
+// ---- Cheats ----
+
+static void CheatsInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t row = MoveRowWord(pages.cheatsRow, kCheatRows, p);
+  Write(pages.cheatsScroll, ScrollToShow(row, Read(pages.cheatsScroll), kCheatsVisibleRows));
+  if (Accepts(p)) {
+    ToggleCheat(row);
+    PlayPageSound(kSoundAccept);
+  } else if (p.b != 0) {
+    Write(pages.cheatsOpen, 0);
+    LogMessage(kLogInfo, "cheats: the page is closed (%s)", Read(pages.tickedCheats) != 0 ? "cheats on" : "none on");
+    PlayPageSound(kSoundBack);
+  }
+}
+
+// ---- Controller Icons ----
+
+static const ButtonPrompts kIconsRowPrompts[kIconsRows] = {kPromptsAuto, kPromptsPlayStation, kPromptsNintendo};
+
+static void IconsInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t row = MoveRowWord(pages.iconsRow, kIconsRows, p);
+  if (Accepts(p)) {
+    WriteSetting("button_prompts", kIconsRowKeys[row]);
+    gHostSettings.buttonPrompts = kIconsRowPrompts[row];
+    LogMessage(kLogInfo, "controller icons: %s", kIconsRowKeys[row]);
+    PlayPageSound(kSoundAccept);
+    Write(pages.iconsOpen, 0);
+  } else if (p.b != 0) {
+    LogMessage(kLogInfo, "controller icons: left as they were");
+    PlayPageSound(kSoundBack);
+    Write(pages.iconsOpen, 0);
+  }
+}
+
+// ---- Support ----
+
+static void SupportInput(const PagePresses& p) {
+  if (Accepts(p)) {
+    bool taken = gPageLinks.updateAction != nullptr && gPageLinks.updateAction() != 0;
+    PlayPageSound(taken ? kSoundAccept : kSoundRefusal);
+  } else if (p.b != 0) {
+    Write(gHostPageState.supportOpen, 0);
+    LogMessage(kLogInfo, "support: the page is closed");
+    PlayPageSound(kSoundBack);
+  }
+}
+
+// ---- Skip Opening Logos (Startup Options and the Setup sign) and the Welcome Message ----
+
+static void ToggleSkipLogos(const char* area) {
+  bool on = gHostSettings.logos != kLogosNone;  // on now: the logos will be skipped
+  const char* value = on ? "none" : "skippable";
+  WriteSetting("logos", value);
+  gHostSettings.logos = on ? kLogosNone : kLogosSkippable;
+  LogMessage(kLogInfo, "%s: skip opening logos %s (logos = %s, from the next start)", area, on ? "on" : "off", value);
+  PlayPageSound(kSoundMove);
+}
+
+static void SetWelcomeMessage(uint32_t on) {
+  WriteSetting("welcome_message", on ? "1" : "0");
+  gHostSettings.welcomeMessage = (int32_t)on;
+}
+
+// ---- Startup Options ----
+
+static void OpenSetupSign(uint32_t fromStartupOptions) {
+  HostPageState& pages = gHostPageState;
+  Write(pages.setupFromStartupOptions, fromStartupOptions);
+  Write(pages.setupLayoutPageOpen, 0);
+  Write(pages.hdTexturesPageOpen, 0);
+  if (gPageLinks.setupSignRefresh != nullptr) gPageLinks.setupSignRefresh();
+  Write(pages.profilesRow, 0);
+  Write(pages.profilesMode, 7);
+}
+
+static void StartupInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t row = MoveRowWord(pages.startupRow, kStartupRows, p);
+  bool change = p.horizontal != 0 || Accepts(p);
+  if (change && row == kStartupSkipLogos) {
+    ToggleSkipLogos("startup options");
+  } else if (change && row == kStartupWelcome) {
+    uint32_t on = gHostSettings.welcomeMessage != 0 ? 0 : 1;
+    SetWelcomeMessage(on);
+    LogMessage(kLogInfo, "startup options: welcome message %s", on ? "on" : "off");
+    PlayPageSound(kSoundMove);
+  } else if (change && (row == kStartupDisplay || row == kStartupResolution)) {
+    PlayPageSound(kSoundRefusal);  // the display choices have no writer yet
+  } else if (Accepts(p) && row == kStartupPostSetup) {
+    Write(pages.startupOpen, 0);
+    PlayPageSound(kSoundAccept);
+    OpenSetupSign(1);
+  } else if (p.b != 0) {
+    Write(pages.startupOpen, 0);
+    LogMessage(kLogInfo, "startup options: the page is closed");
+    PlayPageSound(kSoundBack);
+  }
+}
+
+// ---- Achievements and Changelog ----
+
+static void AchievementsInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t count = gPageLinks.achievementCount != nullptr ? gPageLinks.achievementCount() : 0;
+  MoveRowWord(pages.achievementsScroll, count, p);
+  if (p.b != 0) {
+    Write(pages.achievementsOpen, 0);
+    LogMessage(kLogInfo, "achievements: the page is closed");
+    PlayPageSound(kSoundBack);
+  }
+}
+
+static void ChangelogInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t lines = ChangelogLineCount();
+  uint32_t positions = lines > kChangelogVisibleLines ? lines - kChangelogVisibleLines + 1 : 1;
+  MoveRowWord(pages.changelogScroll, positions, p);
+  if (p.b != 0 || Accepts(p)) {
+    Write(pages.changelogOpen, 0);
+    LogMessage(kLogInfo, "changelog: the page is closed");
+    PlayPageSound(kSoundBack);
+    // Shown first at the start, or from the Setup sign: back to the sign it stood in for.
+    if (Read(pages.profilesMode) == 8) {
+      uint32_t after = gPageInput.afterChangelog;
+      gPageInput.afterChangelog = 0;
+      if (after == 7) {
+        Write(pages.profilesMode, 7);
+      } else {
+        Write(pages.profilesMode, 0);
+        OpenNextStartSign(kStartSignChangelog);
+      }
+    }
+  }
+}
+
+// ---- The Welcome page and the Setup sign ----
+
+static void WelcomeInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t row = MoveRowWord(pages.profilesRow, kWelcomeRows, p);
+  if (!Accepts(p)) return;
+  if (row == 1) {
+    SetWelcomeMessage(0);
+    LogMessage(kLogInfo, "welcome: not shown again");
+  }
+  PlayPageSound(kSoundAccept);
+  Write(pages.profilesMode, 0);
+  OpenNextStartSign(kStartSignWelcome);
+}
+
+static void LayoutPageInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t row = Read(pages.setupLayoutRow);
+  if (row >= kLayoutPageRows) row = 0;
+  int32_t moved = (int32_t)row + p.horizontal;
+  if (p.horizontal != 0 && moved >= 0 && moved < (int32_t)kLayoutPageRows) {
+    Write(pages.setupLayoutRow, (uint32_t)moved);
+    PlayPageSound(kSoundMove);
+    row = (uint32_t)moved;
+  }
+  if (Accepts(p) && row < 3) {
+    WriteSetting("controller_layout", kLayoutKeys[row]);
+    gHostSettings.controllerLayout = (ControllerLayout)row;
+    LogMessage(kLogInfo, "setup: controller layout %s", kLayoutKeys[row]);
+    PlayPageSound(kSoundAccept);
+    Write(pages.setupLayoutPageOpen, 0);
+  } else if (p.b != 0 || Accepts(p)) {
+    PlayPageSound(kSoundBack);  // the keyboard's keys are shown, not chosen
+    Write(pages.setupLayoutPageOpen, 0);
+  }
+}
+
+static void HdPageInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  int32_t rows[kHdRowsMax];
+  uint32_t count = HdTexturesPageRows(rows);
+  uint32_t row = MoveRowWord(pages.hdTexturesRow, count, p);
+  int32_t code = rows[row];
+  if (p.b != 0 || (Accepts(p) && code == kHdBack)) {
+    Write(pages.hdTexturesPageOpen, 0);
+    Write(pages.hdTexturesQuestion, 0);
+    LogMessage(kLogInfo, "setup: HD Textures page closed");
+    PlayPageSound(kSoundBack);
+    return;
+  }
+  if (!Accepts(p) && p.horizontal == 0) return;
+  int (*action)() = code == kHdMake ? gPageLinks.hdStartOrPause : code == kHdDelete ? gPageLinks.hdDelete : nullptr;
+  bool taken = action != nullptr && Accepts(p) && action() != 0;
+  PlayPageSound(taken ? kSoundAccept : kSoundRefusal);
+}
+
+static void SetupSignInput(const PagePresses& p, uint32_t connectedPads) {
+  HostPageState& pages = gHostPageState;
+  if (Read(pages.setupLayoutPageOpen) != 0) return LayoutPageInput(p);
+  if (Read(pages.hdTexturesPageOpen) != 0) return HdPageInput(p);
+  int32_t rows[kSetupSignRowsMax];
+  uint32_t count = SetupSignRows(connectedPads, rows);
+  uint32_t row = MoveRowWord(pages.profilesRow, count, p);
+  int32_t code = rows[row];
+  bool fromStartup = Read(pages.setupFromStartupOptions) != 0;
+  bool change = p.horizontal != 0 || Accepts(p);
+
+  if ((Accepts(p) && code == kSetupContinue) || (p.b != 0 && fromStartup)) {
+    WriteSetting("setup_done", "1");
+    Write(pages.profilesMode, 0);
+    PlayPageSound(Accepts(p) ? kSoundAccept : kSoundBack);
+    if (fromStartup) {
+      Write(pages.setupFromStartupOptions, 0);
+      LogMessage(kLogInfo, "setup: the Setup sign is closed (back to Startup Options)");
+      OpenStartupOptionsPage();
+      Write(pages.startupRow, kStartupPostSetup);
+    } else {
+      OpenNextStartSign(kStartSignSetup);
+    }
+    return;
+  }
+  if (!change) return;
+  switch (code) {
+    case kSetupDesktopShortcut:
+    case kSetupStartMenuShortcut: {
+      PageWord& word = code == kSetupDesktopShortcut ? pages.setupDesktopShortcut : pages.setupStartMenuShortcut;
+      uint32_t on = Read(word) != 0 ? 0 : 1;
+      if (gPageLinks.setShortcut == nullptr || gPageLinks.setShortcut((uint32_t)code, (int)on) == 0) {
+        PlayPageSound(kSoundRefusal);
+        break;
+      }
+      Write(word, on);
+      LogMessage(kLogInfo,
+                 "setup: %s shortcut %s",
+                 code == kSetupDesktopShortcut ? "desktop" : "Start menu",
+                 on ? "made" : "removed");
+      PlayPageSound(kSoundMove);
+      break;
+    }
+    case kSetupSteam: {
+      int32_t present = (int32_t)Read(pages.setupSteamShortcut);
+      bool taken = present >= 0 && Read(pages.setupSteamBusy) == 0 && gPageLinks.setSteamShortcut != nullptr &&
+                   gPageLinks.setSteamShortcut(present == 0) != 0;
+      PlayPageSound(taken ? kSoundMove : kSoundRefusal);
+      break;
+    }
+    case kSetupSkipLogos: ToggleSkipLogos("setup"); break;
+    case kSetupHdTextures:
+      if (!Accepts(p)) break;
+      Write(pages.hdTexturesRow, 0);
+      Write(pages.hdTexturesQuestion, 0);
+      Write(pages.hdTexturesPageOpen, 1);
+      LogMessage(kLogInfo, "setup: HD Textures page");
+      PlayPageSound(kSoundAccept);
+      break;
+    case kSetupControllerLayout:
+      if (!Accepts(p)) break;
+      Write(pages.setupLayoutRow, (uint32_t)gHostSettings.controllerLayout <= 2 ? gHostSettings.controllerLayout : 0);
+      Write(pages.setupLayoutPageOpen, 1);
+      LogMessage(kLogInfo, "setup: Controller Layout page");
+      PlayPageSound(kSoundAccept);
+      break;
+    case kSetupControllerIcons: {
+      uint32_t now = IconsRowOf(gHostSettings.buttonPrompts);
+      uint32_t next = (now + kIconsRows + (p.horizontal < 0 ? -1 : 1)) % kIconsRows;
+      WriteSetting("button_prompts", kIconsRowKeys[next]);
+      gHostSettings.buttonPrompts = kIconsRowPrompts[next];
+      LogMessage(kLogInfo, "controller icons: %s", kIconsRowKeys[next]);
+      PlayPageSound(kSoundMove);
+      break;
+    }
+    case kSetupChangelog:
+      if (!Accepts(p) || ChangelogPageAvailable() == 0) {
+        if (Accepts(p)) PlayPageSound(kSoundRefusal);
+        break;
+      }
+      WriteSetting("changelog_seen", "V1.0");
+      gPageInput.afterChangelog = 7;
+      Write(pages.profilesMode, 8);
+      OpenChangelogPage();
+      PlayPageSound(kSoundAccept);
+      break;
+    default: break;
+  }
+}
+
+// ---- The save-location sign ----
+
+static void CloseSaveLocationSign() {
+  HostPageState& pages = gHostPageState;
+  Write(pages.saveLocationQuestion, 0);
+  Write(pages.saveLocationSignOpen, 0);
+  gPageInput.overwriteSince = 0;
+  gPageInput.overwritePresses = 0;
+}
+
+// State 3 holds the game's picture back while the presses take the game's Save Game pages through the
+// overwrite, so it ends when they finish or, when they never answer, after a bounded wait.
+static void OverwriteTick(uint64_t now) {
+  PageInput& input = gPageInput;
+  if (input.overwriteSince == 0) {
+    input.overwriteSince = now != 0 ? now : 1;
+    TimedPressStep steps[kTimedStepsMax];
+    uint32_t count =
+        gPageLinks.saveOverwritePresses != nullptr ? gPageLinks.saveOverwritePresses(steps, kTimedStepsMax) : 0;
+    if (count > kTimedStepsMax) count = kTimedStepsMax;
+    input.overwritePresses = count != 0 ? 1 : 0;
+    if (count != 0) StoreTimedSequence(steps, count, now);
+  }
+  if (input.overwritePresses != 0 && PressSequencePlaying(now) == 0) {
+    LogMessage(kLogInfo, "save locations: done");
+    CloseSaveLocationSign();
+  } else if (now - input.overwriteSince >= kOverwriteWait) {
+    LogMessage(kLogInfo, "save locations: the Save Game pages did not answer; left as they are");
+    CloseSaveLocationSign();
+  }
+}
+
+static void SaveLocationInput(const PagePresses& p, uint64_t now) {
+  HostPageState& pages = gHostPageState;
+  uint32_t question = Read(pages.saveLocationQuestion);
+  if (question == 3) return OverwriteTick(now);
+  if (question == 1 || question == 2) {
+    uint32_t row = Read(pages.saveLocationQuestionRow);
+    if (p.horizontal != 0 && MoveRow(row, 2, -p.horizontal) != row) {
+      Write(pages.saveLocationQuestionRow, MoveRow(row, 2, -p.horizontal));
+      PlayPageSound(kSoundMove);
+    }
+    if (p.b != 0) {
+      Write(pages.saveLocationQuestion, 0);
+      LogMessage(kLogInfo, "save locations: question left (B)");
+      PlayPageSound(kSoundBack);
+    }
+    return;
+  }
+  uint32_t count = gPageLinks.saveLocationCount != nullptr ? gPageLinks.saveLocationCount() : 0;
+  MoveRowWord(pages.saveLocationRow, count, p);
+}
+
+// ---- Routing ----
+
+static bool ButtonsUp(const GamepadState& pad) {
+  return pad.analog[kAnalogA] <= kAnalogPressed && pad.analog[kAnalogB] <= kAnalogPressed &&
+         pad.analog[kAnalogX] <= kAnalogPressed && (pad.buttons & kButtonStart) == 0;
+}
+
+static void OpenPageInput(const PagePresses& p, uint32_t connectedPads, uint64_t now) {
+  HostPageState& pages = gHostPageState;
+  uint32_t mode = Read(pages.profilesMode);
+  if (Read(pages.changelogOpen) != 0) return ChangelogInput(p);
+  if (mode == 6) return WelcomeInput(p);
+  if (mode == 7) return SetupSignInput(p, connectedPads);
+  if (mode != 0) return;  // the profile modes come with the profiles
+  if (Read(pages.saveLocationSignOpen) != 0) return SaveLocationInput(p, now);
+  if (Read(pages.difficultyOpen) != 0) return DifficultyInput(p);
+  if (Read(pages.cheatsOpen) != 0) return CheatsInput(p);
+  if (Read(pages.iconsOpen) != 0) return IconsInput(p);
+  if (Read(pages.supportOpen) != 0) return SupportInput(p);
+  if (Read(pages.startupOpen) != 0) return StartupInput(p);
+  if (Read(pages.achievementsOpen) != 0) return AchievementsInput(p);
+}
+
+uint32_t RunPageInput(uint32_t port, GamepadState* state, uint32_t connectedPads, uint64_t now) {
+  if (port > 1) return 0;
+  HostPageState& pages = gHostPageState;
+  PagePresses presses = TakePagePresses(port, *state);
+  uint32_t mode = Read(pages.profilesMode);
+  bool open = port == 0 ? AnyHostPageOpen() != 0 || Read(pages.saveNameKeyboardOpen) != 0 : mode == 3 || mode == 4;
+  uint32_t& hold = gPageInput.holdUntilReleased[port];
+  if (open) {
+    if (port == 0) OpenPageInput(presses, connectedPads, now);
+    hold = ButtonsUp(*state) ? 0 : 1;
+    *state = {};
+    // The presses a page stores for the game's own pages reach the game under it.
+    if (port == 0) ApplyTimedSequence(state, now);
+    return 1;
+  }
+  if (hold != 0) {
+    if (ButtonsUp(*state)) {
+      hold = 0;
+    } else {
+      *state = {};
+      return 1;
+    }
+  }
+  if (port == 0) ApplyTimedSequence(state, now);
+  return 0;
+}
