@@ -3,6 +3,7 @@
 
 #include "cheats.h"
 #include "game/game_addresses.h"
+#include "game/player_profiles.h"
 #include "graphics/guest_memory.h"
 #include "menus/pages/host_page_state.h"
 #include "menus/pages/timed_presses.h"
@@ -390,6 +391,134 @@ static void SetupSignInput(const PagePresses& p, uint32_t connectedPads) {
   }
 }
 
+// ---- The Profiles sign's own modes ----
+
+// The sign's choose mode for a new-name mode (2 from 1, 4 from 3).
+static uint32_t ChooseModeOf(uint32_t mode) { return mode == 4 ? 3 : 1; }
+
+static void ProfilesChooseInput(const PagePresses& p, uint32_t mode) {
+  HostPageState& pages = gHostPageState;
+  int32_t rows[kProfileSignRowsMax];
+  uint32_t count = ProfilesSignRows(mode, rows);
+  uint32_t row = MoveRowWord(pages.profilesRow, count, p);
+  int32_t chosen = rows[row];
+  if (p.x != 0 && mode == 1 && chosen >= 0) {
+    gPageInput.profileToDelete = chosen;
+    Write(pages.profilesRow, 1);  // the question starts on No
+    Write(pages.profilesMode, 5);
+    PlayPageSound(kSoundAccept);
+    return;
+  }
+  if (p.b != 0 && mode == 1 && Read(pages.profilesFromChangeProfile) != 0) {
+    Write(pages.profilesMode, 0);
+    Write(pages.profilesFromChangeProfile, 0);
+    PlayPageSound(kSoundBack);
+    return;
+  }
+  if (!Accepts(p)) return;
+  if (chosen == kProfileRowNew) {
+    PublishPageText(&pages.profileNameText, "");
+    Write(pages.nameGridRow, 0);
+    Write(pages.nameGridColumn, 0);
+    Write(pages.profileNameTaken, 0);
+    Write(pages.profilesMode, mode == 3 ? 4 : 2);
+    PlayPageSound(kSoundAccept);
+    return;
+  }
+  uint32_t player = mode == 3 ? 2 : 1;
+  if (chosen != kProfileRowGuest && ChooseProfile(chosen, player) == 0) {
+    PlayPageSound(kSoundRefusal);
+    return;
+  }
+  if (Read(pages.profilesFromChangeProfile) != 0) {
+    LogMessage(kLogInfo,
+               "profiles: Change Profile: %s",
+               chosen == CurrentProfileIndex() ? "the same profile" : "another profile");
+  }
+  PlayPageSound(kSoundAccept);
+  Write(pages.profilesMode, 0);
+  Write(pages.profilesFromChangeProfile, 0);
+}
+
+static void TypeNameKey(uint8_t key, uint32_t mode) {
+  HostPageState& pages = gHostPageState;
+  char text[kProfileNameBytes];
+  ReadPageText(&pages.profileNameText, text);
+  uint32_t length = StrLength(text);
+  if (key == kNameKeyDelete) {
+    if (length == 0) return PlayPageSound(kSoundRefusal);
+    text[length - 1] = 0;
+  } else if (key == kNameKeyDone) {
+    while (length > 0 && text[length - 1] == ' ') text[--length] = 0;  // no blank at the end
+    int32_t made = length != 0 ? CreateProfile(text) : kProfilesNotKept;
+    if (made == kProfileNameTaken) Write(pages.profileNameTaken, 1);
+    if (made < 0 || ChooseProfile(made, mode == 4 ? 2 : 1) == 0) return PlayPageSound(kSoundRefusal);
+    PlayPageSound(kSoundAccept);
+    Write(pages.profilesMode, 0);
+    return;
+  } else {
+    char accepted = FilterNameEntryChar(0, (char)key, text);
+    if (accepted == 0) return PlayPageSound(kSoundRefusal);
+    text[length] = accepted;
+    text[length + 1] = 0;
+  }
+  Write(pages.profileNameTaken, 0);
+  PublishPageText(&pages.profileNameText, text);
+  PlayPageSound(kSoundMove);
+}
+
+static void ProfilesNameInput(const PagePresses& p, uint32_t mode) {
+  HostPageState& pages = gHostPageState;
+  if (p.vertical != 0 || p.horizontal != 0) {
+    MoveNameGridCursor(0, -p.vertical, p.horizontal);
+    PlayPageSound(kSoundMove);
+  }
+  if (Accepts(p)) {
+    TypeNameKey(NameGridCharAt(0, Read(pages.nameGridRow), Read(pages.nameGridColumn)), mode);
+  } else if (p.x != 0) {
+    TypeNameKey(kNameKeyDelete, mode);
+  } else if (p.b != 0) {
+    Write(pages.profilesRow, 0);
+    Write(pages.profilesMode, ChooseModeOf(mode));
+    PlayPageSound(kSoundBack);
+  }
+}
+
+static void ProfilesDeleteInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t answer = Read(pages.profilesRow) > 1 ? 1 : Read(pages.profilesRow);  // 0 Yes, 1 No
+  int32_t step = p.vertical != 0 ? p.vertical : -p.horizontal;
+  if (step != 0 && MoveRow(answer, 2, step) != answer) {
+    answer = MoveRow(answer, 2, step);
+    Write(pages.profilesRow, answer);
+    PlayPageSound(kSoundMove);
+  }
+  bool yes = Accepts(p) && answer == 0;
+  if (!yes && !Accepts(p) && p.b == 0) return;
+  if (yes && DeleteProfile(gPageInput.profileToDelete) == 0) return PlayPageSound(kSoundRefusal);
+  PlayPageSound(yes ? kSoundAccept : kSoundBack);
+  Write(pages.profilesRow, 0);
+  Write(pages.profilesMode, 1);
+}
+
+// ---- The host Controls page over the game's own: left and right show the layouts and the keys ----
+
+static void ControlsPageInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  uint32_t shown = Read(pages.controlsLayoutShown);
+  int32_t moved = (int32_t)shown + p.horizontal;
+  if (p.horizontal == 0 || moved < 0 || moved >= (int32_t)kLayoutPageRows) return;
+  Write(pages.controlsLayoutShown, (uint32_t)moved);
+  PlayPageSound(kSoundMove);
+  if (moved == 3) {
+    LogMessage(kLogInfo, "controls: keyboard page");
+    return;
+  }
+  WriteSetting("controller_layout", kLayoutKeys[moved]);
+  gHostSettings.controllerLayout = (ControllerLayout)moved;
+  LogMessage(kLogInfo, "controls: layout %s", kLayoutKeys[moved]);
+}
+
 // ---- The save-location sign ----
 
 static void CloseSaveLocationSign() {
@@ -456,7 +585,10 @@ static void OpenPageInput(const PagePresses& p, uint32_t connectedPads, uint64_t
   if (Read(pages.changelogOpen) != 0) return ChangelogInput(p);
   if (mode == 6) return WelcomeInput(p);
   if (mode == 7) return SetupSignInput(p, connectedPads);
-  if (mode != 0) return;  // the profile modes come with the profiles
+  if (mode == 1 || mode == 3) return ProfilesChooseInput(p, mode);
+  if (mode == 2 || mode == 4) return ProfilesNameInput(p, mode);
+  if (mode == 5) return ProfilesDeleteInput(p);
+  if (mode != 0) return;
   if (Read(pages.saveLocationSignOpen) != 0) return SaveLocationInput(p, now);
   if (Read(pages.difficultyOpen) != 0) return DifficultyInput(p);
   if (Read(pages.cheatsOpen) != 0) return CheatsInput(p);
@@ -474,7 +606,8 @@ uint32_t RunPageInput(uint32_t port, GamepadState* state, uint32_t connectedPads
   bool open = port == 0 ? AnyHostPageOpen() != 0 || Read(pages.saveNameKeyboardOpen) != 0 : mode == 3 || mode == 4;
   uint32_t& hold = gPageInput.holdUntilReleased[port];
   if (open) {
-    if (port == 0) OpenPageInput(presses, connectedPads, now);
+    // Player 2's choice answers port 1's pad and port 0's (the keyboard is port 0's alone).
+    OpenPageInput(presses, connectedPads, now);
     hold = ButtonsUp(*state) ? 0 : 1;
     *state = {};
     // The presses a page stores for the game's own pages reach the game under it.
@@ -489,6 +622,7 @@ uint32_t RunPageInput(uint32_t port, GamepadState* state, uint32_t connectedPads
       return 1;
     }
   }
+  if (port == 0 && Read(pages.controlsPageOpen) != 0) ControlsPageInput(presses);
   if (port == 0) ApplyTimedSequence(state, now);
   return 0;
 }

@@ -34,6 +34,7 @@ struct PageInput {
   uint64_t overwriteSince;    // when the overwrite question (state 3) began, 0 not yet
   uint32_t overwritePresses;  // presses went into the Save Game pages for it
   uint32_t startSignsOpened;
+  int32_t profileToDelete;  // the profile the delete question asks about
 };
 extern PageInput gPageInput;
 

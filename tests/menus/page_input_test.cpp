@@ -531,6 +531,75 @@ TEST_F(PageInputTest, SupportAchievementsAndChangelog) {
                                       "INFO changelog: the page is closed"}));
 }
 
+TEST_F(PageInputTest, NameEntryThroughTheGrid) {
+  HostPageState& pages = gHostPageState;
+  pages.profilesMode = 1;  // no profiles: New Profile alone
+  Press(kA);
+  ASSERT_EQ(pages.profilesMode.load(), 2u);
+  auto text = [&]() {
+    char out[kProfileNameBytes];
+    ReadPageText(&pages.profileNameText, out);
+    return std::string(out);
+  };
+  Press(kA);
+  Press(kLeft);  // wraps to the row's last key
+  Press(kStart);
+  EXPECT_EQ(text(), "AJ");
+  for (int i = 0; i < 5; i++) Press(kDown);  // rows stop at the special keys; the column on Done
+  EXPECT_EQ(pages.nameGridRow.load(), 4u);
+  EXPECT_EQ(pages.nameGridColumn.load(), 2u);
+  Press(kRight);  // wraps to Space
+  Press(kA);
+  Sounds();
+  Press(kA);
+  EXPECT_EQ(text(), "AJ ") << "one blank between words";
+  EXPECT_EQ(Sounds(), std::vector<uint32_t>{kSoundRefusal});
+  Press(kUp);
+  Press(kA);
+  EXPECT_EQ(text(), "AJ 0");
+  Press(WithAnalog(kAnalogX, 255));  // X deletes, as Delete on the keyboard does
+  EXPECT_EQ(text(), "AJ ");
+  PublishPageText(&pages.profileNameText, "ABCDEFGHIJKLMN");
+  Press(kA);
+  Press(kA);
+  EXPECT_EQ(text(), "ABCDEFGHIJKLMN0") << "at most 15 characters";
+  Press(kDown);
+  Press(kLeft);  // Done
+  Sounds();
+  Press(kA);
+  EXPECT_EQ(Sounds(), std::vector<uint32_t>{kSoundRefusal}) << "no profiles are kept yet";
+  EXPECT_EQ(pages.profilesMode.load(), 2u);
+  Press(kB);
+  EXPECT_EQ(pages.profilesMode.load(), 1u);
+
+  // Player 2 chooses by either pad: Guest closes the sign.
+  pages.profilesMode = 3;
+  pages.profilesRow = 0;
+  Read(kA, 1);
+  EXPECT_EQ(pages.profilesMode.load(), 3u) << "port 1's A, held since the start, does not count";
+  Read(Neutral(), 1);
+  Read(kA, 1);
+  EXPECT_EQ(pages.profilesMode.load(), 0u);
+}
+
+TEST_F(PageInputTest, ControlsPageShowsTheLayoutsAndTheKeys) {
+  gHostPageState.controlsPageOpen = 1;
+  uint32_t taken = 1;
+  Read(kRight, 0, &taken);
+  EXPECT_EQ(taken, 0u) << "the game's own Controls page is under it";
+  Read(Neutral());
+  for (int i = 0; i < 3; i++) Press(kRight);
+  Press(kLeft);
+  EXPECT_EQ(TakeTestLog(),
+            (std::vector<std::string>{"INFO controls: layout classic",
+                                      "INFO controls: layout switch",
+                                      "INFO controls: keyboard page",
+                                      "INFO controls: layout switch"}));
+  EXPECT_EQ(Key("controller_layout"), "switch");
+  EXPECT_EQ(gHostSettings.controllerLayout, kLayoutSwitch);
+  EXPECT_EQ(gHostPageState.controlsLayoutShown.load(), 2u);
+}
+
 TEST(PageRowsTest, HdTexturesRowsFollowTheJob) {
   gPageLinks = {};
   int32_t rows[kHdRowsMax];
