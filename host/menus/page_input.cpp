@@ -20,7 +20,13 @@ PageInput gPageInput = {.edges = {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}}};
 enum : int16_t { kStickPush = 20000 };
 enum : uint8_t { kAnalogPressed = 128 };
 
-void ResetPageInput() { gPageInput = {.edges = {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}}}; }
+StartSignWords gStartSigns;
+
+void ResetPageInput() {
+  gPageInput = {.edges = {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}}};
+  gStartSigns.opened.store(0);
+  gStartSigns.changelogReturnsTo.store(0);
+}
 
 static uint32_t Read(const PageWord& word) { return word.load(std::memory_order_relaxed); }
 static void Write(PageWord& word, uint32_t value) { word.store(value, std::memory_order_relaxed); }
@@ -74,8 +80,12 @@ static uint32_t MoveRowWord(PageWord& word, uint32_t count, const PagePresses& p
   return moved;
 }
 
+static uint32_t gSettingWriteFailures;
+
 static void WriteSetting(const char* key, const char* value) {
-  if (SettingsWriteKey(key, value) != kFileOk) LogMessage(kLogWarning, "settings: %s could not be written", key);
+  if (SettingsWriteKey(key, value) != kFileOk && ++gSettingWriteFailures <= 3) {
+    LogMessage(kLogWarning, "settings: %s could not be written", key);
+  }
 }
 
 [[noreturn]] void QuitToWindows() {
@@ -233,8 +243,7 @@ static void ChangelogInput(const PagePresses& p) {
     PlayPageSound(kSoundBack);
     // Shown first at the start, or from the Setup sign: back to the sign it stood in for.
     if (Read(pages.profilesMode) == 8) {
-      uint32_t after = gPageInput.afterChangelog;
-      gPageInput.afterChangelog = 0;
+      uint32_t after = gStartSigns.changelogReturnsTo.exchange(0);
       if (after == 7) {
         Write(pages.profilesMode, 7);
       } else {
@@ -293,6 +302,20 @@ static void HdPageInput(const PagePresses& p) {
     Write(pages.hdTexturesQuestion, 0);
     LogMessage(kLogInfo, "setup: HD Textures page closed");
     PlayPageSound(kSoundBack);
+    return;
+  }
+  if (code == kHdWorks && p.horizontal != 0) {
+    // When the job may work: kept in hd_when, read by the job when it starts.
+    char when[16];
+    if (SettingsReadKey("hd_when", when, sizeof(when)) != kFileOk) when[0] = 0;
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < kHdWhenCount; i++) {
+      if (StrCompareNoCase(when, kHdWhenValues[i]) == 0) at = i;
+    }
+    int32_t moved = (int32_t)at + p.horizontal;
+    if (moved < 0 || moved >= (int32_t)kHdWhenCount) return;
+    WriteSetting("hd_when", kHdWhenValues[moved]);
+    PlayPageSound(kSoundMove);
     return;
   }
   if (!Accepts(p) && p.horizontal == 0) return;
@@ -382,7 +405,7 @@ static void SetupSignInput(const PagePresses& p, uint32_t connectedPads) {
         break;
       }
       WriteSetting("changelog_seen", "V1.0");
-      gPageInput.afterChangelog = 7;
+      gStartSigns.changelogReturnsTo.store(7);
       Write(pages.profilesMode, 8);
       OpenChangelogPage();
       PlayPageSound(kSoundAccept);
@@ -602,6 +625,11 @@ uint32_t RunPageInput(uint32_t port, GamepadState* state, uint32_t connectedPads
   if (port > 1) return 0;
   HostPageState& pages = gHostPageState;
   PagePresses presses = TakePagePresses(port, *state);
+  // The overwrite's wait starts again whenever question 3 begins, whoever ended the last one.
+  if (port == 0 && Read(pages.saveLocationQuestion) != 3) {
+    gPageInput.overwriteSince = 0;
+    gPageInput.overwritePresses = 0;
+  }
   uint32_t mode = Read(pages.profilesMode);
   bool open = port == 0 ? AnyHostPageOpen() != 0 || Read(pages.saveNameKeyboardOpen) != 0 : mode == 3 || mode == 4;
   uint32_t& hold = gPageInput.holdUntilReleased[port];

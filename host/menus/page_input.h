@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "input/controllers.h"
 
 struct PageEdges {
@@ -30,15 +32,20 @@ struct PageInput {
   // After a press closed a page, the pad stays from the game until A, B, START and X are up, so that
   // the game never sees the end of that press as a press of its own.
   uint32_t holdUntilReleased[2];
-  uint32_t afterChangelog;    // the Profiles mode the Changelog returns to, 0 none
   uint64_t overwriteSince;    // when the overwrite question (state 3) began, 0 not yet
   uint32_t overwritePresses;  // presses went into the Save Game pages for it
-  uint32_t startSignsOpened;
-  int32_t profileToDelete;  // the profile the delete question asks about
+  int32_t profileToDelete;    // the profile the delete question asks about
 };
 extern PageInput gPageInput;
 
-// Back to the start: every button remembered as held.
+// The start signs' words, which the frame end (opening them) and the pad thread (closing them) share.
+struct StartSignWords {
+  std::atomic<uint32_t> opened;              // once a run
+  std::atomic<uint32_t> changelogReturnsTo;  // the Profiles mode the Changelog returns to, 0 none
+};
+extern StartSignWords gStartSigns;
+
+// Back to the start: every button remembered as held, the start signs not opened yet.
 void ResetPageInput();
 
 PagePresses TakePagePresses(uint32_t port, const GamepadState& pad);

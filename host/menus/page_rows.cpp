@@ -7,6 +7,7 @@ PageLinks gPageLinks;
 const char* const kDifficultyNames[kDifficultyRows] = {"easy", "medium", "hard"};
 const char* const kIconsRowKeys[kIconsRows] = {"auto", "playstation", "nintendo"};
 const char* const kLayoutKeys[3] = {"modern", "classic", "switch"};
+const char* const kHdWhenValues[kHdWhenCount] = {"menus", "always", "closed"};
 
 HdJobStatus HdTexturesStatus() {
   HdJobStatus status = {};

@@ -45,6 +45,9 @@ enum SetupRow : int32_t {
 // HD Textures page rows.
 enum HdRow : int32_t { kHdMake = 0, kHdWorks = 1, kHdDelete = 2, kHdBack = 3 };
 enum : uint32_t { kHdRowsMax = 4 };
+// The Works row's hd_when values: only in menus, in menus and races, also when the game is closed.
+enum : uint32_t { kHdWhenCount = 3 };
+extern const char* const kHdWhenValues[kHdWhenCount];
 // Make, Works, Delete, Back; without Delete while the job reports nothing to delete.
 uint32_t HdTexturesPageRows(int32_t (&rows)[kHdRowsMax]);
 

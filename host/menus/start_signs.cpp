@@ -51,9 +51,7 @@ void OpenNextStartSign(uint32_t after) {
 }
 
 void OpenStartSignsOnce() {
-  PageInput& input = gPageInput;
-  if (input.startSignsOpened != 0) return;
-  input.startSignsOpened = 1;
+  if (gStartSigns.opened.exchange(1) != 0) return;
   HostPageState& pages = gHostPageState;
   if (Read(pages.hostPagesReady) == 0 || AnyHostPageOpen() != 0) return;
   char last[32];
@@ -63,7 +61,7 @@ void OpenStartSignsOnce() {
     // A first start has seen no version: the Changelog waits on the Setup sign for it.
     if (last[0] != 0 && ChangelogPageAvailable() != 0) {
       LogMessage(kLogInfo, "profiles: version %s is new here (last %s): its Changelog first", kVersionSeen, last);
-      input.afterChangelog = 0;
+      gStartSigns.changelogReturnsTo.store(0);
       Write(pages.profilesMode, 8);
       OpenChangelogPage();
       return;

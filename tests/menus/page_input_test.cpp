@@ -304,7 +304,16 @@ TEST_F(PageInputTest, StartupOptionsAndThePostSetupSign) {
   Press(kUp);  // HD Textures
   Press(kA);
   EXPECT_EQ(gHostPageState.hdTexturesPageOpen.load(), 1u);
-  Press(kB);
+  Press(kDown);  // Works
+  Press(kRight);
+  Press(kRight);
+  Press(kRight);
+  EXPECT_EQ(Key("hd_when"), "closed");
+  Press(kLeft);
+  EXPECT_EQ(Key("hd_when"), "always");
+  Press(kDown);  // Back: no Delete row while no job has made any
+  Sounds();
+  Press(kA);
   EXPECT_EQ(gHostPageState.hdTexturesPageOpen.load(), 0u);
   Press(kB);
   EXPECT_EQ(gHostPageState.profilesMode.load(), 0u);
@@ -460,6 +469,19 @@ TEST_F(PageInputTest, OverwriteQuestionEnds) {
   Read(Neutral());
   EXPECT_EQ(gHostPageState.saveLocationQuestion.load(), 0u);
   EXPECT_EQ(TakeTestLog(), std::vector<std::string>{"INFO save locations: done"});
+
+  // A question 3 that something else ended leaves no wait behind for the next one.
+  gPageLinks.saveOverwritePresses = nullptr;
+  gHostPageState.saveLocationSignOpen = 2;
+  gHostPageState.saveLocationQuestion = 3;
+  Read(Neutral());
+  gHostPageState.saveLocationQuestion = 0;
+  Read(Neutral());
+  now += 2 * kOverwriteWait;
+  gHostPageState.saveLocationQuestion = 3;
+  Read(Neutral());
+  EXPECT_EQ(gHostPageState.saveLocationQuestion.load(), 3u) << "its own wait starts now";
+  TakeTestLog();
 
   gHostPageState.saveLocationSignOpen = 1;
   gHostPageState.saveLocationQuestion = 1;
