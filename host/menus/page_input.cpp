@@ -14,6 +14,7 @@
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
+#include "runtime/window_input.h"
 
 PageInput gPageInput = {.edges = {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}}};
 
@@ -463,35 +464,61 @@ static void ProfilesChooseInput(const PagePresses& p, uint32_t mode) {
   Write(pages.profilesFromChangeProfile, 0);
 }
 
+// A key of a name entry (a grid key or a typed one) into text: Delete, a character, or 0 for Done.
+// Returns 1 when text changed.
+static uint32_t EditName(int lettersOnly, uint8_t key, char (&text)[kProfileNameBytes]) {
+  uint32_t length = StrLength(text);
+  if (key == kNameKeyDelete) {
+    if (length == 0) return 0;
+    text[length - 1] = 0;
+    return 1;
+  }
+  char accepted = FilterNameEntryChar(lettersOnly, (char)key, text);
+  if (accepted == 0) return 0;
+  text[length] = accepted;
+  text[length + 1] = 0;
+  return 1;
+}
+
+static void FinishProfileName(uint32_t mode, char (&text)[kProfileNameBytes]) {
+  HostPageState& pages = gHostPageState;
+  uint32_t length = StrLength(text);
+  while (length > 0 && text[length - 1] == ' ') text[--length] = 0;  // no blank at the end
+  int32_t made = length != 0 ? CreateProfile(text) : kProfilesNotKept;
+  if (made == kProfileNameTaken) Write(pages.profileNameTaken, 1);
+  if (made < 0 || ChooseProfile(made, mode == 4 ? 2 : 1) == 0) return PlayPageSound(kSoundRefusal);
+  PlayPageSound(kSoundAccept);
+  Write(pages.profilesMode, 0);
+}
+
 static void TypeNameKey(uint8_t key, uint32_t mode) {
   HostPageState& pages = gHostPageState;
   char text[kProfileNameBytes];
   ReadPageText(&pages.profileNameText, text);
-  uint32_t length = StrLength(text);
-  if (key == kNameKeyDelete) {
-    if (length == 0) return PlayPageSound(kSoundRefusal);
-    text[length - 1] = 0;
-  } else if (key == kNameKeyDone) {
-    while (length > 0 && text[length - 1] == ' ') text[--length] = 0;  // no blank at the end
-    int32_t made = length != 0 ? CreateProfile(text) : kProfilesNotKept;
-    if (made == kProfileNameTaken) Write(pages.profileNameTaken, 1);
-    if (made < 0 || ChooseProfile(made, mode == 4 ? 2 : 1) == 0) return PlayPageSound(kSoundRefusal);
-    PlayPageSound(kSoundAccept);
-    Write(pages.profilesMode, 0);
-    return;
-  } else {
-    char accepted = FilterNameEntryChar(0, (char)key, text);
-    if (accepted == 0) return PlayPageSound(kSoundRefusal);
-    text[length] = accepted;
-    text[length + 1] = 0;
-  }
+  if (key == kNameKeyDone) return FinishProfileName(mode, text);
+  if (EditName(0, key, text) == 0) return PlayPageSound(kSoundRefusal);
   Write(pages.profileNameTaken, 0);
   PublishPageText(&pages.profileNameText, text);
   PlayPageSound(kSoundMove);
 }
 
+// Keys typed while a name is entered: letters and digits as the grid takes them, Backspace deletes,
+// Enter is Done. The window queues every key; the others are not the name's.
+enum : uint32_t { kTypedBackspace = 0x08, kTypedEnter = 0x0D };
+static uint8_t TypedNameKey(uint32_t key) {
+  if (key == kTypedBackspace) return kNameKeyDelete;
+  if (key == kTypedEnter) return kNameKeyDone;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == ' ') return (uint8_t)key;
+  return 0;
+}
+
 static void ProfilesNameInput(const PagePresses& p, uint32_t mode) {
   HostPageState& pages = gHostPageState;
+  for (uint32_t key = PopKey(); key != 0 && Read(pages.profilesMode) == mode; key = PopKey()) {
+    uint8_t typed = TypedNameKey(key);
+    if (typed != 0) TypeNameKey(typed, mode);
+  }
+  if (Read(pages.profilesMode) != mode) return;
   if (p.vertical != 0 || p.horizontal != 0) {
     MoveNameGridCursor(0, -p.vertical, p.horizontal);
     PlayPageSound(kSoundMove);
@@ -522,6 +549,91 @@ static void ProfilesDeleteInput(const PagePresses& p) {
   PlayPageSound(yes ? kSoundAccept : kSoundBack);
   Write(pages.profilesRow, 0);
   Write(pages.profilesMode, 1);
+}
+
+// ---- The host keyboard over the game's save-name page ----
+
+static void CloseSaveNameKeyboard() {
+  Write(gHostPageState.saveNameKeyboardOpen, 0);
+  LogMessage(kLogInfo, "save name: the keyboard is down");
+}
+
+// A save name the grid can type: letters only, 1 to 15 of them.
+static bool SaveNameAcceptable(const char* name) {
+  uint32_t length = StrLength(name);
+  if (length == 0 || length > kNameTextMax) return false;
+  for (uint32_t i = 0; i < length; i++) {
+    if (name[i] < 'A' || name[i] > 'Z') return false;
+  }
+  return true;
+}
+
+int OpenSaveNameKeyboard() {
+  HostPageState& pages = gHostPageState;
+  uint32_t length = 0;
+  char* buffer = gPageLinks.saveNameBuffer != nullptr ? gPageLinks.saveNameBuffer(&length) : nullptr;
+  if (buffer == nullptr || length == 0 || SaveNameKeyboardAvailable() == 0 || AnyHostPageOpen() != 0) return 0;
+  char name[kProfileNameBytes + 1];
+  uint32_t n = 0;
+  while (n < length && n < kProfileNameBytes && buffer[n] != 0) {
+    name[n] = buffer[n];
+    n++;
+  }
+  name[n] = 0;
+  bool acceptable = n < length && SaveNameAcceptable(name);
+  char text[kProfileNameBytes] = "A";
+  if (acceptable) StrCopyBounded(text, name, sizeof(text));
+  if (!acceptable && name[0] >= 'A' && name[0] <= 'Z') text[0] = name[0];
+  LogMessage(kLogInfo,
+             "save name: the host's keyboard is up (the game's name \"%s\"%s)",
+             name,
+             acceptable ? "" : ", replaced by the first letter");
+  LogMessage(kLogInfo, "name entry: letters typed on the keyboard go in (Backspace deletes, Enter is Done)");
+  PublishPageText(&pages.profileNameText, text);
+  Write(pages.nameGridRow, 0);
+  Write(pages.nameGridColumn, 0);
+  Write(pages.saveNameKeyboardOpen, 1);
+  return 1;
+}
+
+static void SaveNameKey(uint8_t key) {
+  HostPageState& pages = gHostPageState;
+  char text[kProfileNameBytes];
+  ReadPageText(&pages.profileNameText, text);
+  if (key != kNameKeyDone) {
+    if (EditName(1, key, text) == 0) return PlayPageSound(kSoundRefusal);
+    PublishPageText(&pages.profileNameText, text);
+    return PlayPageSound(kSoundMove);
+  }
+  uint32_t length = 0;
+  char* buffer = gPageLinks.saveNameBuffer != nullptr ? gPageLinks.saveNameBuffer(&length) : nullptr;
+  if (text[0] == 0 || buffer == nullptr || length == 0) return PlayPageSound(kSoundRefusal);
+  StrCopyBounded(buffer, text, length);  // never past what the game's page declares
+  LogMessage(kLogInfo, "save name: \"%s\" (Done)", text);
+  PlayPageSound(kSoundAccept);
+  CloseSaveNameKeyboard();
+}
+
+static void SaveNameInput(const PagePresses& p) {
+  HostPageState& pages = gHostPageState;
+  for (uint32_t key = PopKey(); key != 0 && Read(pages.saveNameKeyboardOpen) != 0; key = PopKey()) {
+    uint8_t typed = TypedNameKey(key);
+    if (typed != 0) SaveNameKey(typed);
+  }
+  if (Read(pages.saveNameKeyboardOpen) == 0) return;
+  if (p.vertical != 0 || p.horizontal != 0) {
+    MoveNameGridCursor(1, -p.vertical, p.horizontal);
+    PlayPageSound(kSoundMove);
+  }
+  if (Accepts(p)) {
+    SaveNameKey(NameGridCharAt(1, Read(pages.nameGridRow), Read(pages.nameGridColumn)));
+  } else if (p.x != 0) {
+    SaveNameKey(kNameKeyDelete);
+  } else if (p.b != 0) {
+    LogMessage(kLogInfo, "save name: back (B)");
+    PlayPageSound(kSoundBack);
+    CloseSaveNameKeyboard();
+  }
 }
 
 // ---- The host Controls page over the game's own: left and right show the layouts and the keys ----
@@ -612,6 +724,7 @@ static void OpenPageInput(const PagePresses& p, uint32_t connectedPads, uint64_t
   if (mode == 2 || mode == 4) return ProfilesNameInput(p, mode);
   if (mode == 5) return ProfilesDeleteInput(p);
   if (mode != 0) return;
+  if (Read(pages.saveNameKeyboardOpen) != 0) return SaveNameInput(p);
   if (Read(pages.saveLocationSignOpen) != 0) return SaveLocationInput(p, now);
   if (Read(pages.difficultyOpen) != 0) return DifficultyInput(p);
   if (Read(pages.cheatsOpen) != 0) return CheatsInput(p);
@@ -619,6 +732,17 @@ static void OpenPageInput(const PagePresses& p, uint32_t connectedPads, uint64_t
   if (Read(pages.supportOpen) != 0) return SupportInput(p);
   if (Read(pages.startupOpen) != 0) return StartupInput(p);
   if (Read(pages.achievementsOpen) != 0) return AchievementsInput(p);
+}
+
+// The window's text entry is on while a name is typed, and only then.
+static void UpdateTextEntry() {
+  HostPageState& pages = gHostPageState;
+  uint32_t mode = Read(pages.profilesMode);
+  uint32_t naming = mode == 2 || mode == 4 || Read(pages.saveNameKeyboardOpen) != 0 ? 1 : 0;
+  if (naming == gPageInput.textEntry) return;
+  gPageInput.textEntry = naming;
+  ClearKeys();  // what was typed before is not the name's
+  SetTextEntry(naming);
 }
 
 uint32_t RunPageInput(uint32_t port, GamepadState* state, uint32_t connectedPads, uint64_t now) {
@@ -632,10 +756,12 @@ uint32_t RunPageInput(uint32_t port, GamepadState* state, uint32_t connectedPads
   }
   uint32_t mode = Read(pages.profilesMode);
   bool open = port == 0 ? AnyHostPageOpen() != 0 || Read(pages.saveNameKeyboardOpen) != 0 : mode == 3 || mode == 4;
+  if (port == 0) UpdateTextEntry();
   uint32_t& hold = gPageInput.holdUntilReleased[port];
   if (open) {
     // Player 2's choice answers port 1's pad and port 0's (the keyboard is port 0's alone).
     OpenPageInput(presses, connectedPads, now);
+    if (port == 0) UpdateTextEntry();
     hold = ButtonsUp(*state) ? 0 : 1;
     *state = {};
     // The presses a page stores for the game's own pages reach the game under it.

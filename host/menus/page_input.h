@@ -35,6 +35,7 @@ struct PageInput {
   uint64_t overwriteSince;    // when the overwrite question (state 3) began, 0 not yet
   uint32_t overwritePresses;  // presses went into the Save Game pages for it
   int32_t profileToDelete;    // the profile the delete question asks about
+  uint32_t textEntry;         // the window's text entry is on for a name
 };
 extern PageInput gPageInput;
 
@@ -59,6 +60,10 @@ uint32_t RunPageInput(uint32_t port, GamepadState* state, uint32_t connectedPads
 // sign, the profiles. Exposed for the openers.
 void OpenNextStartSign(uint32_t after);
 enum StartSign : uint32_t { kStartSignChangelog = 1, kStartSignWelcome, kStartSignSetup, kStartSignProfiles };
+
+// The host keyboard over the game's save-name page, with the game's name when the grid can type it
+// (letters only, at most 15), else its first letter; 1 when it opened.
+int OpenSaveNameKeyboard();
 
 // The quit line of a page: "quit: to Windows", then the host ends with 0.
 [[noreturn]] void QuitToWindows();

@@ -22,6 +22,7 @@
 #include "menus/pages/timed_presses.h"
 #include "runtime/settings.h"
 #include "runtime/string_routines.h"
+#include "runtime/window_input.h"
 #include "test_platform.h"
 
 namespace {
@@ -602,6 +603,61 @@ TEST_F(PageInputTest, NameEntryThroughTheGrid) {
   Read(Neutral(), 1);
   Read(kA, 1);
   EXPECT_EQ(pages.profilesMode.load(), 0u);
+}
+
+// The game's save-name buffer as its page would declare it: 8 bytes, with a guard byte behind.
+static char gGameSaveName[9];
+static char* GameSaveName(uint32_t* length) {
+  *length = 8;
+  return gGameSaveName;
+}
+
+TEST_F(PageInputTest, SaveNameKeyboardTypesIntoTheGamesBuffer) {
+  HostPageState& pages = gHostPageState;
+  EXPECT_EQ(OpenSaveNameKeyboard(), 0) << "no save-name page located";
+  gPageLinks.saveNameBuffer = GameSaveName;
+  EXPECT_EQ(OpenSaveNameKeyboard(), 0) << "not without the save-location pictures";
+  pages.saveLocationSignsReady = 1;
+  MemFill(gGameSaveName, 0, sizeof(gGameSaveName));
+  StrCopyBounded(gGameSaveName, "BOB", 8);
+  gGameSaveName[8] = '#';
+  ASSERT_EQ(OpenSaveNameKeyboard(), 1);
+  Read(Neutral());
+  EXPECT_EQ(TextEntryOn(), 1u) << "typed letters go in";
+  for (uint32_t key : {(uint32_t)'X', 0x08u, (uint32_t)'Z', (uint32_t)'1', 0x25u /* Left */, 0x0Du}) PushKey(key);
+  Read(Neutral());
+  EXPECT_STREQ(gGameSaveName, "BOBZ");
+  EXPECT_EQ(pages.saveNameKeyboardOpen.load(), 0u);
+  EXPECT_EQ(TextEntryOn(), 0u);
+  EXPECT_EQ(TakeTestLog(),
+            (std::vector<std::string>{
+                "INFO save name: the host's keyboard is up (the game's name \"BOB\")",
+                "INFO name entry: letters typed on the keyboard go in (Backspace deletes, Enter is Done)",
+                "INFO save name: \"BOBZ\" (Done)",
+                "INFO save name: the keyboard is down"}));
+
+  StrCopyBounded(gGameSaveName, "my save", 8);
+  ASSERT_EQ(OpenSaveNameKeyboard(), 1);
+  char text[kProfileNameBytes];
+  ReadPageText(&pages.profileNameText, text);
+  EXPECT_STREQ(text, "A") << "letters only: the game's name cannot be typed";
+  Press(kRight);
+  Press(kA);  // B from the letters-only grid
+  PublishPageText(&pages.profileNameText, "ABCDEFGHIJ");
+  PushKey(0x0D);
+  Read(Neutral());
+  EXPECT_STREQ(gGameSaveName, "ABCDEFG") << "at most what the page declares, with its NUL";
+  EXPECT_EQ(gGameSaveName[8], '#');
+  EXPECT_EQ(TakeTestLog()[0],
+            "INFO save name: the host's keyboard is up (the game's name \"my save\", replaced by the first letter)");
+
+  ASSERT_EQ(OpenSaveNameKeyboard(), 1);
+  Read(Neutral());
+  Press(kB);
+  EXPECT_EQ(pages.saveNameKeyboardOpen.load(), 0u);
+  EXPECT_STREQ(gGameSaveName, "ABCDEFG");
+  EXPECT_EQ(TakeTestLog().back(), "INFO save name: the keyboard is down");
+  gPageLinks = {};
 }
 
 TEST_F(PageInputTest, ControlsPageShowsTheLayoutsAndTheKeys) {
