@@ -450,21 +450,20 @@ static void ProfilesChooseInput(const PagePresses& p, uint32_t mode) {
     return;
   }
   uint32_t player = mode == 3 ? 2 : 1;
+  int32_t before = CurrentProfileIndex();  // choosing makes the chosen one current
   if (chosen != kProfileRowGuest && ChooseProfile(chosen, player) == 0) {
     PlayPageSound(kSoundRefusal);
     return;
   }
   if (Read(pages.profilesFromChangeProfile) != 0) {
-    LogMessage(kLogInfo,
-               "profiles: Change Profile: %s",
-               chosen == CurrentProfileIndex() ? "the same profile" : "another profile");
+    LogMessage(kLogInfo, "profiles: Change Profile: %s", chosen == before ? "the same profile" : "another profile");
   }
   PlayPageSound(kSoundAccept);
   Write(pages.profilesMode, 0);
   Write(pages.profilesFromChangeProfile, 0);
 }
 
-// A key of a name entry (a grid key or a typed one) into text: Delete, a character, or 0 for Done.
+// A key of a name entry (a grid key or a typed one) into text: Delete or a character the filter takes.
 // Returns 1 when text changed.
 static uint32_t EditName(int lettersOnly, uint8_t key, char (&text)[kProfileNameBytes]) {
   uint32_t length = StrLength(text);
