@@ -1,7 +1,9 @@
 // Step 8 of a pad read: an open host page, the Profiles sign or the host keyboard takes the pad, and
 // the game then sees a neutral pad. Which page is open comes from the host pages' state.
+#include "menus/page_input.h"
 #include "menus/pages/host_page_state.h"
 #include "pad_pipeline.h"
+#include "runtime/platform.h"
 
 static uint32_t PageWordOf(const PageWord& word) { return word.load(std::memory_order_relaxed); }
 
@@ -21,5 +23,7 @@ void RoutePad(uint32_t port, GamepadState* state) {
     // other pads from the game, as does the host keyboard's input latch once it exists.
     taken = profilesMode != 0 || keyboardOpen;
   }
-  if (taken) *state = {};
+  // The pages read the pad as it came and leave port 0 the game's share (neutral, or the timed presses).
+  if (port <= 1) RunPageInput(port, state, ConnectedPadCount(), HostClockNow());
+  if (taken && port != 0) *state = {};
 }

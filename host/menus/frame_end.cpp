@@ -17,7 +17,9 @@
 #include "graphics/vertex/menu_drawings.h"
 #include "menus/mouse/click_regions.h"
 #include "menus/mouse/menu_hit_regions.h"
+#include "menus/page_openers.h"
 #include "menus/pages/host_page_state.h"
+#include "menus/pages/timed_presses.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
@@ -251,7 +253,7 @@ static void DrawQuestionSigns(HostResource* target) {
 
 void EndFrameAtPresent(HostResource* target, uint32_t frameNumber, uint32_t allowDrop) {
   RunTestStall();
-  if (DiscardFrameWhenHidden(PressSequencePlaying())) return;
+  if (DiscardFrameWhenHidden(PressSequencePlaying(HostClockNow()))) return;
   ResetOverlayForFrame();
 
   EvictHdTextures(&gHdTextureIndex, frameNumber);

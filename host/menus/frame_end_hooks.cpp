@@ -1,9 +1,7 @@
 #include "frame_end_hooks.h"
 
-uint32_t PressSequencePlaying() { return 0; }
 void HdTexturesTick() {}
 uint32_t NewPauseMenuOn() { return 0; }
-void OpenStartSignsOnce() {}
 
 void DrawHostControlsPage(HostResource*) {}
 void DrawNewPauseMenuPages(HostResource*) {}

@@ -7,15 +7,10 @@
 
 struct HostResource;
 
-// The input: a press sequence playing into the game's menus (the frame is not shown meanwhile).
-uint32_t PressSequencePlaying();
 // The HD-texture job's supervision, once a frame; raises the rescan request when it reports new files.
 void HdTexturesTick();
 // The menu hooks: the new pause menu is on, the new Options screen is active.
 uint32_t NewPauseMenuOn();
-// The openers: the Profiles sign at start (Welcome, Setup or profiles). Called at every front-end
-// frame; the opener itself keeps to once.
-void OpenStartSignsOnce();
 
 // The overlays on the game's own screens.
 void DrawHostControlsPage(HostResource* target);

@@ -3,8 +3,10 @@
 
 #include "game/game_addresses.h"
 #include "game/player_profiles.h"
+#include "graphics/direct3d/frame_pacing.h"
+#include "graphics/guest_memory.h"
+#include "graphics/vertex/menu_drawings.h"
 #include "menus/pages/host_page_state.h"
-#include "runtime/host_folders.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
@@ -25,7 +27,7 @@ uint32_t IconsRowOf(int32_t buttonPrompts) {
 void OpenDifficultyPage() {
   HostPageState& pages = Pages();
   if (Read(pages.hostPagesReady) == 0) return;
-  uint32_t game = *(volatile uint32_t*)(uintptr_t)GAME_DIFFICULTY;
+  uint32_t game = GuestWord(GAME_DIFFICULTY);
   Write(pages.difficultyChoice, DifficultyChoiceOf(game));
   Write(pages.difficultyAsked, 1);
   Write(pages.difficultyAtNewGame, 0);
@@ -74,6 +76,7 @@ void OpenHeadToHeadPlayer2Page() {
 
 void OpenAchievementsPage() {
   HostPageState& pages = Pages();
+  if (Read(pages.hostPagesReady) == 0) return;
   Write(pages.achievementsScroll, 0);
   Write(pages.achievementsScrollShown, 0);
   Write(pages.achievementsOpen, 1);
@@ -82,6 +85,7 @@ void OpenAchievementsPage() {
 
 void OpenControllerIconsPage() {
   HostPageState& pages = Pages();
+  if (Read(pages.hostPagesReady) == 0) return;
   uint32_t row = IconsRowOf(gHostSettings.buttonPrompts);
   Write(pages.iconsRow, row);
   Write(pages.iconsOpen, 1);
@@ -89,12 +93,14 @@ void OpenControllerIconsPage() {
 }
 
 void OpenSupportPage() {
+  if (Read(Pages().hostPagesReady) == 0) return;
   Write(Pages().supportOpen, 1);
   LogMessage(kLogInfo, "support: the page");
 }
 
 void OpenStartupOptionsPage() {
   HostPageState& pages = Pages();
+  if (Read(pages.hostPagesReady) == 0) return;
   Write(pages.startupRow, 0);
   Write(pages.startupOpen, 1);
   LogMessage(kLogInfo, "startup options: the page");
@@ -102,6 +108,7 @@ void OpenStartupOptionsPage() {
 
 void OpenCheatsPage() {
   HostPageState& pages = Pages();
+  if (Read(pages.hostPagesReady) == 0) return;
   Write(pages.cheatsRow, 0);
   Write(pages.cheatsScroll, 0);
   Write(pages.cheatsOpen, 1);
@@ -110,6 +117,7 @@ void OpenCheatsPage() {
 
 void OpenChangelogPage() {
   HostPageState& pages = Pages();
+  if (Read(pages.hostPagesReady) == 0) return;
   Write(pages.changelogScroll, 0);
   Write(pages.changelogOpen, 1);
   LogMessage(kLogInfo, "changelog: the page");
@@ -130,11 +138,9 @@ int SaveLocationSignsReady() { return Read(Pages().hostPagesReady) != 0 && Read(
 int ChangelogPageAvailable() { return Read(Pages().hostFontReady) != 0 && Read(Pages().changelogTitleReady) != 0; }
 uint32_t ChangelogLineCount() { return Read(Pages().changelogLineCount); }
 
-int IconFileExists(uint32_t which) {
-  char path[kHostPathChars + 16];
-  StrFormat(path, sizeof(path), "%s/%s", gPcDataFolder, which == 2 ? "icon_own.ico" : "icon.ico");
-  FileStatInfo info;
-  return FileStat(path, &info) && info.exists && !info.isFolder;
+int WithinSevenFrames() {
+  uint32_t marked = gMenuDrawingFrames.menuMarkerFrame.load(std::memory_order_relaxed);
+  return CurrentFrameNumber() - marked < 7;
 }
 
 uint32_t ProfilesSignRows(uint32_t mode, int32_t (&rows)[kProfileSignRowsMax]) {

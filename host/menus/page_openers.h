@@ -15,6 +15,9 @@ void OpenSupportPage();
 void OpenStartupOptionsPage();
 void OpenCheatsPage();
 void OpenChangelogPage();
+// The Profiles sign at start (the Changelog first, the Welcome page, the Setup sign, the profiles):
+// once a run, at the first front-end frame.
+void OpenStartSignsOnce();
 
 int ProfilesSignAvailable();
 int ControllerIconsPageAvailable();
@@ -25,6 +28,8 @@ int SaveNameKeyboardAvailable();
 int SaveLocationSignsReady();
 int ChangelogPageAvailable();
 uint32_t ChangelogLineCount();
+// Fewer than 7 frames since the draw recording last saw the game's menu marker.
+int WithinSevenFrames();
 // Whether the player's own icon (which = 2: icon_own.ico) or the game's (icon.ico) is in the PC data
 // folder as a file.
 int IconFileExists(uint32_t which);

@@ -5,6 +5,7 @@
 #include "graphics/guest_memory.h"
 #include "input/dualsense_slots.h"
 #include "input/pad_pipeline.h"
+#include "menus/page_input.h"
 #include "menus/pages/host_page_state.h"
 #include "runtime/host_options.h"
 #include "runtime/platform.h"
@@ -58,6 +59,7 @@ void ResetInputFakes() {
   gFakeNow = 1000000000;
   ResetControllers();
   ResetPadPipeline();
+  ResetPageInput();
   memset(gDualSenseSlots, 0, sizeof(gDualSenseSlots));
   memset(gGuestBlock, 0, sizeof(gGuestBlock));
   gGuestMemoryView = (uintptr_t)gGuestBlock - kGuestStart;

@@ -10,6 +10,8 @@
 #include "graphics/direct3d/frame_pacing.h"
 #include "input/pad_pipeline.h"
 #include "input_fakes.h"
+#include "menus/cheats.h"
+#include "menus/page_openers.h"
 #include "menus/mouse/click_regions.h"
 #include "menus/mouse/mouse_clicks.h"
 #include "menus/pages/host_page_state.h"
@@ -320,6 +322,25 @@ TEST_F(PadPipelineTest, HostPagesTakeThePadByPageWord) {
       if (!c.passes[port]) EXPECT_EQ(memcmp(&out, &neutral, sizeof(out)), 0) << c.name << ": all zero";
     }
   }
+}
+
+TEST_F(PadPipelineTest, AnOpenPageReadsThePadTheGameGetsNone) {
+  uint32_t handle = Open(0);
+  SetXInputPad(0, 0);
+  ASSERT_EQ(Read(handle), 0u);
+  gHostPageState.hostPagesReady = 1;
+  OpenCheatsPage();
+  const uint16_t presses[] = {0x0002 /* down */, 0, kXStart, 0};
+  for (uint16_t buttons : presses) {
+    SetXInputPad(0, buttons);
+    ASSERT_EQ(Read(handle), 0u);
+    EXPECT_EQ(out.buttons, 0) << "the page has the pad";
+  }
+  EXPECT_EQ(gHostPageState.cheatsRow.load(), 1u);
+  EXPECT_EQ(gHostPageState.tickedCheats.load(), 1u << 1) << "Night";
+  SetTickedCheats(0);
+  gHostPageState.cheatsOpen = 0;
+  gHostPageState.hostPagesReady = 0;
 }
 
 TEST_F(PadPipelineTest, HandlesAreTheFourRecordsOnly) {

@@ -24,7 +24,29 @@ struct PageOpenersTest : ::testing::Test {
   void TearDown() override { MemFill(&gHostPageState, 0, sizeof(gHostPageState)); }
 };
 
+TEST_F(PageOpenersTest, NothingOpensWithoutTheHostPagesGate) {
+  HostPageState& pages = gHostPageState;
+  pages.hostFontReady = 1;
+  pages.profilesTitleReady = 1;
+  pages.changelogTitleReady = 1;
+  gHostSettings.profiles = 1;
+  void (*openers[])() = {OpenDifficultyPage,
+                         OpenAchievementsPage,
+                         OpenControllerIconsPage,
+                         OpenSupportPage,
+                         OpenStartupOptionsPage,
+                         OpenCheatsPage,
+                         OpenChangelogPage,
+                         OpenHeadToHeadPlayer2Page};
+  for (auto open : openers) open();
+  EXPECT_EQ(OpenChangeProfilePage(), 0);
+  gHostSettings.profiles = 0;
+  EXPECT_EQ(AnyHostPageOpen(), 0);
+  EXPECT_TRUE(TakeTestLog().empty());
+}
+
 TEST_F(PageOpenersTest, OpenersSetTheirPageAndLogIt) {
+  gHostPageState.hostPagesReady = 1;
   gHostPageState.cheatsRow = 5;
   gHostPageState.cheatsScroll = 3;
   OpenCheatsPage();

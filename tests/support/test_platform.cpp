@@ -18,10 +18,12 @@
 #include <dirent.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "runtime/log.h"
 #include "runtime/platform.h"
+#include "runtime/settings.h"
 #include "runtime/string_routines.h"
 #include "runtime/window.h"
 
@@ -504,3 +506,42 @@ std::vector<TestPresentedPicture> TakeTestPresentedPictures() {
   return pictures;
 }
 #endif
+
+// ---- The settings file's keys and the orderly end ----
+
+// Kept in memory natively and under Wine alike: the real settings file and exit stand on the real
+// platform layer, which a program on this stand-in does not have.
+static std::map<std::string, std::string> gTestSettingsKeys;
+
+std::map<std::string, std::string>& TestSettingsKeys() { return gTestSettingsKeys; }
+
+#if !defined(_WIN32)
+// Weak: a test program may keep the keys its own way.
+#define KW_TEST_OVERRIDABLE __attribute__((weak))
+#else
+#define KW_TEST_OVERRIDABLE
+#endif
+
+KW_TEST_OVERRIDABLE FileResult SettingsReadKey(const char* key, char* buffer, uint32_t size) {
+  std::lock_guard<std::mutex> hold(gBookLock);
+  auto found = gTestSettingsKeys.find(key);
+  if (found == gTestSettingsKeys.end()) {
+    if (size != 0) buffer[0] = 0;
+    return kFileNotFound;
+  }
+  StrCopyBounded(buffer, found->second.c_str(), size);
+  return kFileOk;
+}
+
+KW_TEST_OVERRIDABLE FileResult SettingsWriteKey(const char* key, const char* value) {
+  std::lock_guard<std::mutex> hold(gBookLock);
+  gTestSettingsKeys[key] = value;
+  return kFileOk;
+}
+
+// The process ends with the code, as the host's does; a test sees it from a death test.
+KW_TEST_OVERRIDABLE void ExitHost(uint32_t code) {
+  LogMessage(kLogInfo, "exit %u", code);
+  fflush(stdout);
+  _exit((int)code);
+}

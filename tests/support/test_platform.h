@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,3 +59,7 @@ struct TestMenuPointer {
   uint32_t inside;
 };
 extern TestMenuPointer gTestMenuPointer;
+
+// SettingsReadKey and SettingsWriteKey keep the keys here (a key never written is not found),
+// and ExitHost ends the process with its code.
+std::map<std::string, std::string>& TestSettingsKeys();
