@@ -1,15 +1,16 @@
 // A program built like Kerbwick.exe that draws a host page each frame through the page pieces and
 // the software renderer, so the tests can point and click at it with real X input:
 //   page_probe TAG [host options]   the window's title is "The Quimbles Kerbwick (TAG)"
-// Its pictures come from prompts/ in the program folder. Each frame, until the frame end of the
-// host draws the pages itself: the click regions and the overlay counter start again, a clear, the
-// page frame (Welcome title), a column of five click rows (key_a pictures, rows 0 to 4), the prompt
-// bar with A and B; the click regions are published, then the present and the hand-over. A thread
+// Its pictures come from prompts/ in the program folder. Each frame a clear stands for the game's
+// drawing, then the frame end's own steps that need no game (EndFrameAtPresent itself reads the
+// game's state word): the test stall, the discard check, the overlay reset; the page frame (Welcome
+// title), a column of five click rows (key_a pictures, rows 0 to 4) and the prompt bar with A and B
+// stand for a page block; then the click regions published, the present and the hand-over. A thread
 // of its own reads port 0 through XpadGetState every 10 ms, as the game does (which looks at the
 // pointer first); it logs "probe: row N" when the row changes, for each left click
 // "probe: click item I inside U row N", and "probe: pad A N B N after T ms" when the game's analog
-// A or B changes. The start-up does not link the controllers core to the menu items yet: the probe
-// links them itself, through MenuItemAtPoint at the pointer.
+// A or B changes. The controllers core finds the menu item under the pointer as the start-up links
+// it, through MenuItemAtPoint.
 // Requests arrive as request.txt, as the window probe's do: "N WORD [ARGUMENT]", answered by
 // "probe: done N". Words: state (client size, fullscreen), fullscreen 1|0.
 #include "game/game_addresses.h"
@@ -91,9 +92,10 @@ void RecordClear(const HostResource* target) {
 float RowMiddle(uint32_t row) { return 150.0f + 40.0f * (float)row; }
 
 void DrawFrame(HostResource* target, uint32_t frame) {
-  gOverlay.slotCounter = kOverlayFirstPageSlot;
-  ResetClickRegions();
   RecordClear(target);
+  RunTestStall();
+  if (DiscardFrameWhenHidden(0) != 0) return;
+  ResetOverlayForFrame();
   DrawPageFrame(target, &gNamedPictures.pageTitles[kTitleWelcome], kTitleTagWelcome);
   for (uint32_t row = 0; row < kRows; row++) {
     float y = RowMiddle(row);

@@ -268,6 +268,7 @@ TEST_F(PageDrawingTest, ACaptionTakesOneLineOrSplitsAtTheBlankNearestItsMiddle) 
   std::string longWord(180, 'B');
   std::string edgeBlanks = " " + std::string(170, 'F') + " ";
   std::string tooLong = std::string(100, 'E') + " " + std::string(99, 'E');  // 200 characters
+  std::string longest = std::string(99, 'E') + " " + std::string(99, 'E');   // 199 characters
   std::string tie = std::string(61, 'C') + " " + std::string(66, 'C') + " " + std::string(60, 'C');
   std::string nearer = std::string(30, 'D') + " " + std::string(110, 'D') + " " + std::string(40, 'D');
   std::string wideHalf = std::string(140, 'W') + " " + std::string(20, 'A');
@@ -276,6 +277,7 @@ TEST_F(PageDrawingTest, ACaptionTakesOneLineOrSplitsAtTheBlankNearestItsMiddle) 
       {"too wide without a blank: one shrunk line", longWord, longWord, ""},
       {"blanks only at the ends count as none", edgeBlanks, edgeBlanks, ""},
       {"200 characters: one line", tooLong, tooLong, ""},
+      {"199 characters still split", longest, std::string(99, 'E'), std::string(99, 'E')},
       {"two characters", "Ab", "Ab", ""},
       {"one blank", std::string(100, 'C') + " " + std::string(90, 'C'), std::string(100, 'C'), std::string(90, 'C')},
       {"two blanks as near the middle: the first",
@@ -543,6 +545,9 @@ TEST_F(PageDrawingTest, TheArrowsAreImageMagicksQuarterTurnsOfArrowRight) {
   std::vector<uint32_t> hiUp = TopDown(gScrollArrows.up.hi);
   for (uint32_t& texel : hiUp) texel ^= 0x00FFFFFF;
   EXPECT_EQ(hiUp, anticlockwise);
+  std::vector<uint32_t> hiDown = TopDown(gScrollArrows.down.hi);
+  for (uint32_t& texel : hiDown) texel ^= 0x00FFFFFF;
+  EXPECT_EQ(hiDown, clockwise);
   // Made once: a later call keeps the same pictures.
   uint32_t* made = gScrollArrows.up.plain.pixels;
   EXPECT_EQ(MakeScrollArrows(), 1);
