@@ -219,6 +219,14 @@ TEST_F(FrameDutiesTest, RescanAddsOnlyNewLooseFilesWhenAskedOnEnteringState16) {
   EXPECT_EQ(gFrameDuties.rescanRequested.load(), 0u);
   EXPECT_EQ(gHdTextureIndex.count, 4u);
 
+  // A folder that is gone cannot be listed: no line, not even of 0 new ones.
+  gHostSettings.hdTextures = 1;
+  StrCopyBounded(gHdFolder, (folder + "/gone").c_str(), sizeof(gHdFolder));
+  gFrameDuties.rescanRequested.store(1);
+  EnterRescanState();
+  EXPECT_TRUE(TakeTestLog().empty());
+  EXPECT_EQ(gHdTextureIndex.count, 4u);
+
   gHostSettings.hdTextures = savedHd;
   gHdTextureIndex = {};
   gHdFolder[0] = 0;
