@@ -131,8 +131,11 @@ void FixFrameDumpWindow(uint32_t frameNumber) {
   const HostOptions& options = gHostOptions;
   uint32_t first = frameNumber + options.dumpFramesFirst;
   uint32_t last = frameNumber + options.dumpFramesLast;
+  // The window goes from empty to fixed while the render thread asks about the frame before: last
+  // is published after first, and read before it, so a reader never pairs the old first with the
+  // new last.
   window.first.store(first, std::memory_order_relaxed);
-  window.last.store(last, std::memory_order_relaxed);
+  window.last.store(last, std::memory_order_release);
   window.pending.store(0, std::memory_order_relaxed);
   LogMessage(kLogInfo, "dump: frames %u-%u", first, last);
 }
@@ -140,9 +143,10 @@ void FixFrameDumpWindow(uint32_t frameNumber) {
 bool FrameDumpDue(uint32_t frameNumber) {
   const HostOptions& options = gHostOptions;
   uint32_t every = options.dumpEvery;
-  if (every != 0 && frameNumber % every == 0 && frameNumber >= gFrameDumpWindow.first.load(std::memory_order_relaxed) &&
-      frameNumber <= gFrameDumpWindow.last.load(std::memory_order_relaxed)) {
-    return true;
+  if (every != 0 && frameNumber % every == 0) {
+    uint32_t last = gFrameDumpWindow.last.load(std::memory_order_acquire);
+    uint32_t first = gFrameDumpWindow.first.load(std::memory_order_relaxed);
+    if (first <= frameNumber && frameNumber <= last) return true;
   }
   uint32_t debug = options.debugFrame;
   return debug != 0 && debug - 1 < frameNumber && frameNumber < debug + kDebugDumpFrames &&

@@ -96,7 +96,8 @@ int DeleteToRecycleBin(const char* path);
 int MovePath(const char* from, const char* to);
 // The same without replacing: kFileAlreadyExists when the target is taken, and nothing moves.
 FileResult MovePathNoReplace(const char* from, const char* to);
-// Always returns 0; a folder that cannot be listed gives a count of 0 and an empty array.
+// A folder that cannot be listed (missing, or not a folder) gives a count of 0 and an empty array
+// as an empty one does, but returns -1 where an empty or listed folder returns 0.
 int ListFolder(const char* path, FolderEntry** entries, uint32_t* count);
 void FreeFolderList(FolderEntry* entries, uint32_t count);
 // The folder of the host's executable, '/' separated, no trailing separator.

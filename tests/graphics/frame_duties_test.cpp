@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -219,6 +220,14 @@ TEST_F(FrameDutiesTest, RescanAddsOnlyNewLooseFilesWhenAskedOnEnteringState16) {
   EXPECT_EQ(gFrameDuties.rescanRequested.load(), 0u);
   EXPECT_EQ(gHdTextureIndex.count, 4u);
 
+  // A folder that is gone cannot be listed: no line, not even of 0 new ones.
+  gHostSettings.hdTextures = 1;
+  StrCopyBounded(gHdFolder, (folder + "/gone").c_str(), sizeof(gHdFolder));
+  gFrameDuties.rescanRequested.store(1);
+  EnterRescanState();
+  EXPECT_TRUE(TakeTestLog().empty());
+  EXPECT_EQ(gHdTextureIndex.count, 4u);
+
   gHostSettings.hdTextures = savedHd;
   gHdTextureIndex = {};
   gHdFolder[0] = 0;
@@ -353,6 +362,54 @@ TEST_F(FrameDutiesTest, ARelativeWindowIsFixedAtTheFirstFrameEndOfARound) {
     if (FrameDumpDue(frame)) due.push_back(frame);
   }
   EXPECT_EQ(due, (std::vector<uint32_t>{1010, 1015, 1020}));
+}
+
+// The render thread asks about the frame before while the game thread fixes the window at the next
+// frame end: it must see the empty window or the fixed one, never the old first with the new last.
+TEST_F(FrameDutiesTest, TheRenderThreadNeverSeesHalfAFixedWindow) {
+  FakeGuestMemory memory;
+  gHostOptions.dumpEvery = 1;
+  gHostOptions.dumpFrames = 1;
+  gHostOptions.dumpFramesRelative = 1;
+  gHostOptions.dumpFramesFirst = 0;
+  gHostOptions.dumpFramesLast = 50;
+  std::atomic<uint32_t> origin{0};  // 0: the reader waits; ~0: it ends
+  std::atomic<uint32_t> reading{0};
+  std::atomic<uint32_t> stop{0};
+  std::atomic<uint32_t> wrong{0};
+  std::thread reader([&] {
+    for (;;) {
+      uint32_t frame = origin.load();
+      if (frame == ~0u) return;
+      if (frame == 0) {
+        YieldThread();
+        continue;
+      }
+      reading.store(1);
+      while (stop.load() == 0) {
+        if (FrameDumpDue(frame - 1)) wrong.fetch_add(1);
+      }
+      origin.store(0);
+      stop.store(0);
+      reading.store(0);
+    }
+  });
+  for (uint32_t i = 0; i < 20000 && wrong.load() == 0; i++) {
+    // The options taken again outside a round: the window empty and pending.
+    gFrameDumpWindow.taken = 0;
+    memory.Word(GAME_STATE_WORD) = 8;
+    FixFrameDumpWindow(1000 + i);
+    memory.Word(GAME_STATE_WORD) = 0x20;
+    origin.store(1000 + i);
+    while (reading.load() == 0) YieldThread();
+    FixFrameDumpWindow(1000 + i);
+    stop.store(1);
+    while (reading.load() != 0) YieldThread();
+  }
+  origin.store(~0u);
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0u) << "a frame before the origin was due";
+  TakeTestLog();
 }
 
 }  // namespace

@@ -323,7 +323,7 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
   *entries = (FolderEntry*)calloc(capacity, sizeof(FolderEntry));
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((std::string(path) + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
   do {
     if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0) continue;
     if (*count == capacity) {
@@ -373,7 +373,7 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
   uint32_t capacity = 64;
   *entries = (FolderEntry*)calloc(capacity, sizeof(FolderEntry));
   DIR* folder = opendir(path);
-  if (folder == nullptr) return 0;
+  if (folder == nullptr) return -1;
   while (dirent* found = readdir(folder)) {
     if (strcmp(found->d_name, ".") == 0 || strcmp(found->d_name, "..") == 0) continue;
     if (*count == capacity) {

@@ -145,7 +145,10 @@ int32_t RescanHdTextureFolder(HdTextureIndex* index, const char* folder) {
   }
   FolderEntry* list = nullptr;
   uint32_t listed = 0;
-  if (ListFolder(folder, &list, &listed) != 0) return -1;
+  if (ListFolder(folder, &list, &listed) != 0) {
+    FreeFolderList(list, listed);
+    return -1;
+  }
   int32_t added = 0;
   for (uint32_t i = 0; i < listed && index->count < index->capacity; i++) {
     TextureName texture;

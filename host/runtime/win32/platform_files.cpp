@@ -232,10 +232,11 @@ int ListFolder(const char* path, FolderEntry** entries, uint32_t* count) {
   HostPathToWindows(pattern, sizeof(pattern), path, kWindowsSearchFolderCut);
   StrAppendBounded(pattern, "\\*", sizeof(pattern));
   wchar_t wide[kWindowsPathBufferChars];
-  if (!Utf8ToWide(pattern, wide, kWindowsPathBufferChars)) return 0;
+  if (!Utf8ToWide(pattern, wide, kWindowsPathBufferChars)) return -1;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(wide, &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
+  // No match at all is an empty folder (a drive's root has no "." entry); anything else is no folder.
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
   do {
     if (lstrcmpW(found.cFileName, L".") == 0 || lstrcmpW(found.cFileName, L"..") == 0) continue;
     if (*count == ListingCapacity(*entries)) {

@@ -434,9 +434,14 @@ TEST_F(PlatformFiles, ListingsCompareAsSets) {
   FreeFolderList(entries, count);
   EXPECT_EQ(PageAllocatedKilobytes(), before);  // a listing gives back all it took
 
-  ListFolder((folder + "/not here").c_str(), &entries, &count);
-  EXPECT_EQ(count, 0u);
-  FreeFolderList(entries, count);
+  // A missing folder or a file lists as an empty folder does, but says that it could not be listed.
+  for (const std::string& path : {folder + "/not here", folder + "/file 3.dat"}) {
+    count = 99;
+    EXPECT_EQ(ListFolder(path.c_str(), &entries, &count), -1) << path;
+    EXPECT_EQ(count, 0u) << path;
+    EXPECT_NE(entries, nullptr) << path;
+    FreeFolderList(entries, count);
+  }
 }
 
 TEST(ProgramFolder, IsTheExecutablesFolderWithSlashes) {
