@@ -425,10 +425,25 @@ KW_LANES void Unpack(I t, Channels<F>* out) {
   out->a = __builtin_convertvector((I)((U)t >> 24), F) * scale;
 }
 
+// In the eight-lane routine (AVX2) one gather instruction takes the place of eight extracts, loads
+// and inserts. Written as the instruction itself: the lane helpers carry no target of their own, so
+// the compiler would not inline its AVX2 built-in into them.
+template <typename I>
+KW_LANES I GatherOctet(const uint32_t* texels, I index) {
+  // All three registers read and written, so none shares a register with another, as it must not.
+  I out = {}, mask = I{} - 1;
+  __asm__("vpgatherdd %1, (%3,%2,4), %0" : "+x"(out), "+x"(mask), "+x"(index) : "r"(texels));
+  return out;
+}
+
 template <typename F, typename I, int kWidth>
 KW_LANES void Gather(const uint32_t* texels, I index, Channels<F>* out) {
   I t;
-  for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
+  if constexpr (kWidth == 8) {
+    t = GatherOctet(texels, index);
+  } else {
+    for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
+  }
   Unpack<F, I, kWidth>(t, out);
 }
 
@@ -586,7 +601,10 @@ __attribute__((target("avx2"))) static void ModulatedOctets(const TriangleSetup*
 #undef KW_LANES
 
 template <StageMode kMode, TargetKind kKind, bool kBlend, bool kDepth, bool kExtras>
-static uint32_t Spans(const TriangleSetup* setup) {
+static uint32_t Spans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowEnd) {
+  int32_t first = setup->boxY0 > rowBegin ? setup->boxY0 : rowBegin;
+  int32_t end = setup->boxY1 < rowEnd ? setup->boxY1 : rowEnd;
+  if (first >= end) return 0;
   const DrawState* state = setup->state;
   uint32_t groups = setup->groupCount;
   if (kMode == kStagesFlat) groups = groups < 2 ? groups : 2 + (kExtras && groups > 2);
@@ -616,10 +634,10 @@ static uint32_t Spans(const TriangleSetup* setup) {
   }
   uint32_t written = 0;
   int32_t rowLength = (int32_t)setup->rowLength;
-  bool wide = RasterWideLanes();
+  bool wide = setup->wideLanes != 0;
   RowWalk walk;
-  StartRowWalk(setup, setup->boxY0, &walk);
-  for (int32_t y = setup->boxY0; y < setup->boxY1; y++, StepRowWalk(&walk)) {
+  StartRowWalk(setup, first, &walk);
+  for (int32_t y = first; y < end; y++, StepRowWalk(&walk)) {
     if (setup->bandCount >= 2 && (uint32_t)((y >> 4) % (int32_t)setup->bandCount) != setup->band) continue;
     int32_t x0, x1;
     if (!RowSpan(&walk, &x0, &x1)) continue;
@@ -713,7 +731,7 @@ static uint32_t Spans(const TriangleSetup* setup) {
   return written;
 }
 
-typedef uint32_t (*SpanRoutine)(const TriangleSetup* setup);
+typedef uint32_t (*SpanRoutine)(const TriangleSetup* setup, int32_t rowBegin, int32_t rowEnd);
 
 #define KW_SPAN_ROW(mode, kind)                                                      \
   {                                                                                  \
@@ -737,7 +755,8 @@ static const SpanRoutine kSpanRoutines[3][3][8] = {
 };
 #undef KW_SPAN_ROW
 
-uint32_t DrawSpans(const TriangleSetup* setup, StageMode mode, TargetKind kind, bool blended, bool depth, bool extras) {
-  if (kind > kTargetOther16 || mode > kStagesGeneral) return 0;
-  return kSpanRoutines[mode][kind][(blended ? 4 : 0) + (depth ? 2 : 0) + (extras ? 1 : 0)](setup);
+uint32_t DrawSpans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowEnd) {
+  if (setup->kind > kTargetOther16 || setup->mode > kStagesGeneral) return 0;
+  uint32_t variant = (setup->blending ? 4 : 0) + (setup->depthSpans ? 2 : 0) + (setup->extrasSpans ? 1 : 0);
+  return kSpanRoutines[setup->mode][setup->kind][variant](setup, rowBegin, rowEnd);
 }

@@ -34,6 +34,16 @@ void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, co
                               const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
                               RowWindow rows);
 
+// The same in two steps, for an executor that draws one triangle in several windows: everything the
+// triangle settles once, over all its rows (false: nothing to draw), then the rows of one window.
+// The set-up points into *state, which must outlive it; a state the placement squeezes gets a
+// squeezed copy per call, so it goes through DrawTriangleSqueezedRows.
+struct TriangleSetup;  // raster_span.h
+bool PlacementSqueezes(const DrawState* state);
+bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
+                   uint32_t attributeCount, uint32_t band, uint32_t bandCount, TriangleSetup* setup);
+void DrawSetUpRows(const TriangleSetup* setup, RowWindow rows);
+
 // Builds the smaller levels of every stage picture the frame's states name, once the frame's vertex
 // work is finished and before the bands draw. Render thread only.
 void PrepareFrameStagePictures(RecordedFrame* frame);
