@@ -425,25 +425,10 @@ KW_LANES void Unpack(I t, Channels<F>* out) {
   out->a = __builtin_convertvector((I)((U)t >> 24), F) * scale;
 }
 
-// In the eight-lane routine (AVX2) one gather instruction takes the place of eight extracts, loads
-// and inserts. Written as the instruction itself: the lane helpers carry no target of their own, so
-// the compiler would not inline its AVX2 built-in into them.
-template <typename I>
-KW_LANES I GatherOctet(const uint32_t* texels, I index) {
-  // All three registers read and written, so none shares a register with another, as it must not.
-  I out = {}, mask = I{} - 1;
-  __asm__("vpgatherdd %1, (%3,%2,4), %0" : "+x"(out), "+x"(mask), "+x"(index) : "r"(texels));
-  return out;
-}
-
 template <typename F, typename I, int kWidth>
 KW_LANES void Gather(const uint32_t* texels, I index, Channels<F>* out) {
   I t;
-  if constexpr (kWidth == 8) {
-    t = GatherOctet(texels, index);
-  } else {
-    for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
-  }
+  for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
   Unpack<F, I, kWidth>(t, out);
 }
 

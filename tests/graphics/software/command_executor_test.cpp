@@ -398,7 +398,8 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
     if (i % 15 == 0) {
       CmdDrawStatePayload* payload = (CmdDrawStatePayload*)list.Append(kCmdDrawState, sizeof(CmdDrawStatePayload));
       payload->state = state;
-      payload->state.activeStages = i % 30 == 0 ? 1 : 0;  // textured, then flat
+      payload->state.activeStages = i % 30 == 0 ? 1 : 0;         // textured, then flat
+      payload->state.renderState128 = i % 30 == 15 ? 0x901 : 0;  // the flat ones lose a winding
       payload->attributeCount = 12;
     }
     CmdTrianglePayload* t = (CmdTrianglePayload*)list.Append(kCmdTriangle, sizeof(CmdTrianglePayload));
