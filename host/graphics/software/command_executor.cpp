@@ -108,8 +108,9 @@ struct BandItem {
 
 enum : uint32_t { kSetupPending, kSetupReady, kSetupEmpty };
 
-// One per band, used only by that band's thread; grown when a frame needs more, never per frame.
-struct BandItems {
+// One per band, used only by that band's thread (a cache line of its own: binning writes the count
+// per item); grown when a frame needs more, never per frame.
+struct alignas(64) BandItems {
   BandItem* items;
   uint32_t count, capacity;
   uint32_t failed;  // growing failed: the band draws in one pass
@@ -272,16 +273,18 @@ static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t b
   return true;
 }
 
-static void DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
+// Returns the pixels written.
+static uint32_t DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
   int32_t lowest = INT32_MAX, highest = 0;
   for (uint32_t i = 0; i < bin->count; i++) {
     lowest = Min(lowest, bin->items[i].rowBegin);
     highest = Max(highest, bin->items[i].rowEnd);
   }
-  if (lowest >= highest) return;
+  if (lowest >= highest) return 0;
   // With N below 2 every row is band 0's; with N of 2 or more band t owns strips t, t + N, ...
   uint32_t stride = bandCount >= 2 ? bandCount : 1;
-  if (bandCount >= 2 && band >= bandCount) return;
+  if (bandCount >= 2 && band >= bandCount) return 0;
+  uint32_t pixels = 0;
   uint32_t own = bandCount >= 2 ? band : 0;
   int32_t strip = lowest / (int32_t)kRenderBandRows;
   strip += (int32_t)((own + stride - (uint32_t)strip % stride) % stride);
@@ -296,7 +299,8 @@ static void DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
       }
       const ScreenVertex* v = (const ScreenVertex*)item->payload;
       if (item->setup == 0) {
-        DrawTriangleSqueezedRows(&v[0], item->state, &v[1], &v[2], item->attributeCount, band, bandCount, rows);
+        pixels +=
+            DrawTriangleSqueezedRows(&v[0], item->state, &v[1], &v[2], item->attributeCount, band, bandCount, rows);
         continue;
       }
       TriangleSetup* setup = &bin->setups[item->setup - 1];
@@ -304,9 +308,10 @@ static void DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
         bool drawn = SetUpTriangle(&v[0], item->state, &v[1], &v[2], item->attributeCount, band, bandCount, setup);
         item->setupStatus = drawn ? kSetupReady : kSetupEmpty;
       }
-      if (item->setupStatus == kSetupReady) DrawSetUpRows(setup, rows);
+      if (item->setupStatus == kSetupReady) pixels += DrawSetUpRows(setup, rows);
     }
   }
+  return pixels;
 }
 
 // ---- In one pass ----
@@ -365,5 +370,6 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
     return;
   }
   gRasterizerStatistics.trianglesEntered.fetch_add(triangles, std::memory_order_relaxed);
-  DrawStrips(bin, band, bandCount);
+  uint32_t pixels = DrawStrips(bin, band, bandCount);
+  if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }

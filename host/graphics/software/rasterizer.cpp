@@ -13,9 +13,9 @@
 
 RasterizerStatistics gRasterizerStatistics;
 
-static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
-                          RowWindow rows);
+static uint32_t RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                              RowWindow rows);
 
 static constexpr RowWindow kAllRows = {INT32_MIN, INT32_MAX};
 
@@ -25,13 +25,10 @@ bool PlacementSqueezes(const DrawState* state) {
   return gHostOptions.testPlacement != 0 && factor > 0.0f && layout >= 2 && layout <= 4;
 }
 
-void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
-                              RowWindow rows) {
-  if (!PlacementSqueezes(state)) {
-    RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, rows);
-    return;
-  }
+uint32_t DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                                  const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                                  RowWindow rows) {
+  if (!PlacementSqueezes(state)) return RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, rows);
   float factor = BitsFloat(state->widescreenSlot);
   uint32_t layout = state->layoutSlot;
   float c = (4.0f / 3.0f) / factor, width = (float)state->targetWidth;
@@ -47,13 +44,14 @@ void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, co
   DrawState squeezed = *state;
   squeezed.viewportRect[0] = (int32_t)map((float)state->viewportRect[0]);
   squeezed.viewportRect[2] = (int32_t)(map((float)state->viewportRect[2]) + 0.99f);
-  RasterizeRows(&a, &squeezed, &b, &d, attributeCount, band, bandCount, rows);
+  return RasterizeRows(&a, &squeezed, &b, &d, attributeCount, band, bandCount, rows);
 }
 
 void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
                           const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   gRasterizerStatistics.trianglesEntered.fetch_add(1, std::memory_order_relaxed);
-  DrawTriangleSqueezedRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
+  uint32_t pixels = DrawTriangleSqueezedRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
+  if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }
 
 // ---- Target formats ----
@@ -180,21 +178,19 @@ static bool IsModulatedTexture(const TextureStage* stage) {
 void RasterizeTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
                        uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   gRasterizerStatistics.trianglesEntered.fetch_add(1, std::memory_order_relaxed);
-  RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
-}
-
-static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
-                          RowWindow rows) {
-  TriangleSetup setup;
-  if (!SetUpTriangle(v0, state, v1, v2, attributeCount, band, bandCount, &setup)) return;
-  DrawSetUpRows(&setup, rows);
-}
-
-void DrawSetUpRows(const TriangleSetup* setup, RowWindow rows) {
-  uint32_t pixels = DrawSpans(setup, rows.begin, rows.end);
+  uint32_t pixels = RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
   if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }
+
+static uint32_t RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                              RowWindow rows) {
+  TriangleSetup setup;
+  if (!SetUpTriangle(v0, state, v1, v2, attributeCount, band, bandCount, &setup)) return 0;
+  return DrawSetUpRows(&setup, rows);
+}
+
+uint32_t DrawSetUpRows(const TriangleSetup* setup, RowWindow rows) { return DrawSpans(setup, rows.begin, rows.end); }
 
 bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
                    uint32_t attributeCount, uint32_t band, uint32_t bandCount, TriangleSetup* out) {
