@@ -95,19 +95,28 @@ void ExecuteClear(const CmdClearPayload* clear, uint32_t band, uint32_t bandCoun
 // pass over the list, but a strip's rows of the target and depth buffer stay in the cache while the
 // frame's triangles go over them, where one pass would take each triangle's rows from memory. The
 // items are binned once per band with their row ranges, so a strip skips what misses it at the cost
-// of a comparison.
+// of a comparison. A triangle that reaches more than one of the band's strips is set up once, at its
+// first strip, and drawn from that set-up in the others.
 struct BandItem {
   const void* payload;     // the triangle's three vertices, or the CmdClearPayload
   const DrawState* state;  // null for a clear
   uint32_t attributeCount;
   int32_t rowBegin, rowEnd;  // a superset of the rows it can touch
+  uint32_t setup;            // its kept set-up + 1, or 0: set up at each strip
+  uint32_t setupStatus;      // of the kept one: kSetupPending, kSetupReady or kSetupEmpty
 };
 
-// One per band, used only by that band's thread; grown when a frame needs more, never per frame.
-struct BandItems {
+enum : uint32_t { kSetupPending, kSetupReady, kSetupEmpty };
+
+// One per band, used only by that band's thread (a cache line of its own: binning writes the count
+// per item); grown when a frame needs more, never per frame.
+struct alignas(64) BandItems {
   BandItem* items;
   uint32_t count, capacity;
   uint32_t failed;  // growing failed: the band draws in one pass
+  TriangleSetup* setups;
+  uint32_t setupCount, setupCapacity;
+  uint32_t setupsFailed;  // growing failed: the rest are set up at each strip
 };
 static BandItems gBandItems[kRenderBandLimit];
 
@@ -127,6 +136,24 @@ static bool Reserve(BandItems* bin, uint32_t needed) {
   bin->items = items;
   bin->capacity = capacity;
   return true;
+}
+
+// A place for one more kept set-up this frame, or 0. Only the drawing fills them, so growing
+// copies nothing.
+static uint32_t TakeSetup(BandItems* bin) {
+  if (bin->setupCount == bin->setupCapacity) {
+    if (bin->setupsFailed != 0 || bin->setupCapacity >= (1u << 20)) return 0;
+    uint32_t capacity = bin->setupCapacity != 0 ? 2 * bin->setupCapacity : 1024;
+    TriangleSetup* setups = (TriangleSetup*)PageAlloc(capacity * (uint32_t)sizeof(TriangleSetup));
+    if (setups == nullptr) {
+      bin->setupsFailed = 1;
+      return 0;
+    }
+    if (bin->setups != nullptr) PageFree(bin->setups, bin->setupCapacity * (uint32_t)sizeof(TriangleSetup));
+    bin->setups = setups;
+    bin->setupCapacity = capacity;
+  }
+  return ++bin->setupCount;
 }
 
 // The rows a triangle can reach, widened by a row each way for the snap to 1/256 pixel; empty for
@@ -152,6 +179,14 @@ static bool ReachesBand(int32_t begin, int32_t end, uint32_t band, uint32_t band
   return (band + bandCount - first % bandCount) % bandCount <= last - first;
 }
 
+// Whether rows [begin, end) reach two strips or more of band t of N.
+static bool ReachesBandTwice(int32_t begin, int32_t end, uint32_t band, uint32_t bandCount) {
+  uint32_t stride = bandCount >= 2 ? bandCount : 1, own = bandCount >= 2 ? band : 0;
+  uint32_t first = (uint32_t)begin >> 4, last = (uint32_t)(end - 1) >> 4;
+  uint32_t firstOwn = first + (own + stride - first % stride) % stride;
+  return firstOwn <= last && last - firstOwn >= stride;
+}
+
 static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t count, const DrawState* state,
                          uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   if (!Reserve(bin, bin->count + count)) return false;
@@ -162,6 +197,12 @@ static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t 
     item->payload = vertices + 3 * i;
     item->state = state;
     item->attributeCount = attributeCount;
+    item->setup = 0;
+    item->setupStatus = kSetupPending;
+    // A squeezed triangle's set-up would point at a copy of its state that does not outlive the call.
+    if (ReachesBandTwice(item->rowBegin, item->rowEnd, band, bandCount) && !PlacementSqueezes(state)) {
+      item->setup = TakeSetup(bin);
+    }
     bin->count++;
   }
   return true;
@@ -173,6 +214,8 @@ static bool AddClear(BandItems* bin, const CmdClearPayload* clear) {
   item->payload = clear;
   item->state = nullptr;
   item->attributeCount = 0;
+  item->setup = 0;
+  item->setupStatus = kSetupPending;
   item->rowBegin = 0;
   item->rowEnd = (int32_t)(clear->targetHeight < 0x7FFFFFFF ? clear->targetHeight : 0x7FFFFFFF);
   return true;
@@ -182,6 +225,7 @@ static bool AddClear(BandItems* bin, const CmdClearPayload* clear) {
 static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount, BandItems* bin,
                            uint32_t* triangles) {
   bin->count = 0;
+  bin->setupCount = 0;
   *triangles = 0;
   const CmdDrawStatePayload* current = nullptr;
   const uint8_t* commands = frame->commands;
@@ -229,32 +273,45 @@ static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t b
   return true;
 }
 
-static void DrawStrips(const BandItems* bin, uint32_t band, uint32_t bandCount) {
+// Returns the pixels written.
+static uint32_t DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
   int32_t lowest = INT32_MAX, highest = 0;
   for (uint32_t i = 0; i < bin->count; i++) {
     lowest = Min(lowest, bin->items[i].rowBegin);
     highest = Max(highest, bin->items[i].rowEnd);
   }
-  if (lowest >= highest) return;
+  if (lowest >= highest) return 0;
   // With N below 2 every row is band 0's; with N of 2 or more band t owns strips t, t + N, ...
   uint32_t stride = bandCount >= 2 ? bandCount : 1;
-  if (bandCount >= 2 && band >= bandCount) return;
+  if (bandCount >= 2 && band >= bandCount) return 0;
+  uint32_t pixels = 0;
   uint32_t own = bandCount >= 2 ? band : 0;
   int32_t strip = lowest / (int32_t)kRenderBandRows;
   strip += (int32_t)((own + stride - (uint32_t)strip % stride) % stride);
   for (; strip * (int32_t)kRenderBandRows < highest; strip += (int32_t)stride) {
     RowWindow rows = {strip * (int32_t)kRenderBandRows, (strip + 1) * (int32_t)kRenderBandRows};
     for (uint32_t i = 0; i < bin->count; i++) {
-      const BandItem* item = &bin->items[i];
+      BandItem* item = &bin->items[i];
       if (item->rowBegin >= rows.end || item->rowEnd <= rows.begin) continue;
       if (item->state == nullptr) {
         ExecuteClearRows((const CmdClearPayload*)item->payload, band, bandCount, rows);
         continue;
       }
       const ScreenVertex* v = (const ScreenVertex*)item->payload;
-      DrawTriangleSqueezedRows(&v[0], item->state, &v[1], &v[2], item->attributeCount, band, bandCount, rows);
+      if (item->setup == 0) {
+        pixels +=
+            DrawTriangleSqueezedRows(&v[0], item->state, &v[1], &v[2], item->attributeCount, band, bandCount, rows);
+        continue;
+      }
+      TriangleSetup* setup = &bin->setups[item->setup - 1];
+      if (item->setupStatus == kSetupPending) {
+        bool drawn = SetUpTriangle(&v[0], item->state, &v[1], &v[2], item->attributeCount, band, bandCount, setup);
+        item->setupStatus = drawn ? kSetupReady : kSetupEmpty;
+      }
+      if (item->setupStatus == kSetupReady) pixels += DrawSetUpRows(setup, rows);
     }
   }
+  return pixels;
 }
 
 // ---- In one pass ----
@@ -313,5 +370,6 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
     return;
   }
   gRasterizerStatistics.trianglesEntered.fetch_add(triangles, std::memory_order_relaxed);
-  DrawStrips(bin, band, bandCount);
+  uint32_t pixels = DrawStrips(bin, band, bandCount);
+  if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }

@@ -69,6 +69,11 @@ struct TriangleSetup {
   BlendSetup blend;
   uint8_t* target;
   uint32_t pitch, rowLength, format;
+  // The span routine, chosen once for the triangle.
+  StageMode mode;
+  TargetKind kind;
+  uint8_t depthSpans, extrasSpans;
+  uint8_t wideLanes;  // RasterWideLanes() when the triangle was set up
 };
 
 bool SamplerIsSimple(const StageSampler* sampler);
@@ -81,5 +86,7 @@ void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4*
 bool RasterWideLanes();
 void SetRasterWideLanes(bool wide);
 
-// Draws the triangle's rows of its band; returns the pixels written.
-uint32_t DrawSpans(const TriangleSetup* setup, StageMode mode, TargetKind kind, bool blended, bool depth, bool extras);
+// Draws the triangle's rows of its band within [rowBegin, rowEnd) by its chosen routine; returns the
+// pixels written. Each row is drawn from the set-up alone, so a window gives the same pixels as the
+// whole call gives in its rows.
+uint32_t DrawSpans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowEnd);

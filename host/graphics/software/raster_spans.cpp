@@ -586,7 +586,10 @@ __attribute__((target("avx2"))) static void ModulatedOctets(const TriangleSetup*
 #undef KW_LANES
 
 template <StageMode kMode, TargetKind kKind, bool kBlend, bool kDepth, bool kExtras>
-static uint32_t Spans(const TriangleSetup* setup) {
+static uint32_t Spans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowEnd) {
+  int32_t first = setup->boxY0 > rowBegin ? setup->boxY0 : rowBegin;
+  int32_t end = setup->boxY1 < rowEnd ? setup->boxY1 : rowEnd;
+  if (first >= end) return 0;
   const DrawState* state = setup->state;
   uint32_t groups = setup->groupCount;
   if (kMode == kStagesFlat) groups = groups < 2 ? groups : 2 + (kExtras && groups > 2);
@@ -616,10 +619,10 @@ static uint32_t Spans(const TriangleSetup* setup) {
   }
   uint32_t written = 0;
   int32_t rowLength = (int32_t)setup->rowLength;
-  bool wide = RasterWideLanes();
+  bool wide = setup->wideLanes != 0;
   RowWalk walk;
-  StartRowWalk(setup, setup->boxY0, &walk);
-  for (int32_t y = setup->boxY0; y < setup->boxY1; y++, StepRowWalk(&walk)) {
+  StartRowWalk(setup, first, &walk);
+  for (int32_t y = first; y < end; y++, StepRowWalk(&walk)) {
     if (setup->bandCount >= 2 && (uint32_t)((y >> 4) % (int32_t)setup->bandCount) != setup->band) continue;
     int32_t x0, x1;
     if (!RowSpan(&walk, &x0, &x1)) continue;
@@ -713,7 +716,7 @@ static uint32_t Spans(const TriangleSetup* setup) {
   return written;
 }
 
-typedef uint32_t (*SpanRoutine)(const TriangleSetup* setup);
+typedef uint32_t (*SpanRoutine)(const TriangleSetup* setup, int32_t rowBegin, int32_t rowEnd);
 
 #define KW_SPAN_ROW(mode, kind)                                                      \
   {                                                                                  \
@@ -737,7 +740,8 @@ static const SpanRoutine kSpanRoutines[3][3][8] = {
 };
 #undef KW_SPAN_ROW
 
-uint32_t DrawSpans(const TriangleSetup* setup, StageMode mode, TargetKind kind, bool blended, bool depth, bool extras) {
-  if (kind > kTargetOther16 || mode > kStagesGeneral) return 0;
-  return kSpanRoutines[mode][kind][(blended ? 4 : 0) + (depth ? 2 : 0) + (extras ? 1 : 0)](setup);
+uint32_t DrawSpans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowEnd) {
+  if (setup->kind > kTargetOther16 || setup->mode > kStagesGeneral) return 0;
+  uint32_t variant = (setup->blending ? 4 : 0) + (setup->depthSpans ? 2 : 0) + (setup->extrasSpans ? 1 : 0);
+  return kSpanRoutines[setup->mode][setup->kind][variant](setup, rowBegin, rowEnd);
 }

@@ -13,21 +13,24 @@
 
 RasterizerStatistics gRasterizerStatistics;
 
-static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
-                          RowWindow rows);
+static uint32_t RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                              RowWindow rows);
 
 static constexpr RowWindow kAllRows = {INT32_MIN, INT32_MAX};
 
-void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
-                              RowWindow rows) {
+bool PlacementSqueezes(const DrawState* state) {
   float factor = BitsFloat(state->widescreenSlot);
   uint32_t layout = state->layoutSlot;
-  if (gHostOptions.testPlacement == 0 || !(factor > 0.0f) || layout < 2 || layout > 4) {
-    RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, rows);
-    return;
-  }
+  return gHostOptions.testPlacement != 0 && factor > 0.0f && layout >= 2 && layout <= 4;
+}
+
+uint32_t DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                                  const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                                  RowWindow rows) {
+  if (!PlacementSqueezes(state)) return RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, rows);
+  float factor = BitsFloat(state->widescreenSlot);
+  uint32_t layout = state->layoutSlot;
   float c = (4.0f / 3.0f) / factor, width = (float)state->targetWidth;
   auto map = [&](float x) {
     if (layout == 3) return x * c;
@@ -41,13 +44,14 @@ void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, co
   DrawState squeezed = *state;
   squeezed.viewportRect[0] = (int32_t)map((float)state->viewportRect[0]);
   squeezed.viewportRect[2] = (int32_t)(map((float)state->viewportRect[2]) + 0.99f);
-  RasterizeRows(&a, &squeezed, &b, &d, attributeCount, band, bandCount, rows);
+  return RasterizeRows(&a, &squeezed, &b, &d, attributeCount, band, bandCount, rows);
 }
 
 void DrawTriangleSqueezed(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
                           const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   gRasterizerStatistics.trianglesEntered.fetch_add(1, std::memory_order_relaxed);
-  DrawTriangleSqueezedRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
+  uint32_t pixels = DrawTriangleSqueezedRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
+  if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }
 
 // ---- Target formats ----
@@ -174,24 +178,35 @@ static bool IsModulatedTexture(const TextureStage* stage) {
 void RasterizeTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
                        uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   gRasterizerStatistics.trianglesEntered.fetch_add(1, std::memory_order_relaxed);
-  RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
+  uint32_t pixels = RasterizeRows(v0, state, v1, v2, attributeCount, band, bandCount, kAllRows);
+  if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }
 
-static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                          const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
-                          RowWindow rows) {
+static uint32_t RasterizeRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                              RowWindow rows) {
+  TriangleSetup setup;
+  if (!SetUpTriangle(v0, state, v1, v2, attributeCount, band, bandCount, &setup)) return 0;
+  return DrawSetUpRows(&setup, rows);
+}
+
+uint32_t DrawSetUpRows(const TriangleSetup* setup, RowWindow rows) { return DrawSpans(setup, rows.begin, rows.end); }
+
+bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
+                   uint32_t attributeCount, uint32_t band, uint32_t bandCount, TriangleSetup* out) {
+  TriangleSetup& setup = *out;
   const ScreenVertex* v[3] = {v0, v1, v2};
   // Positions snap to 1/256 pixel; outside a generous range (or not numbers) nothing is drawn.
   int64_t X[3], Y[3];
   for (int i = 0; i < 3; i++) {
     float x = v[i]->values[0], y = v[i]->values[1];
-    if (!(x > -kSnapRange && x < kSnapRange && y > -kSnapRange && y < kSnapRange)) return;
+    if (!(x > -kSnapRange && x < kSnapRange && y > -kSnapRange && y < kSnapRange)) return false;
     X[i] = (int64_t)__builtin_floor((double)x * 256.0 + 0.5);
     Y[i] = (int64_t)__builtin_floor((double)y * 256.0 + 0.5);
   }
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area == 0) return;
-  if ((state->renderState128 == 0x900 && area > 0) || (state->renderState128 == 0x901 && area < 0)) return;
+  if (area == 0) return false;
+  if ((state->renderState128 == 0x900 && area > 0) || (state->renderState128 == 0x901 && area < 0)) return false;
   if (area < 0) {
     // Swapping the last two makes the inside positive.
     const ScreenVertex* t = v[1];
@@ -208,9 +223,9 @@ static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const 
   TargetKind kind = TargetKindOf(state->targetFormat);
   if (kind == kTargetRefused) {
     WarnRefusedFormat(state->targetFormat);
-    return;
+    return false;
   }
-  if (state->targetData == 0) return;
+  if (state->targetData == 0) return false;
 
   int64_t minX = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
   int64_t maxX = X[0] > X[1] ? (X[0] > X[2] ? X[0] : X[2]) : (X[1] > X[2] ? X[1] : X[2]);
@@ -225,11 +240,8 @@ static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const 
   if (boxY0 < clipY0) boxY0 = clipY0;
   if (boxX1 > clipX1) boxX1 = clipX1;
   if (boxY1 > clipY1) boxY1 = clipY1;
-  if (boxY0 < rows.begin) boxY0 = rows.begin;
-  if (boxY1 > rows.end) boxY1 = rows.end;
-  if (boxX0 >= boxX1 || boxY0 >= boxY1) return;
+  if (boxX0 >= boxX1 || boxY0 >= boxY1) return false;
 
-  TriangleSetup setup;
   setup.state = state;
   setup.boxX0 = (int32_t)boxX0;
   setup.boxX1 = (int32_t)boxX1;
@@ -305,7 +317,6 @@ static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const 
   setup.rowLength = state->targetWidth;
   setup.format = state->targetFormat;
 
-  // The span routine, chosen once for the triangle.
   StageMode mode = kStagesGeneral;
   if (kind != kTargetOther16) {
     if (stages == 0) mode = kStagesFlat;
@@ -314,10 +325,12 @@ static void RasterizeRows(const ScreenVertex* v0, const DrawState* state, const 
       mode = kStagesModulated;
     }
   }
-  bool extras = mode == kStagesGeneral || setup.specular || setup.fog || setup.alphaCompare != 7;
-  bool depth = setup.depthCompare != 7 || setup.depthWrite;
-  uint32_t pixels = DrawSpans(&setup, mode, kind, setup.blending, depth, extras);
-  if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
+  setup.mode = mode;
+  setup.kind = kind;
+  setup.extrasSpans = mode == kStagesGeneral || setup.specular || setup.fog || setup.alphaCompare != 7;
+  setup.depthSpans = setup.depthCompare != 7 || setup.depthWrite;
+  setup.wideLanes = RasterWideLanes();
+  return true;
 }
 
 // ---- Frame preparation ----

@@ -26,20 +26,32 @@ TargetKind TargetKindOf(uint32_t format);
 void WarnRefusedFormat(uint32_t format);
 
 // The rows [rowBegin, rowEnd) of band t alone, for the executor that draws a band strip by strip
-// (whose caller counts the triangle once). Pixel for pixel what the whole call draws in those rows.
+// (whose caller counts the triangle once, and the pixels it returns once per band and frame: one
+// shared counter added to per strip is a cache line the bands pass around). Pixel for pixel what the
+// whole call draws in those rows.
 struct RowWindow {
   int32_t begin, end;
 };
-void DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
-                              const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
-                              RowWindow rows);
+uint32_t DrawTriangleSqueezedRows(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1,
+                                  const ScreenVertex* v2, uint32_t attributeCount, uint32_t band, uint32_t bandCount,
+                                  RowWindow rows);
+
+// The same in two steps, for an executor that draws one triangle in several windows: everything the
+// triangle settles once, over all its rows (false: nothing to draw), then the rows of one window.
+// The set-up points into *state, which must outlive it; a state the placement squeezes gets a
+// squeezed copy per call, so it goes through DrawTriangleSqueezedRows.
+struct TriangleSetup;  // raster_span.h
+bool PlacementSqueezes(const DrawState* state);
+bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
+                   uint32_t attributeCount, uint32_t band, uint32_t bandCount, TriangleSetup* setup);
+uint32_t DrawSetUpRows(const TriangleSetup* setup, RowWindow rows);  // the pixels written
 
 // Builds the smaller levels of every stage picture the frame's states name, once the frame's vertex
 // work is finished and before the bands draw. Render thread only.
 void PrepareFrameStagePictures(RecordedFrame* frame);
 
 // Statistics: shared by every band thread, relaxed and not exact.
-struct RasterizerStatistics {
+struct alignas(64) RasterizerStatistics {
   std::atomic<uint32_t> trianglesEntered;
   std::atomic<uint64_t> pixelsWritten;
 };

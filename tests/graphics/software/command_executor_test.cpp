@@ -398,7 +398,8 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
     if (i % 15 == 0) {
       CmdDrawStatePayload* payload = (CmdDrawStatePayload*)list.Append(kCmdDrawState, sizeof(CmdDrawStatePayload));
       payload->state = state;
-      payload->state.activeStages = i % 30 == 0 ? 1 : 0;  // textured, then flat
+      payload->state.activeStages = i % 30 == 0 ? 1 : 0;         // textured, then flat
+      payload->state.renderState128 = i % 30 == 15 ? 0x901 : 0;  // the flat ones lose a winding
       payload->attributeCount = 12;
     }
     CmdTrianglePayload* t = (CmdTrianglePayload*)list.Append(kCmdTriangle, sizeof(CmdTrianglePayload));
@@ -411,6 +412,7 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
   // The reference: one pass over the list in order on one band.
   expected.Fill32(0xDEADBEEF);
   expected.FillDepth(0);
+  uint64_t pixelsBefore = gRasterizerStatistics.pixelsWritten.load();
   const CmdDrawStatePayload* current = nullptr;
   for (uint32_t offset = 0; offset < list.frame.used;) {
     const RenderCommand* entry = (const RenderCommand*)(list.frame.commands + offset);
@@ -433,11 +435,14 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
     offset += entry->size;
   }
 
+  // The bands write each of those pixels once between them, and count it once.
+  uint64_t pixels = gRasterizerStatistics.pixelsWritten.load() - pixelsBefore;
   for (uint32_t bands : {1u, 3u, 8u}) {
     SCOPED_TRACE(bands);
     drawn.Fill32(0xDEADBEEF);
     drawn.FillDepth(0);
     uint32_t before = gRasterizerStatistics.trianglesEntered.load();
+    pixelsBefore = gRasterizerStatistics.pixelsWritten.load();
     // The bands at once, as the render thread and its workers draw.
     std::vector<std::thread> threads;
     for (uint32_t band = 0; band < bands; band++) {
@@ -445,6 +450,7 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(gRasterizerStatistics.trianglesEntered.load() - before, triangles * bands);
+    EXPECT_EQ(gRasterizerStatistics.pixelsWritten.load() - pixelsBefore, pixels);
     uint32_t wrongColour = 0, wrongDepth = 0;
     for (uint32_t y = 0; y < kHeight; y++) {
       for (uint32_t x = 0; x < kWidth; x++) {
