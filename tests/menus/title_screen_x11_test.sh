@@ -38,8 +38,6 @@ for atlas in font_w font_y font_d; do
   python3 -c 'import sys; sys.stdout.buffer.write(bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 12, 0, 32, 0x28]) + b"\xff" * 4 * 4 * 12)' \
     >"$FOLDER/prompts/controls/${atlas}_hi.tga"
 done
-
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
 (cd "$FOLDER" && exec timeout -k 5 60 wine Kerbwick.exe --seconds 12 "$(basename "$XBE")" </dev/null >output.txt 2>&1) &
 HOST_PID=$!
 

@@ -25,8 +25,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
-
 rm -rf "$FOLDER"
 mkdir -p "$FOLDER"
 cp "$HOST" "$FOLDER/Kerbwick.exe"
