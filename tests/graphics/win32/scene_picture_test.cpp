@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "d3d9_reference.h"
+#include "picture_comparison.h"
 #include "raster_scenes.h"
 #include "title_run.h"
 // After the tests' headers: windows.h's macros would rename their names.
@@ -236,13 +237,8 @@ uint32_t To16(uint32_t argb, const SceneChannels& channels) {
   return word;
 }
 
-struct Comparison {
-  uint32_t wrong = 0, ties = 0, drawn = 0, worst = 0;
-  std::string first;
-};
-
-Comparison Compare(const SceneImage& image, const std::vector<uint32_t>& ours, const ReferencePicture& theirs) {
-  Comparison c;
+PictureComparison Compare(const SceneImage& image, const std::vector<uint32_t>& ours, const ReferencePicture& theirs) {
+  PictureComparison c;
   for (uint32_t y = 0; y < kHeight; y++) {
     for (uint32_t x = 0; x < kWidth; x++) {
       uint32_t a = ours[y * kWidth + x], b = theirs.At(x, y);
@@ -252,18 +248,7 @@ Comparison Compare(const SceneImage& image, const std::vector<uint32_t>& ours, c
                                 : Difference(a, b, kArgbShifts, kArgbBits, 4);
       uint32_t allowed = channels.steps;
       c.drawn += (a & 0xFFFFFF) != (image.background & 0xFFFFFF);
-      if (difference <= allowed) continue;
-      if (Tie(image, x, y)) {
-        c.ties++;
-        continue;
-      }
-      c.wrong++;
-      c.worst = std::max(c.worst, difference);
-      if (c.first.empty()) {
-        char text[96];
-        snprintf(text, sizeof text, "(%u, %u): ours %08x, Direct3D's %08x", x, y, a, b);
-        c.first = text;
-      }
+      TallyPixel(&c, x, y, a, b, difference, allowed, "ours %08x, Direct3D's %08x", [&] { return Tie(image, x, y); });
     }
   }
   return c;
@@ -342,7 +327,7 @@ TEST(ScenePictures, TheTitleProbesAndTheDumpsMatchDirect3D9) {
       SCOPED_TRACE(testing::Message() << "image " << i << " in frame " << showing[i]);
       std::vector<uint32_t> dump = ReadDump(run, showing[i]);
       if (dump.empty()) continue;
-      Comparison c = Compare(kSceneImages[i], dump, pictures[i]);
+      PictureComparison c = Compare(kSceneImages[i], dump, pictures[i]);
       EXPECT_EQ(c.wrong, 0u) << "worst difference " << c.worst << ", first at " << c.first;
       EXPECT_LE(c.ties, kWidth * kHeight / 200) << "ties";
       EXPECT_GT(c.drawn, kWidth * kHeight / 10) << "the image draws something";

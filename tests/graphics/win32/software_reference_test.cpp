@@ -12,6 +12,7 @@
 #include "d3d9_reference.h"
 #include "graphics/frame_recording.h"
 #include "graphics/software/command_executor.h"
+#include "picture_comparison.h"
 #include "raster_fixture.h"
 // After the host's headers: windows.h's DrawState macro would rename the record's type.
 #include <d3d9.h>
@@ -277,15 +278,6 @@ bool OnAnEdge(const Scene& scene, double x, double y) {
   return false;
 }
 
-uint32_t Difference(uint32_t a, uint32_t b) {
-  uint32_t most = 0;
-  for (uint32_t shift = 0; shift < 32; shift += 8) {
-    int32_t d = (int32_t)((a >> shift) & 0xFF) - (int32_t)((b >> shift) & 0xFF);
-    most = std::max(most, (uint32_t)std::abs(d));
-  }
-  return most;
-}
-
 TEST(SoftwareBesideDirect3D9, TheSameTrianglesGiveTheSamePicture) {
   for (const Scene& scene : Scenes()) {
     SCOPED_TRACE(scene.name);
@@ -297,30 +289,20 @@ TEST(SoftwareBesideDirect3D9, TheSameTrianglesGiveTheSamePicture) {
       SCOPED_TRACE(bands);
       RasterTarget target(scene.width, scene.height);
       DrawOurs(scene, &target, bands);
-      uint32_t ties = 0, wrong = 0, worst = 0, drawn = 0;
-      std::string first;
+      PictureComparison c;
       for (uint32_t y = 0; y < scene.height; y++) {
         for (uint32_t x = 0; x < scene.width; x++) {
           uint32_t ours = target.Pixel32(x, y), theirs = picture.At(x, y);
-          drawn += ours != scene.background;
-          uint32_t difference = Difference(ours, theirs);
-          if (difference <= 2) continue;
-          if (OnAnEdge(scene, x, y)) {
-            ties++;
-            continue;
-          }
-          wrong++;
-          worst = std::max(worst, difference);
-          if (first.empty()) {
-            char text[96];
-            snprintf(text, sizeof text, "(%u, %u): ours %08x, Direct3D's %08x", x, y, ours, theirs);
-            first = text;
-          }
+          c.drawn += ours != scene.background;
+          TallyPixel(
+              &c, x, y, ours, theirs, LargestChannelDifference(ours, theirs), 2, "ours %08x, Direct3D's %08x", [&] {
+                return OnAnEdge(scene, x, y);
+              });
         }
       }
-      EXPECT_EQ(wrong, 0u) << "worst difference " << worst << ", first at " << first;
-      EXPECT_LE(ties, scene.width * scene.height / 50) << "ties on the edges";
-      EXPECT_GT(drawn, scene.width * scene.height / 4) << "the scene draws something";
+      EXPECT_EQ(c.wrong, 0u) << "worst difference " << c.worst << ", first at " << c.first;
+      EXPECT_LE(c.ties, scene.width * scene.height / 50) << "ties on the edges";
+      EXPECT_GT(c.drawn, scene.width * scene.height / 4) << "the scene draws something";
     }
   }
 }
