@@ -29,7 +29,7 @@ cleanup() {
   local status=$?
   stop_pid "$HOST_PID"
   stop_pid "$OTHER_PID"
-  drop_folder "$status" "$FOLDER" "run's"
+  drop_folder "$status" "$FOLDER" "run's folder"
   kill_started_pids
 }
 trap cleanup EXIT

@@ -24,7 +24,7 @@ note() { echo "pages test ($SCENARIO): $*"; }
 cleanup() {
   local status=$?
   stop_pid "$PROBE_PID"
-  drop_folder "$status" "$FOLDER" "run's"
+  drop_folder "$status" "$FOLDER" "run's folder"
   kill_started_pids
 }
 trap cleanup EXIT

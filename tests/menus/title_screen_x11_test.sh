@@ -18,8 +18,8 @@ FOLDER="$(dirname "$HOST")/title-screen-tests/run-$$"
 
 cleanup() {
   local status=$?
-  if [ -n "$HOST_PID" ]; then kill "$HOST_PID" 2>/dev/null; wait "$HOST_PID" 2>/dev/null; fi
-  if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the run's folder: $FOLDER"; fi
+  stop_pid "$HOST_PID"
+  drop_folder "$status" "$FOLDER" "run's folder"
   kill_started_pids
 }
 trap cleanup EXIT

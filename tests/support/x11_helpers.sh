@@ -76,11 +76,11 @@ stop_pid() {
   wait "$1" 2>/dev/null
 }
 
-# drop_folder STATUS FOLDER WHOSE: the folder goes when the test passed (STATUS 0) and stays for a
-# look when it failed ("kept the WHOSE folder: FOLDER"); nothing when FOLDER is empty.
+# drop_folder STATUS FOLDER WHAT: the folder goes when the test passed (STATUS 0) and stays for a
+# look when it failed ("kept the WHAT: FOLDER"); nothing when FOLDER is empty.
 drop_folder() {
   [ -n "$2" ] || return 0
-  if [ "$1" -eq 0 ]; then rm -rf "$2"; else echo "kept the $3 folder: $2"; fi
+  if [ "$1" -eq 0 ]; then rm -rf "$2"; else echo "kept the $3: $2"; fi
 }
 
 # The log of a run whose program folder is FOLDER, and waits on it.

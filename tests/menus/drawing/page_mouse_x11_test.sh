@@ -22,7 +22,7 @@ note() { echo "page mouse test: $*"; }
 cleanup() {
   local status=$?
   stop_pid "$PROBE_PID"
-  drop_folder "$status" "$FOLDER" "probe's"
+  drop_folder "$status" "$FOLDER" "probe's folder"
   kill_started_pids
 }
 trap cleanup EXIT

@@ -31,7 +31,7 @@ cleanup() {
   local status=$?
   stop_pid "$PROBE_PID"
   local folder
-  for folder in "${MADE_FOLDERS[@]}"; do drop_folder "$status" "$folder" "probe's"; done
+  for folder in "${MADE_FOLDERS[@]}"; do drop_folder "$status" "$folder" "probe's folder"; done
   if [ -n "$PRIVATE_PREFIX" ]; then
     WINEPREFIX="$PRIVATE_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
     rm -rf "$PRIVATE_PREFIX"
