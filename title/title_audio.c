@@ -42,14 +42,6 @@ static uint32_t Row(uint32_t row, uint32_t count, uint32_t a, uint32_t b, uint32
 #define ROW5(row, a, b, c, d, e) Row(row, 5, a, b, c, d, e, 0, 0, 0)
 #define ROW8(row, a, b, c, d, e, f, g, h) Row(row, 8, a, b, c, d, e, f, g, h)
 
-static uint32_t FloatBits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits = {value};
-  return bits.u;
-}
-
 static uint32_t Field(uint32_t voice, uint32_t offset) {
   return *(const volatile uint32_t*)(uintptr_t)(voice + offset);
 }

@@ -178,4 +178,20 @@ void RunTitleScreenScenario(uint32_t scenario); /* title_title_screen.c */
 /* Reads the pads for a while and reports each change (title_pads.c). */
 void RunPadScenario(void);
 
+/* A float's bits, as the game passes floats in its words and arguments. */
+static inline uint32_t FloatBits(float value) {
+  union {
+    float f;
+    uint32_t u;
+  } bits = {value};
+  return bits.u;
+}
+
+/* A word or a float little-endian into bytes the game reads, such as a vertex in a locked buffer. */
+static inline void PutWord(uint8_t* at, uint32_t value) {
+  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
+}
+
+static inline void PutFloat(uint8_t* at, float value) { PutWord(at, FloatBits(value)); }
+
 #endif

@@ -138,14 +138,6 @@ static uint32_t Equal(const void* a, const void* b, uint32_t count) {
   }
   return 1;
 }
-static uint32_t FloatBits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits = {value};
-  return bits.u;
-}
-
 /* The game's device words from the index data word to the end of the render states. */
 enum { kDeviceWordCount = (KW_D3D_DEVICE_WORDS_END - KW_D3D_INDEX_DATA) / 4 };
 static uint32_t gWordsBefore[kDeviceWordCount];

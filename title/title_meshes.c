@@ -10,6 +10,7 @@
 #include "title_block.h"
 #include "title_calls.h"
 #include "title_checked_call.h"
+#include "title_states.h"
 
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))
 
@@ -44,58 +45,10 @@ enum {
   kFogFirstByte = kLitFirstByte + 4 * KW_MESH_LIT_QUADS * 24,
   kLineFirstByte = kFogFirstByte + 4 * KW_MESH_FOG_QUADS * 16,
   kSmallBytes = kLineFirstByte + 16 * 16,
-  /* Render states in the game's own array, written as the game's inline setters do. */
-  kStateFog = 82,
-  kStateFogMode = 83,
-  kStateFogStart = 84,
-  kStateFogEnd = 85,
-  kStateLighting = 92,
-  kStateSpecular = 93,
-  kStateColourVertex = 95,
-  kStateSpecularSource = 100,
-  kStateDiffuseSource = 101,
-  kStateAmbientSource = 102,
-  kStateEmissiveSource = 103,
-  kStateAmbient = 105,
-  kStateFogColour = 119,
-  kFogLinear = 3,
-  /* Stage states: the first stage passes the diffuse colour on, as for an untextured draw. */
-  kStageColourOp = 12,
-  kStageColourArg1 = 14,
-  kStageAlphaOp = 16,
-  kStageAlphaArg1 = 18,
-  kSelectArg1 = 2,
-  kArgDiffuse = 0,
 };
 
 static void Say(const char* format, uint32_t a, uint32_t b) {
   Call("meshes: DbgPrint keeps the convention", KernelThunkTable[kImportDbgPrint], 0, 0, 3, ADDRESS(format), a, b);
-}
-
-static uint32_t Bits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits;
-  bits.f = value;
-  return bits.u;
-}
-
-static void PutFloat(uint8_t* at, float value) {
-  uint32_t bits = Bits(value);
-  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(bits >> (8 * k));
-}
-
-static void PutWord(uint8_t* at, uint32_t value) {
-  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
-}
-
-static void SetRenderState(uint32_t state, uint32_t value) {
-  ((volatile uint32_t*)(uintptr_t)KW_D3D_RENDER_STATES)[state] = value;
-}
-
-static void SetStageState(uint32_t stage, uint32_t state, uint32_t value) {
-  ((volatile uint32_t*)(uintptr_t)KW_D3D_STAGE_STATES)[32 * stage + state] = value;
 }
 
 static void ScreenVertex(uint8_t* at, float x, float y, float rhw, uint32_t colour) {
@@ -198,9 +151,10 @@ static void SetLighting(void) {
      three attenuations, theta, phi. */
   static uint32_t light[26];
   light[0] = 3; /* directional */
-  for (uint32_t c = 0; c < 4; c++) light[1 + c] = Bits(kMeshLightDiffuse[c]), light[9 + c] = Bits(kMeshLightAmbient[c]);
-  for (uint32_t c = 0; c < 3; c++) light[16 + c] = Bits(kMeshLightDirection[c]);
-  light[20] = Bits(1.0f); /* constant attenuation */
+  for (uint32_t c = 0; c < 4; c++)
+    light[1 + c] = FloatBits(kMeshLightDiffuse[c]), light[9 + c] = FloatBits(kMeshLightAmbient[c]);
+  for (uint32_t c = 0; c < 3; c++) light[16 + c] = FloatBits(kMeshLightDirection[c]);
+  light[20] = FloatBits(1.0f); /* constant attenuation */
   GOOD(kSetLight, 8, 0, ADDRESS(light));
   GOOD(kLightEnable, 8, 0, 1);
   /* Material: diffuse, ambient, specular, emissive, power. */
@@ -222,7 +176,7 @@ static void SetLighting(void) {
 
 /* One frame of the scene; 1 when every call was good. */
 static uint32_t DrawScene(uint32_t small, uint32_t strip) {
-  uint32_t good = GOOD(kClear, 24, 0, 0, 0xF0 | 0x01, KW_MESH_BACKGROUND, Bits(1.0f), 0);
+  uint32_t good = GOOD(kClear, 24, 0, 0, 0xF0 | 0x01, KW_MESH_BACKGROUND, FloatBits(1.0f), 0);
   SetRenderState(kStateLighting, 0);
   SetRenderState(kStateFog, 0);
   good &= GOOD(kSetVertexShader, 4, kFormatScreenDiffuse) && GOOD(kSetStreamSource, 12, 0, small, kScreenStride);
@@ -242,8 +196,8 @@ static uint32_t DrawScene(uint32_t small, uint32_t strip) {
 
   SetRenderState(kStateFog, 1);
   SetRenderState(kStateFogMode, kFogLinear);
-  SetRenderState(kStateFogStart, Bits(KW_MESH_FOG_START));
-  SetRenderState(kStateFogEnd, Bits(KW_MESH_FOG_END));
+  SetRenderState(kStateFogStart, FloatBits(KW_MESH_FOG_START));
+  SetRenderState(kStateFogEnd, FloatBits(KW_MESH_FOG_END));
   SetRenderState(kStateFogColour, KW_MESH_FOG_COLOUR);
   good &= GOOD(kSetVertexShader, 4, kFormatXyzDiffuse) && GOOD(kSetStreamSource, 12, 0, small, 16);
   good &= GOOD(kDrawVertices, 12, kQuadList, kFogFirstByte / 16, 4 * KW_MESH_FOG_QUADS);
@@ -275,9 +229,9 @@ void RunMeshScenario(uint32_t scenario) {
   if (small == 0 || strip == 0) return;
   FillSmallBuffer(smallData);
   FillStrip(stripData);
-  SetStageState(0, kStageColourOp, kSelectArg1);
+  SetStageState(0, kStageColourOp, kOpSelectArg1);
   SetStageState(0, kStageColourArg1, kArgDiffuse);
-  SetStageState(0, kStageAlphaOp, kSelectArg1);
+  SetStageState(0, kStageAlphaOp, kOpSelectArg1);
   SetStageState(0, kStageAlphaArg1, kArgDiffuse);
   static const uint32_t kWhole[6] = {0, 0, KW_MESH_WIDTH, KW_MESH_HEIGHT, 0, 0x3F800000};
   GOOD(kSetViewport, 4, ADDRESS(kWhole));

@@ -12,6 +12,7 @@
 #include "title_calls.h"
 #include "title_checked_call.h"
 #include "title_programs.h"
+#include "title_states.h"
 
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))
 
@@ -36,25 +37,10 @@ enum {
   kFixedStride = 16, /* a position and a colour */
   kFormatXyzDiffuse = 0x42,
   kSetTextureStageState = 0x15A890,
-  kColourOp = 12,
-  kColourArg1 = 14,
-  kAlphaOp = 16,
-  kAlphaArg1 = 18,
-  kDisable = 1,
-  kSelectArg1 = 2,
-  kDiffuse = 0,
 };
 
 static void Say(const char* format, uint32_t a, uint32_t b) {
   Call("programs: DbgPrint keeps the convention", KernelThunkTable[kImportDbgPrint], 0, 0, 3, ADDRESS(format), a, b);
-}
-
-static uint32_t FloatBits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits = {value};
-  return bits.u;
 }
 
 static uint32_t Byte(float value) {
@@ -102,18 +88,8 @@ void RunProgramScenario(uint32_t scenario) {
   made += GOOD(kSetTransform, 8, 6, ADDRESS(kIdentity)); /* world */
   made += GOOD(kSetTransform, 8, 1, ADDRESS(projection));
 
-  /* Stage 0 passes the diffuse colour on, stage 1 ends the stages, as the game sets them before such
-     draws (the words start at 0, which the stages would take for a modulate). */
-  static const uint32_t kStages[][3] = {
-      {0, kColourOp, kSelectArg1},
-      {0, kColourArg1, kDiffuse},
-      {0, kAlphaOp, kSelectArg1},
-      {0, kAlphaArg1, kDiffuse},
-      {1, kColourOp, kDisable},
-      {1, kAlphaOp, kDisable},
-  };
-  for (uint32_t i = 0; i < sizeof kStages / sizeof kStages[0]; i++) {
-    made += GOOD(kSetTextureStageState, 12, kStages[i][0], kStages[i][1], kStages[i][2]);
+  for (uint32_t i = 0; i < sizeof kUntexturedStages / sizeof kUntexturedStages[0]; i++) {
+    made += GOOD(kSetTextureStageState, 12, kUntexturedStages[i][0], kUntexturedStages[i][1], kUntexturedStages[i][2]);
   }
 
   static const uint32_t kDeclaration[] = {0x20000000, 0x40420000, 0x40420003, 0xFFFFFFFF};

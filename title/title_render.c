@@ -39,14 +39,6 @@ static void Say(const char* format, uint32_t a, uint32_t b, uint32_t c, uint32_t
        d, e);
 }
 
-static uint32_t FloatBits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits = {value};
-  return bits.u;
-}
-
 static void ClearScene(void) {
   GAME(kClear, 24, 0, 0, kClearColour | kClearDepth, KW_RENDER_BACKGROUND, FloatBits(1.0f), 0);
   for (uint32_t i = 0; i < KW_RENDER_CLEARS; i++) {

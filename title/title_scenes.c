@@ -13,6 +13,7 @@
 #include "title_block.h"
 #include "title_calls.h"
 #include "title_checked_call.h"
+#include "title_states.h"
 
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))
 
@@ -59,28 +60,6 @@ enum {
   kBlendEquation = 0x350,
   kDepthFunction = 0x354,
   kDepthWrite = 0x35C,
-  /* Render states written as the game's inline setters do. */
-  kStateFog = 82,
-  kStateFogMode = 83,
-  kStateFogStart = 84,
-  kStateFogEnd = 85,
-  kStateLighting = 92,
-  kStateSpecular = 93,
-  kStateColourVertex = 95,
-  kStateSpecularSource = 100,
-  kStateDiffuseSource = 101,
-  kStateAmbientSource = 102,
-  kStateEmissiveSource = 103,
-  kStateAmbient = 105,
-  kStateFogColour = 119,
-  kFogLinear = 3,
-  kColourOp = 12,
-  kColourArg1 = 14,
-  kAlphaOp = 16,
-  kAlphaArg1 = 18,
-  kDisable = 1,
-  kSelectArg1 = 2,
-  kDiffuse = 0,
 };
 
 static void Say(const char* format, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f) {
@@ -96,19 +75,6 @@ static void Say(const char* format, uint32_t a, uint32_t b, uint32_t c, uint32_t
        d,
        e,
        f);
-}
-
-static uint32_t Bits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits;
-  bits.f = value;
-  return bits.u;
-}
-
-static void SetRenderState(uint32_t state, uint32_t value) {
-  ((volatile uint32_t*)(uintptr_t)KW_D3D_RENDER_STATES)[state] = value;
 }
 
 /* The game's inline setters hand the pixel states to the library's register shadow. */
@@ -148,10 +114,6 @@ static void Pause(void) {
 /* Where each pass's vertices start in its buffer. */
 static uint32_t gPassFirst[KW_SCENE_COUNT(kScenePasses)];
 
-static void PutWord(uint8_t* at, uint32_t value) {
-  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
-}
-
 static void FillBuffers(uint8_t* screen, uint8_t* fixed, uint8_t* lit) {
   uint32_t screenUsed = 0, fixedUsed = 0, litUsed = 0;
   for (uint32_t p = 0; p < KW_SCENE_COUNT(kScenePasses); p++) {
@@ -161,25 +123,25 @@ static void FillBuffers(uint8_t* screen, uint8_t* fixed, uint8_t* lit) {
       const SceneVertex* in = &pass->vertices[v];
       if (pass->fixedFunction == 2) {
         uint8_t* at = lit + kLitStride * litUsed++;
-        PutWord(at, Bits(in->x / (KW_SCENE_WIDTH / 2) - 1.0f));
-        PutWord(at + 4, Bits(1.0f - in->y / (KW_SCENE_HEIGHT / 2)));
-        PutWord(at + 8, Bits(in->z));
-        PutWord(at + 12, Bits(in->nx));
-        PutWord(at + 16, Bits(in->ny));
-        PutWord(at + 20, Bits(in->nz));
+        PutWord(at, FloatBits(in->x / (KW_SCENE_WIDTH / 2) - 1.0f));
+        PutWord(at + 4, FloatBits(1.0f - in->y / (KW_SCENE_HEIGHT / 2)));
+        PutWord(at + 8, FloatBits(in->z));
+        PutWord(at + 12, FloatBits(in->nx));
+        PutWord(at + 16, FloatBits(in->ny));
+        PutWord(at + 20, FloatBits(in->nz));
       } else if (pass->fixedFunction) {
         /* Pixels to clip space with identity matrices: x / 320 - 1 and 1 - y / 240. */
         uint8_t* at = fixed + kFixedStride * fixedUsed++;
-        PutWord(at, Bits(in->x / (KW_SCENE_WIDTH / 2) - 1.0f));
-        PutWord(at + 4, Bits(1.0f - in->y / (KW_SCENE_HEIGHT / 2)));
-        PutWord(at + 8, Bits(in->z));
+        PutWord(at, FloatBits(in->x / (KW_SCENE_WIDTH / 2) - 1.0f));
+        PutWord(at + 4, FloatBits(1.0f - in->y / (KW_SCENE_HEIGHT / 2)));
+        PutWord(at + 8, FloatBits(in->z));
         PutWord(at + 12, in->colour);
       } else {
         uint8_t* at = screen + kScreenStride * screenUsed++;
-        PutWord(at, Bits(in->x));
-        PutWord(at + 4, Bits(in->y));
-        PutWord(at + 8, Bits(in->z));
-        PutWord(at + 12, Bits(in->rhw));
+        PutWord(at, FloatBits(in->x));
+        PutWord(at + 4, FloatBits(in->y));
+        PutWord(at + 8, FloatBits(in->z));
+        PutWord(at + 12, FloatBits(in->rhw));
         PutWord(at + 16, in->colour);
       }
     }
@@ -222,7 +184,7 @@ static uint32_t DrawPass(uint32_t p, const SceneBuffers* buffers) {
 
 static uint32_t DrawImage(uint32_t i, const SceneBuffers* buffers) {
   const SceneImage* image = &kSceneImages[i];
-  uint32_t good = GOOD(kClear, 24, 0, 0, 0xF0 | 0x01, image->background, Bits(1.0f), 0);
+  uint32_t good = GOOD(kClear, 24, 0, 0, 0xF0 | 0x01, image->background, FloatBits(1.0f), 0);
   for (uint32_t p = image->firstPass; p < image->firstPass + image->passCount; p++) good &= DrawPass(p, buffers);
   return good;
 }
@@ -268,11 +230,11 @@ static uint32_t SetLighting(void) {
   static uint32_t light[26];
   light[0] = 3; /* directional */
   for (uint32_t c = 0; c < 4; c++) {
-    light[1 + c] = Bits(kSceneLightDiffuse[c]);
-    light[9 + c] = Bits(kSceneLightAmbient[c]);
+    light[1 + c] = FloatBits(kSceneLightDiffuse[c]);
+    light[9 + c] = FloatBits(kSceneLightAmbient[c]);
   }
-  for (uint32_t c = 0; c < 3; c++) light[16 + c] = Bits(kSceneLightDirection[c]);
-  light[20] = Bits(1.0f); /* constant attenuation */
+  for (uint32_t c = 0; c < 3; c++) light[16 + c] = FloatBits(kSceneLightDirection[c]);
+  light[20] = FloatBits(1.0f); /* constant attenuation */
   uint32_t good = GOOD(kSetLight, 8, 0, ADDRESS(light)) && GOOD(kLightEnable, 8, 0, 1);
   /* Material: diffuse, ambient, specular, emissive, power. */
   static float material[17];
@@ -314,17 +276,8 @@ void RunSceneScenario(uint32_t scenario) {
       ADDRESS(""));
   if (surfaces != 3 || buffers.screen == 0 || buffers.fixed == 0 || buffers.lit == 0) return;
   FillBuffers(screenData, fixedData, litData);
-  /* Stage 0 passes the diffuse colour on and stage 1 ends the stages, as for an untextured draw. */
-  static const uint32_t kStages[][3] = {
-      {0, kColourOp, kSelectArg1},
-      {0, kColourArg1, kDiffuse},
-      {0, kAlphaOp, kSelectArg1},
-      {0, kAlphaArg1, kDiffuse},
-      {1, kColourOp, kDisable},
-      {1, kAlphaOp, kDisable},
-  };
-  for (uint32_t s = 0; s < KW_SCENE_COUNT(kStages); s++) {
-    good &= GOOD(kSetTextureStageState, 12, kStages[s][0], kStages[s][1], kStages[s][2]);
+  for (uint32_t s = 0; s < KW_SCENE_COUNT(kUntexturedStages); s++) {
+    good &= GOOD(kSetTextureStageState, 12, kUntexturedStages[s][0], kUntexturedStages[s][1], kUntexturedStages[s][2]);
   }
   static const uint32_t kWhole[6] = {0, 0, KW_SCENE_WIDTH, KW_SCENE_HEIGHT, 0, 0x3F800000};
   static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -336,8 +289,8 @@ void RunSceneScenario(uint32_t scenario) {
   good &= SetLighting();
   SetRenderState(kStateSpecular, 0);
   SetRenderState(kStateFogMode, kFogLinear);
-  SetRenderState(kStateFogStart, Bits(KW_SCENE_FOG_START));
-  SetRenderState(kStateFogEnd, Bits(KW_SCENE_FOG_END));
+  SetRenderState(kStateFogStart, FloatBits(KW_SCENE_FOG_START));
+  SetRenderState(kStateFogEnd, FloatBits(KW_SCENE_FOG_END));
   SetRenderState(kStateFogColour, KW_SCENE_FOG_COLOUR);
 
   uint32_t frames = 0;

@@ -11,6 +11,7 @@
 #include "title_block.h"
 #include "title_calls.h"
 #include "title_checked_call.h"
+#include "title_states.h"
 
 #define ADDRESS(pointer) ((uint32_t)(uintptr_t)(pointer))
 
@@ -37,23 +38,15 @@ enum {
   kFormat = 0x244, /* x, y, z, 1/w, diffuse, two sets of two coordinates: 36 bytes */
   kStride = 36,
   kQuadList = 8,
-  kStateLighting = 92,
-  kStateFog = 82,
   /* Stage states in the game's own array, written as its inline setters do. */
   kStageAddressU = 0,
   kStageAddressV = 1,
   kStageMagFilter = 3,
   kStageMinFilter = 4,
   kStageMipFilter = 5,
-  kStageColourOp = 12,
-  kStageColourArg1 = 14,
   kStageColourArg2 = 15,
-  kStageAlphaOp = 16,
-  kStageAlphaArg1 = 18,
   kStageAlphaArg2 = 19,
-  kOpDisable = 1,
   kOpModulate = 4,
-  kArgDiffuse = 0,
   kArgCurrent = 1,
   kArgTexture = 2,
   /* The blend registers of the register shadow. */
@@ -99,22 +92,6 @@ static void Say(const char* format, uint32_t a, uint32_t b, uint32_t c, uint32_t
        c,
        d,
        e);
-}
-
-static uint32_t Bits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits = {value};
-  return bits.u;
-}
-
-static void SetRenderState(uint32_t state, uint32_t value) {
-  ((volatile uint32_t*)(uintptr_t)KW_D3D_RENDER_STATES)[state] = value;
-}
-
-static void SetStageState(uint32_t stage, uint32_t state, uint32_t value) {
-  ((volatile uint32_t*)(uintptr_t)KW_D3D_STAGE_STATES)[32 * stage + state] = value;
 }
 
 static void SetRegister(uint32_t method, uint32_t value) { Game(kRegisterShadow, 0, method, value, 0, 0); }
@@ -183,10 +160,6 @@ static void MakeTextures(void) {
 
 /* ---- The quads ---- */
 
-static void PutWord(uint8_t* at, uint32_t value) {
-  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
-}
-
 static void FillQuads(uint8_t* data) {
   for (uint32_t q = 0; q < KW_TEXTURED_QUADS; q++) {
     const TexturedQuad* quad = &kTexturedQuads[q];
@@ -194,10 +167,11 @@ static void FillQuads(uint8_t* data) {
     const float u[4] = {quad->u1, quad->u2, quad->u2, quad->u1}, v[4] = {quad->v1, quad->v1, quad->v2, quad->v2};
     for (uint32_t k = 0; k < 4; k++) {
       uint8_t* at = data + (4 * q + k) * kStride;
-      PutWord(at, Bits(x[k])), PutWord(at + 4, Bits(y[k])), PutWord(at + 8, Bits(0.5f)), PutWord(at + 12, Bits(1.0f));
+      PutWord(at, FloatBits(x[k])), PutWord(at + 4, FloatBits(y[k])), PutWord(at + 8, FloatBits(0.5f)),
+          PutWord(at + 12, FloatBits(1.0f));
       PutWord(at + 16, quad->diffuse[k]);
       for (uint32_t set = 0; set < 2; set++)
-        PutWord(at + 20 + 8 * set, Bits(u[k])), PutWord(at + 24 + 8 * set, Bits(v[k]));
+        PutWord(at + 20 + 8 * set, FloatBits(u[k])), PutWord(at + 24 + 8 * set, FloatBits(v[k]));
     }
   }
 }
@@ -285,7 +259,7 @@ void RunTexturedScenario(uint32_t scenario) {
   ZERO(kSetStreamSource, 12, 0, buffer, kStride);
 
   for (uint32_t frame = 0; frame < KW_TEXTURED_FRAMES; frame++) {
-    ZERO(kClear, 24, 0, 0, 0xF0 | 0x01, KW_TEXTURED_BACKGROUND, Bits(1.0f), 0);
+    ZERO(kClear, 24, 0, 0, 0xF0 | 0x01, KW_TEXTURED_BACKGROUND, FloatBits(1.0f), 0);
     DrawQuads();
     ZERO(kSwap, 4, 0);
     if (frame != 0) continue;

@@ -48,19 +48,6 @@ static void Delay(int32_t milliseconds) {
        ADDRESS(&interval));
 }
 
-static void PutWord(uint8_t* at, uint32_t value) {
-  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
-}
-
-static void PutFloat(uint8_t* at, float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits;
-  bits.f = value;
-  PutWord(at, bits.u);
-}
-
 static void Vertex(uint8_t* at, float x, float y, float u, float v) {
   PutFloat(at, x), PutFloat(at + 4, y), PutFloat(at + 8, 0.5f), PutFloat(at + 12, 1.0f);
   PutWord(at + 16, KW_TITLE_SCREEN_PICTURE_COLOUR);

@@ -60,24 +60,6 @@ static void Delay(int32_t milliseconds) {
        ADDRESS(&interval));
 }
 
-static uint32_t Bits(float value) {
-  union {
-    float f;
-    uint32_t u;
-  } bits;
-  bits.f = value;
-  return bits.u;
-}
-
-static void PutFloat(uint8_t* at, float value) {
-  uint32_t bits = Bits(value);
-  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(bits >> (8 * k));
-}
-
-static void PutWord(uint8_t* at, uint32_t value) {
-  for (uint32_t k = 0; k < 4; k++) at[k] = (uint8_t)(value >> (8 * k));
-}
-
 /* One vertex of each kind: screen x, y, z, 1/w; or model x, y, z; then its colour. */
 static void ScreenVertex(uint8_t* at, float x, float y, uint32_t colour) {
   PutFloat(at, x), PutFloat(at + 4, y), PutFloat(at + 8, 0.5f), PutFloat(at + 12, 1.0f);

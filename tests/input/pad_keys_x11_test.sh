@@ -27,24 +27,12 @@ note() { echo "pad keys test: $*"; }
 
 cleanup() {
   local status=$?
-  if [ -n "$HOST_PID" ]; then kill "$HOST_PID" 2>/dev/null; wait "$HOST_PID" 2>/dev/null; fi
-  if [ -n "$OTHER_PID" ]; then kill "$OTHER_PID" 2>/dev/null; wait "$OTHER_PID" 2>/dev/null; fi
-  if [ -n "$FOLDER" ]; then
-    if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the run's folder: $FOLDER"; fi
-  fi
+  stop_pid "$HOST_PID"
+  stop_pid "$OTHER_PID"
+  drop_folder "$status" "$FOLDER" "run's folder"
   kill_started_pids
 }
 trap cleanup EXIT
-
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
-wait_log() {
-  local pattern="$1" seconds="${2:-10}" i
-  for i in $(seq 1 $((seconds * 20))); do
-    log | grep -qE "$pattern" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # Port 0's reports as "BUTTONS ANALOG LEFT RIGHT MS", one a line, in order.
 port0() {

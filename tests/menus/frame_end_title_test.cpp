@@ -31,10 +31,7 @@ TitleRun RunFrames(const std::string& name, const std::string& settings, const s
   setup.files["Kerbwick.ini"] = settings;
   if (readRecords) setup.reads.push_back({KW_FRAMES_RECORDS, 4 * (1 + KW_FRAMES_RECORD_COUNT)});
   TitleRun run = RunTitle(name, setup);
-  EXPECT_TRUE(run.blockRead) << run.log;
-  EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
-  EXPECT_EQ(run.block.failedCount, 0u) << run.log;
-  EXPECT_NE(run.log.find(", 0 bad swaps"), std::string::npos) << "the frames did not all end well: " << run.log;
+  ExpectFramesEndedWell(run);
   return run;
 }
 

@@ -23,23 +23,12 @@ note() { echo "pages test ($SCENARIO): $*"; }
 
 cleanup() {
   local status=$?
-  if [ -n "$PROBE_PID" ]; then kill "$PROBE_PID" 2>/dev/null; wait "$PROBE_PID" 2>/dev/null; fi
-  if [ -n "$FOLDER" ]; then
-    if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the run's folder: $FOLDER"; fi
-  fi
+  stop_pid "$PROBE_PID"
+  drop_folder "$status" "$FOLDER" "run's folder"
   kill_started_pids
 }
 trap cleanup EXIT
 
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
-wait_log() {
-  local pattern="$1" seconds="${2:-10}" i
-  for i in $(seq 1 $((seconds * 20))); do
-    log | grep -qE "$pattern" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 # A whole log line after its time stamp.
 expect_line() { log | grep -qE "^\[ *[0-9.]+\] $1\$" || fail "no line '$1' in the log"; }
 # A key held long enough for the probe's reads (a tap lasts a few ms).

@@ -18,8 +18,8 @@ FOLDER="$(dirname "$HOST")/title-screen-tests/run-$$"
 
 cleanup() {
   local status=$?
-  if [ -n "$HOST_PID" ]; then kill "$HOST_PID" 2>/dev/null; wait "$HOST_PID" 2>/dev/null; fi
-  if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the run's folder: $FOLDER"; fi
+  stop_pid "$HOST_PID"
+  drop_folder "$status" "$FOLDER" "run's folder"
   kill_started_pids
 }
 trap cleanup EXIT
@@ -38,8 +38,6 @@ for atlas in font_w font_y font_d; do
   python3 -c 'import sys; sys.stdout.buffer.write(bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 12, 0, 32, 0x28]) + b"\xff" * 4 * 4 * 12)' \
     >"$FOLDER/prompts/controls/${atlas}_hi.tga"
 done
-
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
 (cd "$FOLDER" && exec timeout -k 5 60 wine Kerbwick.exe --seconds 12 "$(basename "$XBE")" </dev/null >output.txt 2>&1) &
 HOST_PID=$!
 

@@ -23,9 +23,9 @@ SETUP_PID=""
 DPI_SET=0
 cleanup() {
   local status=$?
-  if [ -n "$SETUP_PID" ]; then kill "$SETUP_PID" 2>/dev/null; wait "$SETUP_PID" 2>/dev/null; fi
+  stop_pid "$SETUP_PID"
   [ "$DPI_SET" = 1 ] && timeout 30 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
-  if [ "$status" -eq 0 ]; then rm -rf "$ROOT"; else echo "kept the setup's folders: $ROOT"; fi
+  drop_folder "$status" "$ROOT" "setup's folders"
   kill_started_pids
 }
 trap cleanup EXIT

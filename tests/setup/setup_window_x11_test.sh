@@ -13,8 +13,8 @@ FAILURES=0
 SETUP_PID=""
 cleanup() {
   local status=$?
-  if [ -n "$SETUP_PID" ]; then kill "$SETUP_PID" 2>/dev/null; wait "$SETUP_PID" 2>/dev/null; fi
-  if [ "$status" -eq 0 ]; then rm -rf "$ROOT"; else echo "kept the setup's folders: $ROOT"; fi
+  stop_pid "$SETUP_PID"
+  drop_folder "$status" "$ROOT" "setup's folders"
   kill_started_pids
 }
 trap cleanup EXIT

@@ -17,6 +17,7 @@
 #include "graphics/render_commands.h"
 #include "menus/pages/host_page_state.h"
 #include "probe_number.h"
+#include "probe_start.h"
 #include "runtime/host_options.h"
 #include "runtime/host_paths.h"
 #include "runtime/log.h"
@@ -168,12 +169,8 @@ int HostMain(int count, char** words) {
   const char* tag = nullptr;
   ParseHostOptions(count, words, &tag);
   char path[kHostPathBufferChars];
-  StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
-  OpenLog(path);
-  LoadSettings();
-  char title[128];
-  StrFormat(title, sizeof(title), "The Quimbles Kerbwick (%s)", tag != nullptr ? tag : "probe");
-  if (!StartWindowThread(title)) return 20;
+  OpenProbeLogAndSettings();
+  if (!StartProbeWindow(tag)) return 20;
 
   char pcFolder[kHostPathBufferChars];
   StrFormat(pcFolder, sizeof(pcFolder), "%s/pc", ProgramFolder());

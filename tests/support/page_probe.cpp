@@ -28,6 +28,8 @@
 #include "menus/mouse/click_regions.h"
 #include "menus/mouse/menu_hit_regions.h"
 #include "probe_number.h"
+#include "probe_request.h"
+#include "probe_start.h"
 #include "runtime/host_options.h"
 #include "runtime/host_paths.h"
 #include "runtime/log.h"
@@ -163,25 +165,11 @@ void Handle(const char* word, const char* argument) {
 }
 
 void ServeRequest(const char* path) {
-  HostFile* file = nullptr;
-  if (FileOpen(path, kFileAccessRead, kFileOpenExisting, &file) != kFileOk) return;
-  char text[256];
-  uint32_t read = 0;
-  FileReadAt(file, text, sizeof(text) - 1, 0, &read);
-  FileClose(file);
-  DeletePath(path);
-  text[read] = 0;
-  char* words[3] = {nullptr, nullptr, nullptr};
-  uint32_t count = 0;
-  for (char* c = text; *c != 0 && count < 3;) {
-    while (*c == ' ' || *c == '\r' || *c == '\n') *c++ = 0;
-    if (*c == 0) break;
-    words[count++] = c;
-    while (*c != 0 && *c != ' ' && *c != '\r' && *c != '\n') c++;
-  }
-  if (count < 2) return;
-  Handle(words[1], words[2]);
-  LogMessage(kLogInfo, "probe: done %s", words[0]);
+  ProbeRequest request;
+  if (!TakeProbeRequest(path, &request)) return;
+  if (request.count < 2) return;
+  Handle(request.words[1], request.words[2]);
+  LogMessage(kLogInfo, "probe: done %s", request.words[0]);
 }
 
 }  // namespace
@@ -190,18 +178,14 @@ int HostMain(int count, char** words) {
   const char* tag = nullptr;
   ParseHostOptions(count, words, &tag);
   char path[kHostPathBufferChars];
-  StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
-  OpenLog(path);
-  LoadSettings();
+  OpenProbeLogAndSettings();
   LoadHostPictures(ProgramFolder());
   ApplyOptionsAfterSettings();
   HostResource* target = MakeBackBuffer();
   if (target == nullptr) return 21;
   gDevice.backBuffer = target;
 
-  char title[128];
-  StrFormat(title, sizeof(title), "The Quimbles Kerbwick (%s)", tag != nullptr ? tag : "probe");
-  if (!StartWindowThread(title)) return 20;
+  if (!StartProbeWindow(tag)) return 20;
   gRowWord = 9;  // no row yet
   InstallControllerSystem();
   gControllerLinks.menuItemAtPoint = MenuItemUnderPointer;

@@ -55,6 +55,13 @@ void ExpectFatalStop(const TitleRun& run, const std::string& message) {
   EXPECT_EQ(run.child.boxTexts[0].rfind(message + "\n", 0), 0u) << run.child.boxTexts[0];
 }
 
+void ExpectFramesEndedWell(const TitleRun& run) {
+  EXPECT_TRUE(run.blockRead) << run.log;
+  EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
+  EXPECT_EQ(run.block.failedCount, 0u) << run.log;
+  EXPECT_NE(run.log.find(", 0 bad swaps"), std::string::npos) << "the frames did not all end well: " << run.log;
+}
+
 TitleRun RunTitle(const std::string& name, const TitleRunSetup& setup) {
   TitleRun run;
   run.folder = ScratchFolder(name);

@@ -46,3 +46,7 @@ std::vector<std::string> TitleLogLines(const std::string& log);
 // The run stopped with the fatal error message: exit code 1, the message logged before the stop,
 // and one box that shows it.
 void ExpectFatalStop(const TitleRun& run, const std::string& message);
+
+// A frames image ran to its end: the block read and checked with no failure, and the title's own
+// count of swaps that did not end well is 0.
+void ExpectFramesEndedWell(const TitleRun& run);

@@ -14,6 +14,8 @@
 //   fullscreen 1|0 RequestFullscreen                 power     LogPowerStatus twice
 //   hold MS        the touch pad holds the mouse for MS milliseconds
 #include "probe_number.h"
+#include "probe_request.h"
+#include "probe_start.h"
 #include "runtime/host_paths.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
@@ -128,36 +130,18 @@ static void Handle(const char* word, const char* argument) {
 
 // Reads and removes request.txt when it is there; 1 when a request was handled.
 static int ServeRequest(const char* path) {
-  HostFile* file = nullptr;
-  if (FileOpen(path, kFileAccessRead, kFileOpenExisting, &file) != kFileOk) return 0;
-  char text[256];
-  uint32_t read = 0;
-  FileReadAt(file, text, sizeof(text) - 1, 0, &read);
-  FileClose(file);
-  DeletePath(path);
-  text[read] = 0;
-  char* words[3] = {nullptr, nullptr, nullptr};
-  uint32_t count = 0;
-  for (char* c = text; *c != 0 && count < 3;) {
-    while (*c == ' ' || *c == '\r' || *c == '\n') *c++ = 0;
-    if (*c == 0) break;
-    words[count++] = c;
-    while (*c != 0 && *c != ' ' && *c != '\r' && *c != '\n') c++;
-  }
-  if (count < 2) return 1;
-  Handle(words[1], words[2]);
-  LogMessage(kLogInfo, "probe: done %s", words[0]);
+  ProbeRequest request;
+  if (!TakeProbeRequest(path, &request)) return 0;
+  if (request.count < 2) return 1;
+  Handle(request.words[1], request.words[2]);
+  LogMessage(kLogInfo, "probe: done %s", request.words[0]);
   return 1;
 }
 
 int HostMain(int count, char** words) {
   char path[kHostPathBufferChars];
-  StrFormat(path, sizeof(path), "%s/Kerbwick.log", ProgramFolder());
-  OpenLog(path);
-  LoadSettings();
-  char title[128];
-  StrFormat(title, sizeof(title), "The Quimbles Kerbwick (%s)", count > 1 ? words[1] : "probe");
-  if (!StartWindowThread(title)) return 20;
+  OpenProbeLogAndSettings();
+  if (!StartProbeWindow(count > 1 ? words[1] : nullptr)) return 20;
   LogMessage(kLogInfo, "probe: ready");
   StrFormat(path, sizeof(path), "%s/request.txt", ProgramFolder());
   while (true) {

@@ -68,3 +68,32 @@ use_private_prefix() {
   rm -f "$PRIVATE_PREFIX/wineserver"
   export WINEPREFIX="$PRIVATE_PREFIX"
 }
+
+# stop_pid PID: ends and reaps a program this test started; nothing when PID is empty.
+stop_pid() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+# drop_folder STATUS FOLDER WHAT: the folder goes when the test passed (STATUS 0) and stays for a
+# look when it failed ("kept the WHAT: FOLDER"); nothing when FOLDER is empty.
+drop_folder() {
+  [ -n "$2" ] || return 0
+  if [ "$1" -eq 0 ]; then rm -rf "$2"; else echo "kept the $3: $2"; fi
+}
+
+# The log of a run whose program folder is FOLDER, and waits on it.
+log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
+# wait_log PATTERN [SECONDS]: until the log holds a line matching PATTERN (grep -E), at most SECONDS
+# (10); 1 when none came.
+wait_log() {
+  local pattern="$1" seconds="${2:-10}" i
+  for i in $(seq 1 $((seconds * 20))); do
+    log | grep -qE "$pattern" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+expect_log() { wait_log "$1" "${2:-10}" || fail "no log line matching '$1'"; }
+count_log() { log | grep -cE "$1"; }

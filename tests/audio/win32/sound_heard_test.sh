@@ -46,7 +46,7 @@ cleanup() {
     WINEPREFIX="$PRIVATE_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
     rm -rf "$PRIVATE_PREFIX"
   fi
-  if [ "$status" -eq 0 ]; then rm -rf "$SCRATCH"; else echo "kept the test's folder: $SCRATCH"; fi
+  drop_folder "$status" "$SCRATCH" "test's folder"
 }
 trap cleanup EXIT
 

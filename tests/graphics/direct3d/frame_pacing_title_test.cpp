@@ -39,10 +39,7 @@ TitleRun RunFrames(const std::string& name, const std::string& xbe, const std::s
   setup.arguments = arguments;
   setup.files["Kerbwick.ini"] = settings;
   TitleRun run = RunTitle(name, setup);
-  EXPECT_TRUE(run.blockRead) << run.log;
-  EXPECT_EQ(run.block.state, (uint32_t)KW_TITLE_CHECKED) << run.log;
-  EXPECT_EQ(run.block.failedCount, 0u) << run.log;
-  EXPECT_NE(run.log.find(", 0 bad swaps"), std::string::npos) << "the frames did not all end well: " << run.log;
+  ExpectFramesEndedWell(run);
   return run;
 }
 

@@ -19,8 +19,8 @@ TAG="overlay-$$"
 
 cleanup() {
   local status=$?
-  if [ -n "$PROBE_PID" ]; then kill "$PROBE_PID" 2>/dev/null; wait "$PROBE_PID" 2>/dev/null; fi
-  if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the probe's folder: $FOLDER"; fi
+  stop_pid "$PROBE_PID"
+  drop_folder "$status" "$FOLDER" "probe's folder"
   kill_started_pids
 }
 trap cleanup EXIT

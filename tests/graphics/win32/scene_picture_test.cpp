@@ -16,31 +16,16 @@
 #include <vector>
 
 #include "d3d9_reference.h"
+#include "picture_comparison.h"
 #include "raster_scenes.h"
 #include "title_run.h"
+#include "xbox_d3d9_states.h"
 // After the tests' headers: windows.h's macros would rename their names.
 #include <d3d9.h>
 
 namespace {
 
 constexpr uint32_t kWidth = KW_SCENE_WIDTH, kHeight = KW_SCENE_HEIGHT;
-
-struct Mapping {
-  uint32_t xbox, direct3d;
-};
-const Mapping kBlendFactors[] = {
-    {0, D3DBLEND_ZERO}, {1, D3DBLEND_ONE}, {0x302, D3DBLEND_SRCALPHA}, {0x303, D3DBLEND_INVSRCALPHA}};
-const Mapping kBlendOperations[] = {{0x8006, D3DBLENDOP_ADD}, {0x800B, D3DBLENDOP_REVSUBTRACT}};
-const Mapping kCompares[] = {
-    {0x201, D3DCMP_LESS}, {0x203, D3DCMP_LESSEQUAL}, {0x204, D3DCMP_GREATER}, {0x207, D3DCMP_ALWAYS}};
-
-template <size_t N>
-uint32_t Map(const Mapping (&table)[N], uint32_t xbox) {
-  for (const Mapping& row : table)
-    if (row.xbox == xbox) return row.direct3d;
-  ADD_FAILURE() << "no Direct3D 9 value for " << std::hex << xbox;
-  return 0;
-}
 
 struct ScreenVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE
   float x, y, z, rhw;
@@ -97,27 +82,19 @@ ReferenceScene ReferenceOf(const SceneImage& image) {
         {0, D3DRS_COLORVERTEX, FALSE},
         {0, D3DRS_AMBIENT, KW_SCENE_AMBIENT},
         {0, D3DRS_NORMALIZENORMALS, FALSE},
-        {0, D3DRS_CULLMODE, D3DCULL_NONE},
-        {0, D3DRS_ZENABLE, pass.depthTest ? D3DZB_TRUE : D3DZB_FALSE},
-        {0, D3DRS_ZWRITEENABLE, pass.depthWrite},
-        {0, D3DRS_ZFUNC, Map(kCompares, pass.depthFunction)},
-        {0, D3DRS_ALPHABLENDENABLE, pass.blending},
-        {0, D3DRS_SRCBLEND, Map(kBlendFactors, pass.source)},
-        {0, D3DRS_DESTBLEND, Map(kBlendFactors, pass.destination)},
-        {0, D3DRS_BLENDOP, Map(kBlendOperations, pass.operation)},
-        {0, D3DRS_ALPHATESTENABLE, pass.alphaTest},
-        {0, D3DRS_ALPHAFUNC, Map(kCompares, pass.alphaFunction)},
-        {0, D3DRS_ALPHAREF, pass.alphaReference},
-        {0, D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-        {0, D3DRS_SPECULARENABLE, FALSE},
-        {0, D3DRS_FOGENABLE, pass.fixedFunction == 1},
-        {0, D3DRS_FOGCOLOR, KW_SCENE_FOG_COLOUR},
-        {0, D3DRS_FOGTABLEMODE, D3DFOG_NONE},
-        {0, D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR},
-        {0, D3DRS_RANGEFOGENABLE, FALSE},
-        {0, D3DRS_FOGSTART, ReferenceFloat(KW_SCENE_FOG_START)},
-        {0, D3DRS_FOGEND, ReferenceFloat(KW_SCENE_FOG_END)},
     };
+    AppendPassStates(pass, &draw.renderStates);
+    draw.renderStates.insert(draw.renderStates.end(),
+                             {
+                                 {0, D3DRS_SPECULARENABLE, FALSE},
+                                 {0, D3DRS_FOGENABLE, pass.fixedFunction == 1},
+                                 {0, D3DRS_FOGCOLOR, KW_SCENE_FOG_COLOUR},
+                                 {0, D3DRS_FOGTABLEMODE, D3DFOG_NONE},
+                                 {0, D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR},
+                                 {0, D3DRS_RANGEFOGENABLE, FALSE},
+                                 {0, D3DRS_FOGSTART, ReferenceFloat(KW_SCENE_FOG_START)},
+                                 {0, D3DRS_FOGEND, ReferenceFloat(KW_SCENE_FOG_END)},
+                             });
     draw.stageStates = {
         {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
         {0, D3DTSS_COLORARG1, D3DTA_DIFFUSE},
@@ -236,13 +213,8 @@ uint32_t To16(uint32_t argb, const SceneChannels& channels) {
   return word;
 }
 
-struct Comparison {
-  uint32_t wrong = 0, ties = 0, drawn = 0, worst = 0;
-  std::string first;
-};
-
-Comparison Compare(const SceneImage& image, const std::vector<uint32_t>& ours, const ReferencePicture& theirs) {
-  Comparison c;
+PictureComparison Compare(const SceneImage& image, const std::vector<uint32_t>& ours, const ReferencePicture& theirs) {
+  PictureComparison c;
   for (uint32_t y = 0; y < kHeight; y++) {
     for (uint32_t x = 0; x < kWidth; x++) {
       uint32_t a = ours[y * kWidth + x], b = theirs.At(x, y);
@@ -252,18 +224,7 @@ Comparison Compare(const SceneImage& image, const std::vector<uint32_t>& ours, c
                                 : Difference(a, b, kArgbShifts, kArgbBits, 4);
       uint32_t allowed = channels.steps;
       c.drawn += (a & 0xFFFFFF) != (image.background & 0xFFFFFF);
-      if (difference <= allowed) continue;
-      if (Tie(image, x, y)) {
-        c.ties++;
-        continue;
-      }
-      c.wrong++;
-      c.worst = std::max(c.worst, difference);
-      if (c.first.empty()) {
-        char text[96];
-        snprintf(text, sizeof text, "(%u, %u): ours %08x, Direct3D's %08x", x, y, a, b);
-        c.first = text;
-      }
+      TallyPixel(&c, x, y, a, b, difference, allowed, "ours %08x, Direct3D's %08x", [&] { return Tie(image, x, y); });
     }
   }
   return c;
@@ -342,7 +303,7 @@ TEST(ScenePictures, TheTitleProbesAndTheDumpsMatchDirect3D9) {
       SCOPED_TRACE(testing::Message() << "image " << i << " in frame " << showing[i]);
       std::vector<uint32_t> dump = ReadDump(run, showing[i]);
       if (dump.empty()) continue;
-      Comparison c = Compare(kSceneImages[i], dump, pictures[i]);
+      PictureComparison c = Compare(kSceneImages[i], dump, pictures[i]);
       EXPECT_EQ(c.wrong, 0u) << "worst difference " << c.worst << ", first at " << c.first;
       EXPECT_LE(c.ties, kWidth * kHeight / 200) << "ties";
       EXPECT_GT(c.drawn, kWidth * kHeight / 10) << "the image draws something";

@@ -19,13 +19,11 @@ FOLDER="$(dirname "$HOST")/window-tests/scenes-$$"
 
 cleanup() {
   local status=$?
-  if [ -n "$HOST_PID" ]; then kill "$HOST_PID" 2>/dev/null; wait "$HOST_PID" 2>/dev/null; fi
-  if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the run's folder: $FOLDER"; fi
+  stop_pid "$HOST_PID"
+  drop_folder "$status" "$FOLDER" "run's folder"
   kill_started_pids
 }
 trap cleanup EXIT
-
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
 
 rm -rf "$FOLDER"
 mkdir -p "$FOLDER"

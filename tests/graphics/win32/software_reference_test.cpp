@@ -12,56 +12,14 @@
 #include "d3d9_reference.h"
 #include "graphics/frame_recording.h"
 #include "graphics/software/command_executor.h"
+#include "picture_comparison.h"
 #include "raster_fixture.h"
+#include "xbox_d3d9_states.h"
 // After the host's headers: windows.h's DrawState macro would rename the record's type.
 #include <d3d9.h>
 #undef DrawState
 
 namespace {
-
-// The Xbox's numbers for the blend factors, blend operations and compare functions, and Direct3D
-// 9's for the same.
-struct Mapping {
-  uint32_t xbox, direct3d;
-};
-const Mapping kBlendFactors[] = {
-    {0, D3DBLEND_ZERO},
-    {1, D3DBLEND_ONE},
-    {0x300, D3DBLEND_SRCCOLOR},
-    {0x301, D3DBLEND_INVSRCCOLOR},
-    {0x302, D3DBLEND_SRCALPHA},
-    {0x303, D3DBLEND_INVSRCALPHA},
-    {0x304, D3DBLEND_DESTALPHA},
-    {0x305, D3DBLEND_INVDESTALPHA},
-    {0x306, D3DBLEND_DESTCOLOR},
-    {0x307, D3DBLEND_INVDESTCOLOR},
-    {0x308, D3DBLEND_SRCALPHASAT},
-};
-const Mapping kBlendOperations[] = {
-    {0x8006, D3DBLENDOP_ADD},
-    {0x8007, D3DBLENDOP_MIN},
-    {0x8008, D3DBLENDOP_MAX},
-    {0x800A, D3DBLENDOP_SUBTRACT},
-    {0x800B, D3DBLENDOP_REVSUBTRACT},
-};
-const Mapping kCompares[] = {
-    {0x200, D3DCMP_NEVER},
-    {0x201, D3DCMP_LESS},
-    {0x202, D3DCMP_EQUAL},
-    {0x203, D3DCMP_LESSEQUAL},
-    {0x204, D3DCMP_GREATER},
-    {0x205, D3DCMP_NOTEQUAL},
-    {0x206, D3DCMP_GREATEREQUAL},
-    {0x207, D3DCMP_ALWAYS},
-};
-
-template <size_t N>
-uint32_t Map(const Mapping (&table)[N], uint32_t xbox) {
-  for (const Mapping& row : table)
-    if (row.xbox == xbox) return row.direct3d;
-  ADD_FAILURE() << "no Direct3D 9 value for " << std::hex << xbox;
-  return 0;
-}
 
 // D3DFVF_XYZRHW | D3DFVF_DIFFUSE.
 struct TransformedVertex {
@@ -174,21 +132,13 @@ ReferenceScene ReferenceOf(const Scene& scene) {
     ReferenceDraw draw;
     draw.renderStates = {
         {0, D3DRS_LIGHTING, FALSE},
-        {0, D3DRS_CULLMODE, D3DCULL_NONE},
-        {0, D3DRS_ZENABLE, pass.depthTest ? D3DZB_TRUE : D3DZB_FALSE},
-        {0, D3DRS_ZWRITEENABLE, pass.depthWrite},
-        {0, D3DRS_ZFUNC, Map(kCompares, pass.depthFunction)},
-        {0, D3DRS_ALPHABLENDENABLE, pass.blending},
-        {0, D3DRS_SRCBLEND, Map(kBlendFactors, pass.source)},
-        {0, D3DRS_DESTBLEND, Map(kBlendFactors, pass.destination)},
-        {0, D3DRS_BLENDOP, Map(kBlendOperations, pass.operation)},
-        {0, D3DRS_ALPHATESTENABLE, pass.alphaTest},
-        {0, D3DRS_ALPHAFUNC, Map(kCompares, pass.alphaFunction)},
-        {0, D3DRS_ALPHAREF, pass.alphaReference},
-        {0, D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-        {0, D3DRS_FOGENABLE, FALSE},
-        {0, D3DRS_SPECULARENABLE, FALSE},
     };
+    AppendPassStates(pass, &draw.renderStates);
+    draw.renderStates.insert(draw.renderStates.end(),
+                             {
+                                 {0, D3DRS_FOGENABLE, FALSE},
+                                 {0, D3DRS_SPECULARENABLE, FALSE},
+                             });
     draw.stageStates = {
         {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
         {0, D3DTSS_COLORARG1, D3DTA_DIFFUSE},
@@ -277,15 +227,6 @@ bool OnAnEdge(const Scene& scene, double x, double y) {
   return false;
 }
 
-uint32_t Difference(uint32_t a, uint32_t b) {
-  uint32_t most = 0;
-  for (uint32_t shift = 0; shift < 32; shift += 8) {
-    int32_t d = (int32_t)((a >> shift) & 0xFF) - (int32_t)((b >> shift) & 0xFF);
-    most = std::max(most, (uint32_t)std::abs(d));
-  }
-  return most;
-}
-
 TEST(SoftwareBesideDirect3D9, TheSameTrianglesGiveTheSamePicture) {
   for (const Scene& scene : Scenes()) {
     SCOPED_TRACE(scene.name);
@@ -297,30 +238,20 @@ TEST(SoftwareBesideDirect3D9, TheSameTrianglesGiveTheSamePicture) {
       SCOPED_TRACE(bands);
       RasterTarget target(scene.width, scene.height);
       DrawOurs(scene, &target, bands);
-      uint32_t ties = 0, wrong = 0, worst = 0, drawn = 0;
-      std::string first;
+      PictureComparison c;
       for (uint32_t y = 0; y < scene.height; y++) {
         for (uint32_t x = 0; x < scene.width; x++) {
           uint32_t ours = target.Pixel32(x, y), theirs = picture.At(x, y);
-          drawn += ours != scene.background;
-          uint32_t difference = Difference(ours, theirs);
-          if (difference <= 2) continue;
-          if (OnAnEdge(scene, x, y)) {
-            ties++;
-            continue;
-          }
-          wrong++;
-          worst = std::max(worst, difference);
-          if (first.empty()) {
-            char text[96];
-            snprintf(text, sizeof text, "(%u, %u): ours %08x, Direct3D's %08x", x, y, ours, theirs);
-            first = text;
-          }
+          c.drawn += ours != scene.background;
+          TallyPixel(
+              &c, x, y, ours, theirs, LargestChannelDifference(ours, theirs), 2, "ours %08x, Direct3D's %08x", [&] {
+                return OnAnEdge(scene, x, y);
+              });
         }
       }
-      EXPECT_EQ(wrong, 0u) << "worst difference " << worst << ", first at " << first;
-      EXPECT_LE(ties, scene.width * scene.height / 50) << "ties on the edges";
-      EXPECT_GT(drawn, scene.width * scene.height / 4) << "the scene draws something";
+      EXPECT_EQ(c.wrong, 0u) << "worst difference " << c.worst << ", first at " << c.first;
+      EXPECT_LE(c.ties, scene.width * scene.height / 50) << "ties on the edges";
+      EXPECT_GT(c.drawn, scene.width * scene.height / 4) << "the scene draws something";
     }
   }
 }

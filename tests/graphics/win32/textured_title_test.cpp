@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "d3d9_reference.h"
+#include "picture_comparison.h"
 #include "textured_scenes.h"
 #include "title_run.h"
 // After the tests' headers: windows.h's macros would rename their names.
@@ -147,15 +148,6 @@ ReferenceScene SceneForDirect3D9() {
 
 // ---- Comparing ----
 
-uint32_t LargestDifference(uint32_t a, uint32_t b) {
-  uint32_t most = 0;
-  for (uint32_t shift = 0; shift < 32; shift += 8) {
-    int32_t d = (int32_t)((a >> shift) & 0xFF) - (int32_t)((b >> shift) & 0xFF);
-    most = std::max(most, (uint32_t)std::abs(d));
-  }
-  return most;
-}
-
 uint32_t Tolerance(uint32_t x, uint32_t y) {
   uint32_t tolerance = 2;
   for (const TexturedQuad& quad : kTexturedQuads) {
@@ -213,22 +205,22 @@ TEST(TexturedTitle, EveryDumpedFrameMatchesDirect3D9DrawingTheSameQuads) {
     SCOPED_TRACE(frame);
     std::string bytes = ReadWholeFile(run.folder + "\\" + DumpName(frame));
     ASSERT_EQ(bytes.size(), (size_t)KW_TEXTURED_WIDTH * KW_TEXTURED_HEIGHT * 4);
-    uint32_t wrong = 0, worst = 0;
-    std::string first;
+    PictureComparison c;
     for (uint32_t y = 0; y < KW_TEXTURED_HEIGHT; y++) {
       for (uint32_t x = 0; x < KW_TEXTURED_WIDTH; x++) {
         uint32_t ours = DumpPixel(bytes, x, y), theirs = picture.At(x, y);
-        uint32_t difference = LargestDifference(ours, theirs);
-        if (difference <= Tolerance(x, y)) continue;
-        worst = std::max(worst, difference);
-        if (wrong++ == 0) {
-          char text[96];
-          snprintf(text, sizeof text, "(%u, %u): ours %08x, Direct3D's %08x", x, y, ours, theirs);
-          first = text;
-        }
+        TallyPixel(&c,
+                   x,
+                   y,
+                   ours,
+                   theirs,
+                   LargestChannelDifference(ours, theirs),
+                   Tolerance(x, y),
+                   "ours %08x, Direct3D's %08x",
+                   [] { return false; });
       }
     }
-    EXPECT_EQ(wrong, 0u) << "worst difference " << worst << ", first at " << first;
+    EXPECT_EQ(c.wrong, 0u) << "worst difference " << c.worst << ", first at " << c.first;
   }
 }
 
@@ -342,7 +334,7 @@ TEST(TexturedTitle, APictureNamedByTheCheckersHashStandsInForItInTheDump) {
   }
   EXPECT_EQ(wrong, 0u) << first;
   // The 4 x 4 picture of the wrong size left R5G6B5 as it was (quad 3: 0xF800 times half grey).
-  EXPECT_LE(LargestDifference(DumpPixel(bytes, 480, 48), 0xFF800000u), 1u);
+  EXPECT_LE(LargestChannelDifference(DumpPixel(bytes, 480, 48), 0xFF800000u), 1u);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ FAILURES=0
 HOST_PID=""
 cleanup() {
   local status=$?
-  if [ -n "$HOST_PID" ]; then kill "$HOST_PID" 2>/dev/null; wait "$HOST_PID" 2>/dev/null; fi
-  if [ "$status" -eq 0 ]; then rm -rf "$ROOT"; else echo "kept the runs' folders: $ROOT"; fi
+  stop_pid "$HOST_PID"
+  drop_folder "$status" "$ROOT" "runs' folders"
   kill_started_pids
 }
 trap cleanup EXIT

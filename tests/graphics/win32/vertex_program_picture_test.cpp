@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "d3d9_reference.h"
+#include "picture_comparison.h"
 #include "title_programs.h"
 #include "title_run.h"
 // After the tests' headers: windows.h's macros would rename their names.
@@ -118,47 +119,23 @@ bool NearAnEdge(const std::vector<TransformedVertex>& fan, double x, double y) {
   return false;
 }
 
-uint32_t Difference(uint32_t a, uint32_t b) {
-  uint32_t most = 0;
-  for (uint32_t shift = 0; shift < 32; shift += 8) {
-    int32_t d = (int32_t)((a >> shift) & 0xFF) - (int32_t)((b >> shift) & 0xFF);
-    most = std::max(most, (uint32_t)abs(d));
-  }
-  return most;
-}
-
-struct Comparison {
-  uint32_t wrong = 0, ties = 0, drawn = 0, worst = 0;
-  std::string first;
-};
-
 // Ours and theirs are ARGB pixels, rows top to bottom.
-Comparison Compare(const uint32_t* ours, const uint32_t* theirs, const std::vector<TransformedVertex>& fan,
-                   uint32_t steps) {
-  Comparison c;
+PictureComparison Compare(const uint32_t* ours, const uint32_t* theirs, const std::vector<TransformedVertex>& fan,
+                          uint32_t steps) {
+  PictureComparison c;
   for (uint32_t y = 0; y < kHeight; y++) {
     for (uint32_t x = 0; x < kWidth; x++) {
       uint32_t a = ours[y * kWidth + x], b = theirs[y * kWidth + x];
       c.drawn += a != KW_PROGRAMS_BACKGROUND;
-      uint32_t difference = Difference(a, b);
-      if (difference <= steps) continue;
-      if (NearAnEdge(fan, x, y)) {
-        c.ties++;
-        continue;
-      }
-      c.wrong++;
-      c.worst = std::max(c.worst, difference);
-      if (c.first.empty()) {
-        char text[96];
-        snprintf(text, sizeof text, "(%u, %u): %08x beside %08x", x, y, a, b);
-        c.first = text;
-      }
+      TallyPixel(&c, x, y, a, b, LargestChannelDifference(a, b), steps, "%08x beside %08x", [&] {
+        return NearAnEdge(fan, x, y);
+      });
     }
   }
   return c;
 }
 
-void ExpectAlike(const Comparison& c) {
+void ExpectAlike(const PictureComparison& c) {
   EXPECT_EQ(c.wrong, 0u) << "worst difference " << c.worst << ", first at " << c.first;
   EXPECT_LE(c.ties, 40u) << "ties on the edges";
   // The fan covers about a fortieth of the picture.

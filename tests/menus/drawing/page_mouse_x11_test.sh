@@ -21,25 +21,12 @@ note() { echo "page mouse test: $*"; }
 
 cleanup() {
   local status=$?
-  if [ -n "$PROBE_PID" ]; then kill "$PROBE_PID" 2>/dev/null; wait "$PROBE_PID" 2>/dev/null; fi
-  if [ -n "$FOLDER" ]; then
-    if [ "$status" -eq 0 ]; then rm -rf "$FOLDER"; else echo "kept the probe's folder: $FOLDER"; fi
-  fi
+  stop_pid "$PROBE_PID"
+  drop_folder "$status" "$FOLDER" "probe's folder"
   kill_started_pids
 }
 trap cleanup EXIT
 
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
-wait_log() {
-  local pattern="$1" seconds="${2:-10}" i
-  for i in $(seq 1 $((seconds * 20))); do
-    log | grep -qE "$pattern" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-expect_log() { wait_log "$1" "${2:-10}" || fail "no log line matching '$1'"; }
-count_log() { log | grep -cE "$1"; }
 
 request() {
   REQUEST=$((REQUEST + 1))

@@ -29,12 +29,9 @@ note() { echo "window test: $*"; }
 
 cleanup() {
   local status=$?
-  if [ -n "$PROBE_PID" ]; then kill "$PROBE_PID" 2>/dev/null; wait "$PROBE_PID" 2>/dev/null; fi
-  # The probes' folders go when the scenario passed, and stay for a look when it failed.
+  stop_pid "$PROBE_PID"
   local folder
-  for folder in "${MADE_FOLDERS[@]}"; do
-    if [ "$status" -eq 0 ]; then rm -rf "$folder"; else echo "kept the probe's folder: $folder"; fi
-  done
+  for folder in "${MADE_FOLDERS[@]}"; do drop_folder "$status" "$folder" "probe's folder"; done
   if [ -n "$PRIVATE_PREFIX" ]; then
     WINEPREFIX="$PRIVATE_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
     rm -rf "$PRIVATE_PREFIX"
@@ -43,19 +40,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
-
-# Waits until the log holds a line matching the pattern (grep -E), at most the given seconds.
-wait_log() {
-  local pattern="$1" seconds="${2:-10}" i
-  for i in $(seq 1 $((seconds * 20))); do
-    log | grep -qE "$pattern" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-expect_log() { wait_log "$1" "${2:-10}" || fail "no log line matching '$1'"; }
-count_log() { log | grep -cE "$1"; }
 expect_count() {
   local pattern="$1" want="$2" i
   for i in $(seq 1 100); do
