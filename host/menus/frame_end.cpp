@@ -15,6 +15,7 @@
 #include "graphics/overlay/text_lines.h"
 #include "graphics/textures/hd_texture_index.h"
 #include "graphics/vertex/menu_drawings.h"
+#include "menus/drawing/page_drawing.h"
 #include "menus/mouse/click_regions.h"
 #include "menus/mouse/menu_hit_regions.h"
 #include "menus/page_openers.h"
@@ -37,41 +38,13 @@ enum : uint32_t {
   kLayoutBackdrop = 1,
 };
 
-// Black at alpha 160, stretched over the page. Its pixels come from the pages the renderers read
-// pictures from, like every host picture's.
-static HostPicture gBackdrop;
-
-static const HostPicture& Backdrop() {
-  if (gBackdrop.pixels == nullptr) {
-    uint32_t* pixels = (uint32_t*)PageAlloc(16 * sizeof(uint32_t));
-    if (pixels == nullptr) return gBackdrop;
-    for (uint32_t i = 0; i < 16; i++) pixels[i] = 0xA0000000;
-    gBackdrop = {4, 4, pixels};
-  }
-  return gBackdrop;
-}
-
-static uint32_t Read(const PageWord& word) { return word.load(std::memory_order_relaxed); }
-
 static bool FrontEnd(uint32_t state) { return state == kTitleState || state == kMenuState; }
-
-static int TakeSlot(uint32_t* slot) {
-  if (gOverlay.slotCounter > kOverlayLastPageSlot) return 0;
-  *slot = gOverlay.slotCounter++;
-  return 1;
-}
-
-static void DrawPicture(HostResource* target, float x, float y, float width, float height, const HostPicture& picture,
-                        const HostPicture* hi, uint32_t tag) {
-  uint32_t slot;
-  if (picture.pixels == nullptr || !TakeSlot(&slot)) return;
-  RecordOverlayQuad(slot, target, x, y, width, height, &picture, hi, tag);
-}
 
 // Every page block's first quad: the backdrop over the whole page, then the page's own layout.
 static void BeginPageBlock(HostResource* target) {
   gOverlay.layoutMode = kLayoutBackdrop;
-  DrawPicture(target, 0.0f, 0.0f, 640.0f, 480.0f, Backdrop(), nullptr, kBackdropTag);
+  const HostPicture* backdrop = PageBackdrop();
+  if (backdrop != nullptr) DrawPicture(target, 0.0f, 0.0f, 640.0f, 480.0f, *backdrop, nullptr, kTagPageBackdrop);
   gOverlay.layoutMode = kOverlayLayoutCentre;
 }
 
@@ -90,7 +63,7 @@ static void DrawFlyByPausePrompt(HostResource* target, uint32_t state, uint32_t 
   uint32_t button = PromptPictureIndex((uint32_t)style, kPromptButtonB, kPromptNormal, 0);
   const HostPicture* hi = gPromptPictureSet[button + 1].pixels != nullptr ? &gPromptPictureSet[button + 1] : nullptr;
   uint32_t slot;
-  if (gPromptPictureSet[button].pixels != nullptr && TakeSlot(&slot)) {
+  if (gPromptPictureSet[button].pixels != nullptr && TakeOverlayPageSlot(&slot)) {
     DrawPromptPictureFitted(slot,
                             target,
                             331.5f,
@@ -164,8 +137,10 @@ static void DrawNotice(HostResource* target) {
   if (line < 0) return;
   float width = (float)gTextLines.slots[line].small.width * 0.85f + 30.0f;
   // Twice, for a darker bar.
-  for (int i = 0; i < 2; i++)
-    DrawPicture(target, 320.0f - width / 2.0f, 150.0f, width, 28.0f, Backdrop(), nullptr, kBackdropTag);
+  const HostPicture* backdrop = PageBackdrop();
+  for (int i = 0; i < 2 && backdrop != nullptr; i++) {
+    DrawPicture(target, 320.0f - width / 2.0f, 150.0f, width, 28.0f, *backdrop, nullptr, kTagPageBackdrop);
+  }
   gOverlay.textScale = 0.85f;
   DrawTextCentered(text, target, 320.0f, 164.0f, 0);
   gOverlay.textScale = 1.0f;

@@ -12,7 +12,6 @@
 struct HostResource;
 
 enum : uint32_t {
-  kBackdropTag = 0x62100000,
   kPromptButtonTag = 0x50000000,
   kPromptLabelTag = 0x50000010,  // the prompt's second picture
   kFlyByPromptFrames = 11,       // since the game's own prompt was last hidden

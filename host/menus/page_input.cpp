@@ -29,9 +29,6 @@ void ResetPageInput() {
   gStartSigns.changelogReturnsTo.store(0);
 }
 
-static uint32_t Read(const PageWord& word) { return word.load(std::memory_order_relaxed); }
-static void Write(PageWord& word, uint32_t value) { word.store(value, std::memory_order_relaxed); }
-
 static int32_t VerticalOf(const GamepadState& pad) {
   if ((pad.buttons & kButtonUp) != 0 || pad.leftY > kStickPush) return 1;
   if ((pad.buttons & kButtonDown) != 0 || pad.leftY < -kStickPush) return -1;

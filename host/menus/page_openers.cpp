@@ -13,8 +13,6 @@
 #include "runtime/string_routines.h"
 
 static HostPageState& Pages() { return gHostPageState; }
-static uint32_t Read(const PageWord& word) { return word.load(std::memory_order_relaxed); }
-static void Write(PageWord& word, uint32_t value) { word.store(value, std::memory_order_relaxed); }
 
 uint32_t DifficultyChoiceOf(uint32_t gameDifficulty) { return gameDifficulty > 2 ? 0 : gameDifficulty; }
 

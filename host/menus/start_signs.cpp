@@ -11,9 +11,6 @@
 
 static const char kVersionSeen[] = "V1.0";
 
-static uint32_t Read(const PageWord& word) { return word.load(std::memory_order_relaxed); }
-static void Write(PageWord& word, uint32_t value) { word.store(value, std::memory_order_relaxed); }
-
 static void LogSignUp(bool welcomeFirst) {
   uint32_t count = ProfileCount();
   LogMessage(kLogInfo,

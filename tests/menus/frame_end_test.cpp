@@ -28,6 +28,7 @@
 #include "graphics/overlay/text_lines.h"
 #include "graphics/vertex/menu_drawings.h"
 #include "graphics_fixture.h"
+#include "menus/drawing/page_drawing.h"
 #include "menus/mouse/click_regions.h"
 #include "menus/mouse/menu_hit_regions.h"
 #include "menus/new_game_detector.h"
@@ -234,11 +235,11 @@ TEST_F(FrameEndTest, TheStepsDrawInTheirOrderWithTheirBackdropsAndLayouts) {
   ASSERT_EQ(tags.size(), 7u);
   EXPECT_EQ(tags[0], 0x50000000u) << "the fly-by's B button, Xbox style";
   EXPECT_EQ(tags[1], 0x50000010u) << "its label";
-  EXPECT_EQ(tags[2], kBackdropTag) << "the Difficulty page's backdrop";
-  EXPECT_EQ(tags[3], kBackdropTag) << "the notice's bar...";
-  EXPECT_EQ(tags[4], kBackdropTag) << "...twice";
+  EXPECT_EQ(tags[2], kTagPageBackdrop) << "the Difficulty page's backdrop";
+  EXPECT_EQ(tags[3], kTagPageBackdrop) << "the notice's bar...";
+  EXPECT_EQ(tags[4], kTagPageBackdrop) << "...twice";
   EXPECT_EQ(tags[5] >> 24, kNoticeTextTag) << "the notice's text";
-  EXPECT_EQ(tags[6], kBackdropTag) << "the Cheats page's backdrop";
+  EXPECT_EQ(tags[6], kTagPageBackdrop) << "the Cheats page's backdrop";
 
   ExpectRectangle(frame.quads[0], 331.5f, 422.8f, 19.0f, 26.0f, "button fitted in its box");
   ExpectRectangle(frame.quads[1], 355.5f, 426.5f, 40.0f, 20.0f, "label at its own size");
@@ -319,12 +320,12 @@ TEST_F(FrameEndTest, TheDifficultyBackdropNeedsNoFontButTheOtherPagesDo) {
   p.achievementsTitleReady.store(1);
   p.saveLocationSignOpen.store(1);  // its pictures are not ready
   FrameContents frame = EndFrame(10, 8);
-  ASSERT_EQ(Tags(frame), (std::vector<uint32_t>{kBackdropTag}));
+  ASSERT_EQ(Tags(frame), (std::vector<uint32_t>{kTagPageBackdrop}));
   EXPECT_EQ(frame.quads[0].layout, 1u);
   ExpectRectangle(frame.quads[0], 0.0f, 0.0f, 640.0f, 480.0f, "backdrop");
   // With the font the other two come (the achievements stay away while there are none).
   LoadFont();
-  EXPECT_EQ(Tags(EndFrame(11, 8)), (std::vector<uint32_t>{kBackdropTag, kBackdropTag, kBackdropTag}));
+  EXPECT_EQ(Tags(EndFrame(11, 8)), (std::vector<uint32_t>{kTagPageBackdrop, kTagPageBackdrop, kTagPageBackdrop}));
 }
 
 TEST_F(FrameEndTest, InARaceWithNoPageOnlyTheNoticeShows) {
@@ -339,8 +340,8 @@ TEST_F(FrameEndTest, InARaceWithNoPageOnlyTheNoticeShows) {
   FrameContents frame = EndFrame(50, 0x20);
   std::vector<uint32_t> tags = Tags(frame);
   ASSERT_EQ(tags.size(), 3u);
-  EXPECT_EQ(tags[0], kBackdropTag);
-  EXPECT_EQ(tags[1], kBackdropTag);
+  EXPECT_EQ(tags[0], kTagPageBackdrop);
+  EXPECT_EQ(tags[1], kTagPageBackdrop);
   EXPECT_EQ(tags[2] >> 24, kNoticeTextTag);
   // The notice ends after its 2 s.
   SetTestClock(1000000 + kNoticeDuration);
@@ -357,7 +358,7 @@ TEST_F(FrameEndTest, SlotsRunningOutDropOnlyThatFramesRemainingQuads) {
   ShowNotice("Saved");
   gSlotsTakenAtDetector = 95;  // the drawing before the pages left one slot
   FrameContents frame = EndFrame(20, 8);
-  ASSERT_EQ(Tags(frame), (std::vector<uint32_t>{kBackdropTag}));
+  ASSERT_EQ(Tags(frame), (std::vector<uint32_t>{kTagPageBackdrop}));
   EXPECT_EQ(frame.quads[0].slotRecord, AddressOf(OverlaySlotRecord(95)));
   // The next frame starts at slot 2 again and draws everything.
   gSlotsTakenAtDetector = 0;

@@ -40,15 +40,6 @@ const TextLineSlot* CachedLine(const char* text, uint32_t font) {
   return line >= 0 ? &gTextLines.slots[line] : nullptr;
 }
 
-// A picture at its own or a given size; the hi copy only when it has pixels.
-void DrawPicture(HostResource* target, float x, float y, float width, float height, const HostPicture& plain,
-                 const HostPicture* hi, uint32_t tag) {
-  uint32_t slot;
-  if (plain.pixels == nullptr || !TakeOverlayPageSlot(&slot)) return;
-  RecordOverlayQuad(
-      slot, target, x, y, width, height, &plain, hi != nullptr && hi->pixels != nullptr ? hi : nullptr, tag);
-}
-
 void DrawPairCentred(HostResource* target, const HostPicturePair& pair, float x, float y, float scale, uint32_t tag) {
   float width = (float)pair.plain.width * scale;
   float height = (float)pair.plain.height * scale;
@@ -78,6 +69,14 @@ void DrawTextAtScale(HostResource* target, const char* text, float x, float y, f
 }
 
 }  // namespace
+
+void DrawPicture(HostResource* target, float x, float y, float width, float height, const HostPicture& plain,
+                 const HostPicture* hi, uint32_t tag) {
+  uint32_t slot;
+  if (plain.pixels == nullptr || !TakeOverlayPageSlot(&slot)) return;
+  RecordOverlayQuad(
+      slot, target, x, y, width, height, &plain, hi != nullptr && hi->pixels != nullptr ? hi : nullptr, tag);
+}
 
 float PageTextWidth(const char* text, float scale) {
   uint32_t sum = 0;

@@ -58,6 +58,9 @@ float PageTextWidth(const char* text, float scale);
 
 // The full-page backdrop: 4 x 4 texels of black at alpha 160, made on first use; null without memory.
 const HostPicture* PageBackdrop();
+// A picture at its own or a given size in the next page slot; the hi copy only when it has pixels.
+void DrawPicture(HostResource* target, float x, float y, float width, float height, const HostPicture& plain,
+                 const HostPicture* hi, uint32_t tag);
 
 void DrawPageFrame(HostResource* target, const HostPicturePair* title, uint32_t titleTag);
 void DrawTextFitted(HostResource* target, const char* text, float x, float y, float maxWidth, uint32_t font);

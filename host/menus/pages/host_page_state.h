@@ -11,6 +11,9 @@
 
 typedef std::atomic<uint32_t> PageWord;
 
+inline uint32_t Read(const PageWord& word) { return word.load(std::memory_order_relaxed); }
+inline void Write(PageWord& word, uint32_t value) { word.store(value, std::memory_order_relaxed); }
+
 // A NUL-terminated text of at most Bytes - 1 characters behind a sequence word, odd while a writer
 // changes it: a reader copies the text and keeps the copy only when the word did not move meanwhile.
 template <uint32_t Bytes>
