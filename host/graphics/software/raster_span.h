@@ -39,6 +39,14 @@ struct BlendSetup {
 
 void MakeBlendFactor(BlendFactorTerms* terms, uint32_t factor, const float* constant, uint32_t isSource);
 
+// An int64 as the nearest double, without the x87 load the 32-bit build otherwise makes of the
+// cast: both halves convert exactly and their sum rounds once, so the result is the cast's.
+inline double ExactDouble(int64_t v) {
+  int32_t high = (int32_t)(v >> 32);
+  uint32_t low = (uint32_t)v;
+  return (double)high * 4294967296.0 + ((double)(int32_t)(low ^ 0x80000000u) + 2147483648.0);
+}
+
 // Edge function at pixel (x, y): origin + x × stepX + y × stepY, in 1/65536 pixel²; a pixel is
 // inside when every edge reads at least its bias.
 struct RasterEdge {

@@ -316,7 +316,7 @@ static bool ProcessorRunsAvx2() {
   __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0), "c"(0));
   if (a < 7) return false;
   __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(1), "c"(0));
-  if ((c & (1u << 27)) == 0 || (c & (1u << 28)) == 0) return false;  // OSXSAVE and AVX
+  if ((c & (1u << 27)) == 0 || (c & (1u << 28)) == 0 || (c & (1u << 23)) == 0) return false;  // OSXSAVE, AVX, POPCNT
   uint32_t low, high;
   __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
   if ((low & 6) != 6) return false;  // the system saves the SSE and AVX registers
@@ -408,28 +408,89 @@ KW_LANES I FloorLanes(F x) {
   return i + (I)(__builtin_convertvector(i, F) > x);  // the comparison is -1 where it holds
 }
 
-template <typename I>
-KW_LANES I SimpleAddressLanes(I i, int32_t n, int32_t wrapMask, bool wrap) {
-  I zero = {}, size = zero + n, last = zero + (n - 1);
-  I clamped = i < zero ? zero : (i >= size ? last : i);
-  return wrap ? (i & wrapMask) : clamped;
+// The eight-lane forms of the steps that SSE2 has no instruction for. The generic templates that call
+// them are not AVX2 code of their own, so these cannot be forced inline there: the AVX2 routine
+// flattens, which inlines them once everything above them is inside it.
+#define KW_WIDE_LANES __attribute__((target("avx2,popcnt"))) static inline
+typedef char Char32 __attribute__((vector_size(32)));
+
+// FloorLanes' result, from the rounding instruction where there is one.
+KW_LANES Int4 FloorOf(Float4 x) { return FloorLanes<Float4, Int4>(x); }
+KW_WIDE_LANES Int8 FloorOf(Float8 x) {
+  Float8 low = SplatLanes<Float8>(-8388608.0f), high = SplatLanes<Float8>(8388608.0f);
+  x = __builtin_ia32_roundps256(x, 9);  // towards minus infinity, no exception
+  x = x > low ? x : low;                // not-a-number lands on the low end, as FloorLanes has it
+  x = x < high ? x : high;
+  return __builtin_convertvector(x, Int8);
 }
 
-template <typename F, typename I, int kWidth>
-KW_LANES void Unpack(I t, Channels<F>* out) {
-  typedef typename LaneTypes<kWidth>::U U;
-  F scale = SplatLanes<F>(1.0f / 255.0f);
-  out->r = __builtin_convertvector((t >> 16) & 0xFF, F) * scale;
-  out->g = __builtin_convertvector((t >> 8) & 0xFF, F) * scale;
-  out->b = __builtin_convertvector(t & 0xFF, F) * scale;
-  out->a = __builtin_convertvector((I)((U)t >> 24), F) * scale;
+// One bit a lane, set where the lane's word is negative (the comparisons' all-ones).
+KW_LANES uint32_t LaneBits(Int4 m) { return (uint32_t)__builtin_ia32_movmskps((Float4)m); }
+KW_WIDE_LANES uint32_t LaneBits(Int8 m) { return (uint32_t)__builtin_ia32_movmskps256((Float8)m); }
+KW_LANES uint32_t LaneCount(Int4 m) {
+  uint32_t bits = LaneBits(m);
+  return (bits & 1) + (bits >> 1 & 1) + (bits >> 2 & 1) + (bits >> 3);
+}
+KW_WIDE_LANES uint32_t LaneCount(Int8 m) { return (uint32_t)__builtin_popcount(LaneBits(m)); }
+
+KW_LANES Int4 GatherTexels(const uint32_t* texels, Int4 index) {
+  Int4 t;
+  for (int j = 0; j < 4; j++) t[j] = (int32_t)texels[index[j]];
+  return t;
+}
+KW_WIDE_LANES Int8 GatherTexels(const uint32_t* texels, Int8 index) {
+  Int8 all = {-1, -1, -1, -1, -1, -1, -1, -1}, none = {};
+  return __builtin_ia32_gathersiv8si(none, (const int*)texels, index, all, 4);
 }
 
-template <typename F, typename I, int kWidth>
-KW_LANES void Gather(const uint32_t* texels, I index, Channels<F>* out) {
-  I t;
-  for (int j = 0; j < kWidth; j++) t[j] = (int32_t)texels[index[j]];
-  Unpack<F, I, kWidth>(t, out);
+// The lanes of a step that lie inside the span ([0, count)); the others read and write nothing, so
+// the last step of a row never touches memory past its end. Eight lanes by the masked moves.
+KW_LANES Float4 LoadInside(const float* p, Int4, int32_t count) {
+  Float4 v = {};
+  for (int j = 0; j < count && j < 4; j++) v[j] = p[j];
+  return v;
+}
+KW_LANES Int4 LoadInside(const uint32_t* p, Int4, int32_t count) {
+  Int4 v = {};
+  for (int j = 0; j < count && j < 4; j++) v[j] = (int32_t)p[j];
+  return v;
+}
+KW_LANES void StoreKept(uint32_t* p, Int4 kept, Int4 v) {
+  for (int j = 0; j < 4; j++) {
+    if (kept[j] != 0) p[j] = (uint32_t)v[j];
+  }
+}
+KW_LANES void StoreKept(float* p, Int4 kept, Float4 v) {
+  for (int j = 0; j < 4; j++) {
+    if (kept[j] != 0) p[j] = v[j];
+  }
+}
+KW_WIDE_LANES Float8 LoadInside(const float* p, Int8 inside, int32_t) {
+  return __builtin_ia32_maskloadps256((const Float8*)p, inside);
+}
+KW_WIDE_LANES Int8 LoadInside(const uint32_t* p, Int8 inside, int32_t) {
+  return __builtin_ia32_maskloadd256((const Int8*)p, inside);
+}
+KW_WIDE_LANES void StoreKept(uint32_t* p, Int8 kept, Int8 v) { __builtin_ia32_maskstored256((Int8*)p, kept, v); }
+KW_WIDE_LANES void StoreKept(float* p, Int8 kept, Float8 v) { __builtin_ia32_maskstoreps256((Float8*)p, kept, v); }
+
+// A8R8G8B8 words to channels in 0..1; red and green by a byte shuffle where there is one.
+KW_LANES void UnpackTexels(Int4 t, Channels<Float4>* out) {
+  Float4 scale = SplatLanes<Float4>(1.0f / 255.0f);
+  out->r = __builtin_convertvector((t >> 16) & 0xFF, Float4) * scale;
+  out->g = __builtin_convertvector((t >> 8) & 0xFF, Float4) * scale;
+  out->b = __builtin_convertvector(t & 0xFF, Float4) * scale;
+  out->a = __builtin_convertvector((Int4)((UInt4)t >> 24), Float4) * scale;
+}
+KW_WIDE_LANES void UnpackTexels(Int8 t, Channels<Float8>* out) {
+  const char z = (char)0x80;  // a shuffle index that gives a zero byte
+  Char32 red = {2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z, 2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z};
+  Char32 green = {1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z, 1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z};
+  Float8 scale = SplatLanes<Float8>(1.0f / 255.0f);
+  out->r = __builtin_convertvector((Int8)__builtin_ia32_pshufb256((Char32)t, red), Float8) * scale;
+  out->g = __builtin_convertvector((Int8)__builtin_ia32_pshufb256((Char32)t, green), Float8) * scale;
+  out->b = __builtin_convertvector(t & 0xFF, Float8) * scale;
+  out->a = __builtin_convertvector((Int8)((UInt8)t >> 24), Float8) * scale;
 }
 
 template <typename F>
@@ -440,148 +501,225 @@ KW_LANES void LerpChannels(Channels<F>* a, const Channels<F>* b, F t) {
   a->a = a->a + (b->a - a->a) * t;
 }
 
-template <typename F, typename I, int kWidth>
-KW_LANES void SampleLanes(const SimpleSampler* sampler, F s, F t, Channels<F>* out) {
+// The simple sampler in lanes, settled once per triangle. Each axis addresses as
+// min(max(i & keep, low), high): wrap over a power of two keeps the size's mask with no bounds,
+// clamp keeps every bit within 0 .. size - 1; the same texels as SimpleAddress picks.
+template <typename F, typename I>
+struct LaneSampler {
+  const uint32_t* texels;
+  F scaleU, scaleV;
+  I width, keepU, lowU, highU, keepV, lowV, highV;
+  bool filtered;
+};
+
+template <typename F, typename I>
+KW_LANES void MakeLaneSampler(const SimpleSampler* s, LaneSampler<F, I>* out) {
+  I zero = {};
+  out->texels = s->texels;
+  out->scaleU = SplatLanes<F>(s->scaleU);
+  out->scaleV = SplatLanes<F>(s->scaleV);
+  out->width = zero + s->width;
+  out->keepU = zero + (s->wrapU ? s->maskU : -1);
+  out->lowU = zero + (s->wrapU ? INT32_MIN : 0);
+  out->highU = zero + (s->wrapU ? INT32_MAX : s->width - 1);
+  out->keepV = zero + (s->wrapV ? s->maskV : -1);
+  out->lowV = zero + (s->wrapV ? INT32_MIN : 0);
+  out->highV = zero + (s->wrapV ? INT32_MAX : s->height - 1);
+  out->filtered = s->filtered;
+}
+
+template <typename I>
+KW_LANES I AxisLanes(I i, I keep, I low, I high) {
+  i = i & keep;
+  i = i > low ? i : low;
+  return i < high ? i : high;
+}
+
+template <typename F, typename I>
+KW_LANES void SampleLanes(const LaneSampler<F, I>* sampler, F s, F t, Channels<F>* out) {
   s = s * sampler->scaleU;
   t = t * sampler->scaleV;
-  I width = I{} + sampler->width;
   if (!sampler->filtered) {
-    I u = SimpleAddressLanes(FloorLanes<F, I>(s), sampler->width, sampler->maskU, sampler->wrapU);
-    I v = SimpleAddressLanes(FloorLanes<F, I>(t), sampler->height, sampler->maskV, sampler->wrapV);
-    Gather<F, I, kWidth>(sampler->texels, v * width + u, out);
+    I u = AxisLanes(FloorOf(s), sampler->keepU, sampler->lowU, sampler->highU);
+    I v = AxisLanes(FloorOf(t), sampler->keepV, sampler->lowV, sampler->highV);
+    UnpackTexels(GatherTexels(sampler->texels, v * sampler->width + u), out);
     return;
   }
   s = s - 0.5f;
   t = t - 0.5f;
-  I i = FloorLanes<F, I>(s), j = FloorLanes<F, I>(t);
+  I i = FloorOf(s), j = FloorOf(t), one = I{} + 1;
   F fu = s - __builtin_convertvector(i, F), fv = t - __builtin_convertvector(j, F);
-  I u0 = SimpleAddressLanes(i, sampler->width, sampler->maskU, sampler->wrapU);
-  I u1 = SimpleAddressLanes(i + 1, sampler->width, sampler->maskU, sampler->wrapU);
-  I row0 = SimpleAddressLanes(j, sampler->height, sampler->maskV, sampler->wrapV) * width;
-  I row1 = SimpleAddressLanes(j + 1, sampler->height, sampler->maskV, sampler->wrapV) * width;
+  I u0 = AxisLanes(i, sampler->keepU, sampler->lowU, sampler->highU);
+  I u1 = AxisLanes(i + one, sampler->keepU, sampler->lowU, sampler->highU);
+  I row0 = AxisLanes(j, sampler->keepV, sampler->lowV, sampler->highV) * sampler->width;
+  I row1 = AxisLanes(j + one, sampler->keepV, sampler->lowV, sampler->highV) * sampler->width;
   Channels<F> c00, c10, c01, c11;
-  Gather<F, I, kWidth>(sampler->texels, row0 + u0, &c00);
-  Gather<F, I, kWidth>(sampler->texels, row0 + u1, &c10);
-  Gather<F, I, kWidth>(sampler->texels, row1 + u0, &c01);
-  Gather<F, I, kWidth>(sampler->texels, row1 + u1, &c11);
+  UnpackTexels(GatherTexels(sampler->texels, row0 + u0), &c00);
+  UnpackTexels(GatherTexels(sampler->texels, row0 + u1), &c10);
   LerpChannels(&c00, &c10, fu);
+  UnpackTexels(GatherTexels(sampler->texels, row1 + u0), &c01);
+  UnpackTexels(GatherTexels(sampler->texels, row1 + u1), &c11);
   LerpChannels(&c01, &c11, fu);
   LerpChannels(&c00, &c01, fv);
   *out = c00;
 }
 
-// Draws the whole span, kWidth pixels a step; the last step's lanes past the end are masked off and
-// read nothing from the rows (they may lie past the target's last pixel).
+// The attributes the modulated lanes read: depth, q, the diffuse colour and texture set 0's s and t,
+// by group and component.
+enum : int { kLaneDepth, kLaneQ, kLaneRed, kLaneGreen, kLaneBlue, kLaneAlpha, kLaneS, kLaneT, kLaneAttributes };
+static const uint8_t kLaneGroup[kLaneAttributes] = {0, 0, 1, 1, 1, 1, 3, 3};
+static const uint8_t kLaneComponent[kLaneAttributes] = {0, 1, 0, 1, 2, 3, 0, 1};
+
+// Whether row y belongs to the set-up's band, with the division only where a strip of 16 rows begins.
+struct BandRows {
+  uint32_t band, count;
+  bool own;
+};
+
+static inline bool RowIsOwn(BandRows* rows, int32_t y, bool first) {
+  if (rows->count < 2) return true;
+  if (first || (y & 15) == 0) rows->own = (uint32_t)((y >> 4) % (int32_t)rows->count) == rows->band;
+  return rows->own;
+}
+
+// The rows [first, end) of the one modulated texture into a 32-bit target, a lane per pixel: the
+// same operations in the same order as the pixel-at-a-time routine, so both give the same pixels.
+// Written once over the lane type: four lanes in SSE2 (the baseline), eight in AVX2 where the
+// processor has it (chosen once). Each row's span is drawn kWidth pixels a step; the last step's
+// lanes past the end are masked off.
 template <int kWidth, bool kBlend, bool kDepth>
-KW_LANES void ModulatedLanes(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
-                             const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
-                             uint32_t* written) {
+KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler* simple, const Float4* base,
+                                const Float4* delta1, const Float4* delta2, const Float4* stepX, int32_t first,
+                                int32_t end) {
   typedef typename LaneTypes<kWidth>::F F;
   typedef typename LaneTypes<kWidth>::I I;
   I lane;
   for (int j = 0; j < kWidth; j++) lane[j] = j;
-// Group g, component c of the attributes at the lanes' offsets i from the span's start.
-#define KW_ATTRIBUTE(g, c, i) (SplatLanes<F>(rowStart[g][c]) + SplatLanes<F>(stepX[g][c]) * (i))
-  for (int32_t x = x0; x < x1; x += kWidth) {
-    int32_t k = x - x0, lanes = x1 - x;
-    F i = __builtin_convertvector(lane + k, F);
-    I inside = lane < lanes;
-    bool whole = lanes >= kWidth;
-    F zero = {}, one = SplatLanes<F>(1.0f);
-    F z = KW_ATTRIBUTE(0, 0, i);
-    z = z > zero ? (z < one ? z : one) : zero;
-    I depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, I);
-    F depthFloat = __builtin_convertvector(depthValue, F);
-    I pass = inside;
-    if (kDepth) {
-      F stored = {};
-      if (whole) {
-        __builtin_memcpy(&stored, depthRow + x, sizeof stored);
-      } else {
-        for (int j = 0; j < lanes; j++) stored[j] = depthRow[x + j];
+  F step[kLaneAttributes];
+  for (int a = 0; a < kLaneAttributes; a++) step[a] = SplatLanes<F>(stepX[kLaneGroup[a]][kLaneComponent[a]]);
+  LaneSampler<F, I> sampler;
+  MakeLaneSampler(simple, &sampler);
+  uint32_t m = setup->depthCompare;
+  I zeroLanes = {};
+  I passLess = zeroLanes - (int32_t)(m & 1), passEqual = zeroLanes - (int32_t)(m >> 1 & 1),
+    passGreater = zeroLanes - (int32_t)(m >> 2 & 1);
+  bool writeDepth = kDepth && setup->depthWrite != 0;
+  int32_t rowLength = (int32_t)setup->rowLength;
+  const RasterEdge* e1 = &setup->edges[1];
+  const RasterEdge* e2 = &setup->edges[2];
+  BandRows band = {setup->band, setup->bandCount, true};
+  uint32_t written = 0;
+  RowWalk walk;
+  StartRowWalk(setup, first, &walk);
+  for (int32_t y = first; y < end; y++, StepRowWalk(&walk)) {
+    if (!RowIsOwn(&band, y, y == first)) continue;
+    int32_t x0, x1;
+    if (!RowSpan(&walk, &x0, &x1)) continue;
+    double w1 = ExactDouble(e1->origin + e1->stepY * y + e1->stepX * x0) * setup->inverseArea;
+    double w2 = ExactDouble(e2->origin + e2->stepY * y + e2->stepX * x0) * setup->inverseArea;
+    Float4 rowStart[4];
+    for (uint32_t g = 0; g < 4; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
+    F start[kLaneAttributes];
+    for (int a = 0; a < kLaneAttributes; a++) start[a] = SplatLanes<F>(rowStart[kLaneGroup[a]][kLaneComponent[a]]);
+    uint32_t* row = (uint32_t*)(setup->target + (uint64_t)y * setup->pitch);
+    float* depthRow = kDepth ? setup->depth + (uint64_t)y * rowLength : nullptr;
+// Attribute a at the lanes' offsets i from the span's start.
+#define KW_ATTRIBUTE(a) (start[a] + step[a] * i)
+    for (int32_t x = x0; x < x1; x += kWidth) {
+      int32_t k = x - x0, lanes = x1 - x;
+      F i = __builtin_convertvector(lane + k, F);
+      bool whole = lanes >= kWidth;
+      I inside = lane < lanes;
+      F zero = {}, one = SplatLanes<F>(1.0f);
+      F z = KW_ATTRIBUTE(kLaneDepth);
+      z = z > zero ? (z < one ? z : one) : zero;
+      I depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, I);
+      F depthFloat = __builtin_convertvector(depthValue, F);
+      I pass = inside;
+      if (kDepth) {
+        F stored;
+        if (whole) {
+          __builtin_memcpy(&stored, depthRow + x, sizeof stored);
+        } else {
+          stored = LoadInside(depthRow + x, inside, lanes);
+        }
+        I less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
+        pass &= (less & passLess) | (equal & passEqual) | (greater & passGreater);
+        if (LaneBits(pass) == 0) continue;
       }
-      I less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
-      uint32_t m = setup->depthCompare;
-      pass &= (less & -(int32_t)(m & 1)) | (equal & -(int32_t)(m >> 1 & 1)) | (greater & -(int32_t)(m >> 2 & 1));
-      int32_t any = 0;
-      for (int j = 0; j < kWidth; j++) any |= pass[j];
-      if (any == 0) continue;
-    }
-    F q = KW_ATTRIBUTE(0, 1, i);
-    F inverseQ = q != zero ? one / q : zero;
-    Channels<F> diffuse;
-    diffuse.r = Clamp01Lanes(KW_ATTRIBUTE(1, 0, i) * inverseQ);
-    diffuse.g = Clamp01Lanes(KW_ATTRIBUTE(1, 1, i) * inverseQ);
-    diffuse.b = Clamp01Lanes(KW_ATTRIBUTE(1, 2, i) * inverseQ);
-    diffuse.a = Clamp01Lanes(KW_ATTRIBUTE(1, 3, i) * inverseQ);
-    F s = KW_ATTRIBUTE(3, 0, i) * inverseQ;
-    F t = KW_ATTRIBUTE(3, 1, i) * inverseQ;
-    Channels<F> c;
-    SampleLanes<F, I, kWidth>(sampler, s, t, &c);
-    c.r = Clamp01Lanes(c.r * diffuse.r);
-    c.g = Clamp01Lanes(c.g * diffuse.g);
-    c.b = Clamp01Lanes(c.b * diffuse.b);
-    c.a = Clamp01Lanes(c.a * diffuse.a);
-    I destination = {};
-    if (kBlend || whole) {
+      F q = KW_ATTRIBUTE(kLaneQ);
+      F inverseQ = q != zero ? one / q : zero;
+      Channels<F> diffuse;
+      diffuse.r = Clamp01Lanes(KW_ATTRIBUTE(kLaneRed) * inverseQ);
+      diffuse.g = Clamp01Lanes(KW_ATTRIBUTE(kLaneGreen) * inverseQ);
+      diffuse.b = Clamp01Lanes(KW_ATTRIBUTE(kLaneBlue) * inverseQ);
+      diffuse.a = Clamp01Lanes(KW_ATTRIBUTE(kLaneAlpha) * inverseQ);
+      F s = KW_ATTRIBUTE(kLaneS) * inverseQ;
+      F t = KW_ATTRIBUTE(kLaneT) * inverseQ;
+      Channels<F> c;
+      SampleLanes(&sampler, s, t, &c);
+      c.r = Clamp01Lanes(c.r * diffuse.r);
+      c.g = Clamp01Lanes(c.g * diffuse.g);
+      c.b = Clamp01Lanes(c.b * diffuse.b);
+      c.a = Clamp01Lanes(c.a * diffuse.a);
+      I destination = {};
       if (whole) {
         __builtin_memcpy(&destination, row + x, sizeof destination);
+      } else if (kBlend) {
+        destination = LoadInside(row + x, inside, lanes);
+      }
+      if (kBlend) {
+        // Blend's Clamp01 is left out: with the source, its alpha and the destination all in 0..1
+        // (and never not-a-number), d + (s − d)·a rounds to a value in 0..1 as well.
+        Channels<F> d;
+        UnpackTexels(destination, &d);
+        c.r = d.r + (c.r - d.r) * c.a;
+        c.g = d.g + (c.g - d.g) * c.a;
+        c.b = d.b + (c.b - d.b) * c.a;
+        c.a = d.a + (c.a - d.a) * c.a;
+      }
+      F half = SplatLanes<F>(0.5f);
+      I r = __builtin_convertvector(c.r * 255.0f + half, I), g = __builtin_convertvector(c.g * 255.0f + half, I);
+      I b = __builtin_convertvector(c.b * 255.0f + half, I), a = __builtin_convertvector(c.a * 255.0f + half, I);
+      I packed = a << 24 | r << 16 | g << 8 | b;
+      if (whole) {
+        // Whole steps store every lane, the failed ones with what they held: no branch per pixel.
+        packed = pass != 0 ? packed : destination;
+        __builtin_memcpy(row + x, &packed, sizeof packed);
+        if (writeDepth) {
+          F depths;
+          __builtin_memcpy(&depths, depthRow + x, sizeof depths);
+          depths = pass != 0 ? depthFloat : depths;
+          __builtin_memcpy(depthRow + x, &depths, sizeof depths);
+        }
       } else {
-        for (int j = 0; j < lanes; j++) destination[j] = (int32_t)row[x + j];
+        StoreKept(row + x, pass, packed);
+        if (writeDepth) StoreKept(depthRow + x, pass, depthFloat);
       }
+      written += LaneCount(pass);
     }
-    if (kBlend) {
-      Channels<F> d;
-      Unpack<F, I, kWidth>(destination, &d);
-      c.r = Clamp01Lanes(d.r + (c.r - d.r) * c.a);
-      c.g = Clamp01Lanes(d.g + (c.g - d.g) * c.a);
-      c.b = Clamp01Lanes(d.b + (c.b - d.b) * c.a);
-      c.a = Clamp01Lanes(d.a + (c.a - d.a) * c.a);
-    }
-    F half = SplatLanes<F>(0.5f);
-    I r = __builtin_convertvector(c.r * 255.0f + half, I), g = __builtin_convertvector(c.g * 255.0f + half, I);
-    I b = __builtin_convertvector(c.b * 255.0f + half, I), a = __builtin_convertvector(c.a * 255.0f + half, I);
-    I packed = a << 24 | r << 16 | g << 8 | b;
-    if (whole) {
-      // Whole steps store every lane, the failed ones with what they held: no branch per pixel.
-      I kept = pass != 0;
-      packed = kept ? packed : destination;
-      __builtin_memcpy(row + x, &packed, sizeof packed);
-      if (kDepth && setup->depthWrite) {
-        F depths;
-        __builtin_memcpy(&depths, depthRow + x, sizeof depths);
-        depths = kept ? depthFloat : depths;
-        __builtin_memcpy(depthRow + x, &depths, sizeof depths);
-      }
-      int32_t count = 0;
-      for (int j = 0; j < kWidth; j++) count -= kept[j];
-      *written += (uint32_t)count;
-      continue;
-    }
-    for (int j = 0; j < kWidth; j++) {
-      if (pass[j] == 0) continue;
-      row[x + j] = (uint32_t)packed[j];
-      if (kDepth && setup->depthWrite) depthRow[x + j] = depthFloat[j];
-      (*written)++;
-    }
-  }
 #undef KW_ATTRIBUTE
+  }
+  return written;
 }
 
 template <bool kBlend, bool kDepth>
-static void ModulatedQuads(const TriangleSetup* setup, const SimpleSampler* sampler, const Float4* rowStart,
-                           const Float4* stepX, uint32_t* row, float* depthRow, int32_t x0, int32_t x1,
-                           uint32_t* written) {
-  ModulatedLanes<4, kBlend, kDepth>(setup, sampler, rowStart, stepX, row, depthRow, x0, x1, written);
+static uint32_t ModulatedQuadRows(const TriangleSetup* setup, const SimpleSampler* simple, const Float4* base,
+                                  const Float4* delta1, const Float4* delta2, const Float4* stepX, int32_t first,
+                                  int32_t end) {
+  return ModulatedRows<4, kBlend, kDepth>(setup, simple, base, delta1, delta2, stepX, first, end);
 }
 
 template <bool kBlend, bool kDepth>
-__attribute__((target("avx2"))) static void ModulatedOctets(const TriangleSetup* setup, const SimpleSampler* sampler,
-                                                            const Float4* rowStart, const Float4* stepX, uint32_t* row,
-                                                            float* depthRow, int32_t x0, int32_t x1,
-                                                            uint32_t* written) {
-  ModulatedLanes<8, kBlend, kDepth>(setup, sampler, rowStart, stepX, row, depthRow, x0, x1, written);
+__attribute__((target("avx2,popcnt"), flatten)) static uint32_t ModulatedOctetRows(const TriangleSetup* setup,
+                                                                          const SimpleSampler* simple,
+                                                                          const Float4* base, const Float4* delta1,
+                                                                          const Float4* delta2, const Float4* stepX,
+                                                                          int32_t first, int32_t end) {
+  return ModulatedRows<8, kBlend, kDepth>(setup, simple, base, delta1, delta2, stepX, first, end);
 }
+
+#undef KW_WIDE_LANES
 
 #undef KW_LANES
 
@@ -595,8 +733,8 @@ static uint32_t Spans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowE
   if (kMode == kStagesFlat) groups = groups < 2 ? groups : 2 + (kExtras && groups > 2);
   if (kMode == kStagesModulated) groups = groups < 4 ? groups : 4;
   Float4 base[kRasterGroupLimit], delta1[kRasterGroupLimit], delta2[kRasterGroupLimit], stepX[kRasterGroupLimit];
-  double step1 = (double)setup->edges[1].stepX * setup->inverseArea;
-  double step2 = (double)setup->edges[2].stepX * setup->inverseArea;
+  double step1 = ExactDouble(setup->edges[1].stepX) * setup->inverseArea;
+  double step2 = ExactDouble(setup->edges[2].stepX) * setup->inverseArea;
   for (uint32_t g = 0; g < groups; g++) {
     base[g] = Load4(setup->base[g]);
     delta1[g] = Load4(setup->delta1[g]);
@@ -617,33 +755,31 @@ static uint32_t Spans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowE
               s->scaleU,
               s->scaleV};
   }
+  if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
+      (!kBlend || setup->blend.byAlpha)) {
+    if (setup->wideLanes != 0) {
+      return ModulatedOctetRows<kBlend, kDepth>(setup, &simple, base, delta1, delta2, stepX, first, end);
+    }
+    return ModulatedQuadRows<kBlend, kDepth>(setup, &simple, base, delta1, delta2, stepX, first, end);
+  }
   uint32_t written = 0;
   int32_t rowLength = (int32_t)setup->rowLength;
-  bool wide = setup->wideLanes != 0;
+  BandRows band = {setup->band, setup->bandCount, true};
   RowWalk walk;
   StartRowWalk(setup, first, &walk);
   for (int32_t y = first; y < end; y++, StepRowWalk(&walk)) {
-    if (setup->bandCount >= 2 && (uint32_t)((y >> 4) % (int32_t)setup->bandCount) != setup->band) continue;
+    if (!RowIsOwn(&band, y, y == first)) continue;
     int32_t x0, x1;
     if (!RowSpan(&walk, &x0, &x1)) continue;
-    double w1 =
-        (double)(setup->edges[1].origin + setup->edges[1].stepY * y + setup->edges[1].stepX * x0) * setup->inverseArea;
-    double w2 =
-        (double)(setup->edges[2].origin + setup->edges[2].stepY * y + setup->edges[2].stepX * x0) * setup->inverseArea;
+    double w1 = ExactDouble(setup->edges[1].origin + setup->edges[1].stepY * y + setup->edges[1].stepX * x0) *
+                setup->inverseArea;
+    double w2 = ExactDouble(setup->edges[2].origin + setup->edges[2].stepY * y + setup->edges[2].stepX * x0) *
+                setup->inverseArea;
     Float4 rowStart[kRasterGroupLimit];
     for (uint32_t g = 0; g < groups; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
     uint8_t* row = setup->target + (uint64_t)y * setup->pitch;
     float* depthRow = kDepth ? setup->depth + (uint64_t)y * rowLength : nullptr;
     int32_t x = x0;
-    if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
-        (!kBlend || setup->blend.byAlpha)) {
-      if (wide) {
-        ModulatedOctets<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
-      } else {
-        ModulatedQuads<kBlend, kDepth>(setup, &simple, rowStart, stepX, (uint32_t*)row, depthRow, x0, x1, &written);
-      }
-      continue;
-    }
     for (; x < x1; x++) {
       float i = (float)(x - x0);
       Float4 misc = rowStart[0] + stepX[0] * i;

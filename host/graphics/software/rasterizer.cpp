@@ -192,6 +192,14 @@ static uint32_t RasterizeRows(const ScreenVertex* v0, const DrawState* state, co
 
 uint32_t DrawSetUpRows(const TriangleSetup* setup, RowWindow rows) { return DrawSpans(setup, rows.begin, rows.end); }
 
+// x × 256 + 0.5 rounded down: within ±2^28 for the positions drawn, so an int32 holds it, and the
+// floor needs neither the library's nor the x87's rounding modes.
+static inline int64_t SnapToGrid(float x) {
+  double d = (double)x * 256.0 + 0.5;
+  int32_t t = (int32_t)d;
+  return t - ((double)t > d);
+}
+
 bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenVertex* v1, const ScreenVertex* v2,
                    uint32_t attributeCount, uint32_t band, uint32_t bandCount, TriangleSetup* out) {
   TriangleSetup& setup = *out;
@@ -201,8 +209,8 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
   for (int i = 0; i < 3; i++) {
     float x = v[i]->values[0], y = v[i]->values[1];
     if (!(x > -kSnapRange && x < kSnapRange && y > -kSnapRange && y < kSnapRange)) return false;
-    X[i] = (int64_t)__builtin_floor((double)x * 256.0 + 0.5);
-    Y[i] = (int64_t)__builtin_floor((double)y * 256.0 + 0.5);
+    X[i] = SnapToGrid(x);
+    Y[i] = SnapToGrid(y);
   }
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return false;
@@ -272,7 +280,7 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
     for (uint32_t j = 0; j < n; j++) values[i][4 + j] = v[i]->values[4 + j];
   }
   setup.groupCount = 1 + (n + 3) / 4;
-  double inverseArea = 1.0 / (double)area;
+  double inverseArea = 1.0 / ExactDouble(area);
   for (uint32_t g = 0; g < setup.groupCount; g++) {
     for (int c = 0; c < 4; c++) {
       uint32_t j = g * 4 + c;
@@ -289,7 +297,7 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
   if (stages > 0 && state->stages[0].picture != 0 && state->stages[0].levels > 1) {
     const float xs[3] = {v[0]->values[0], v[1]->values[0], v[2]->values[0]};
     const float ys[3] = {v[0]->values[1], v[1]->values[1], v[2]->values[1]};
-    level = TriangleLevel(xs, ys, v, &state->stages[0], attributeCount, (double)area / 65536.0);
+    level = TriangleLevel(xs, ys, v, &state->stages[0], attributeCount, ExactDouble(area) / 65536.0);
   }
   for (uint32_t s = 0; s < stages; s++) PrepareSampler(&setup.samplers[s], &state->stages[s], level);
 
