@@ -553,12 +553,15 @@ KW_LANES void SampleLanes(const LaneSampler<F, I>* sampler, F s, F t, Channels<F
   I u1 = AxisLanes(i + one, sampler->keepU, sampler->lowU, sampler->highU);
   I row0 = AxisLanes(j, sampler->keepV, sampler->lowV, sampler->highV) * sampler->width;
   I row1 = AxisLanes(j + one, sampler->keepV, sampler->lowV, sampler->highV) * sampler->width;
+  // All four loads first, so their latencies overlap.
+  I t00 = GatherTexels(sampler->texels, row0 + u0), t10 = GatherTexels(sampler->texels, row0 + u1);
+  I t01 = GatherTexels(sampler->texels, row1 + u0), t11 = GatherTexels(sampler->texels, row1 + u1);
   Channels<F> c00, c10, c01, c11;
-  UnpackTexels(GatherTexels(sampler->texels, row0 + u0), &c00);
-  UnpackTexels(GatherTexels(sampler->texels, row0 + u1), &c10);
+  UnpackTexels(t00, &c00);
+  UnpackTexels(t10, &c10);
   LerpChannels(&c00, &c10, fu);
-  UnpackTexels(GatherTexels(sampler->texels, row1 + u0), &c01);
-  UnpackTexels(GatherTexels(sampler->texels, row1 + u1), &c11);
+  UnpackTexels(t01, &c01);
+  UnpackTexels(t11, &c11);
   LerpChannels(&c01, &c11, fu);
   LerpChannels(&c00, &c01, fv);
   *out = c00;

@@ -374,4 +374,45 @@ TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipeline) {
   PageFree(low, size * size * 4);
 }
 
+TEST(TextureStages, TexturedSpansEndAtTheLastPixelOfTheTargetAndTheDepthBuffer) {
+  // The lane routines draw a row's last few pixels with the lanes past its end masked off: with the
+  // target and its depth buffer both ending where a page the process may not touch begins, a lane
+  // that read or wrote past the last pixel stops the test. 13 wide: neither four nor eight divides it.
+  const uint32_t width = 13, height = 5, side = 16;
+  GuardedPicture texture(side, side), target(width, height), depth(width, height);
+  for (uint32_t i = 0; i < side * side; i++) texture.texels[i] = 0xC0000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
+  for (uint32_t variant = 0; variant < 8; variant++) {
+    uint32_t blended = variant & 1, depthTested = variant >> 1 & 1;
+    SetRasterWideLanes((variant >> 2 & 1) != 0);
+    for (uint32_t i = 0; i < width * height; i++) target.texels[i] = 0xFF204060u, ((float*)depth.texels)[i] = 1e7f;
+    DrawState state;
+    memset(&state, 0, sizeof state);
+    state.targetData = AddressOf(target.texels);
+    state.targetPitch = width * 4, state.targetWidth = width, state.targetHeight = height, state.targetFormat = 18;
+    state.depthBuffer = AddressOf(depth.texels);
+    state.viewportRect[2] = (int32_t)width, state.viewportRect[3] = (int32_t)height;
+    state.colourWriteMask = 0x01010101;
+    state.activeStages = 1;
+    state.stages[0] = PictureStage(texture.texels, side, side, 1, 9);
+    state.stages[0].filtered = 1;
+    state.stages[0].colourOp = state.stages[0].alphaOp = 4;
+    state.stages[0].colourArg1 = state.stages[0].alphaArg1 = 2;
+    state.stages[0].colourArg2 = state.stages[0].alphaArg2 = 0;
+    state.blending = blended, state.sourceBlend = 0x302, state.destinationBlend = 0x303, state.blendEquation = 0x8006;
+    state.depthTest = state.depthWrite = depthTested, state.depthFunction = 0x203;
+    ScreenVertex a = Vertex(0, 0, 0.25f, 1, {1, 1, 1, 1, 0, 0, 0, 1, 0, 0});
+    ScreenVertex b = Vertex(width, 0, 0.25f, 1, {1, 1, 1, 1, 0, 0, 0, 1, 1, 0});
+    ScreenVertex c = Vertex(0, height, 0.25f, 1, {1, 1, 1, 1, 0, 0, 0, 1, 0, 1});
+    ScreenVertex d = Vertex(width, height, 0.25f, 1, {1, 1, 1, 1, 0, 0, 0, 1, 1, 1});
+    RasterizeTriangle(&a, &state, &b, &c, 12, 0, 1);
+    RasterizeTriangle(&b, &state, &d, &c, 12, 0, 1);
+    // Every pixel drawn, the last row's last one too, and its depth stored when depth is on.
+    for (uint32_t i = 0; i < width * height; i++) {
+      ASSERT_NE(target.texels[i], 0xFF204060u) << variant << " at " << i;
+      if (depthTested) ASSERT_EQ(((float*)depth.texels)[i], (float)(int32_t)(0.25f * 16777215.0f + 0.5f)) << i;
+    }
+  }
+  SetRasterWideLanes(true);
+}
+
 }  // namespace
