@@ -99,6 +99,14 @@ static inline Float4 Texel(const StageSampler* sampler, const uint32_t* texels, 
   return UnpackArgb(texels[(uint32_t)v * (uint32_t)sampler->width + (uint32_t)u]);
 }
 
+// The same texel as bytes (0 to 255), the border colour scaled to match.
+static inline Float4 TexelBytes(const StageSampler* sampler, const uint32_t* texels, int32_t i, int32_t j) {
+  int32_t u = Address(i, sampler->width, sampler->cube != 0 ? 3 : sampler->addressU);
+  int32_t v = Address(j, sampler->height, sampler->cube != 0 ? 3 : sampler->addressV);
+  if (u < 0 || v < 0) return sampler->border * 255.0f;
+  return UnpackArgbBytes(texels[(uint32_t)v * (uint32_t)sampler->width + (uint32_t)u]);
+}
+
 static inline Float4 Lerp4(Float4 a, Float4 b, float t) { return a + (b - a) * t; }
 
 // Cube maps: the face of the largest coordinate, the other two projected onto 0..1.
@@ -144,9 +152,10 @@ __attribute__((always_inline)) static inline Float4 Sample(const StageSampler* s
   t -= 0.5f;
   int32_t i = FloorToInt(s), j = FloorToInt(t);
   float fu = s - (float)i, fv = t - (float)j;
-  Float4 top = Lerp4(Texel(sampler, texels, i, j), Texel(sampler, texels, i + 1, j), fu);
-  Float4 bottom = Lerp4(Texel(sampler, texels, i, j + 1), Texel(sampler, texels, i + 1, j + 1), fu);
-  return Lerp4(top, bottom, fv);
+  // Weighed as bytes and scaled to 0..1 once; every bilinear path here does the same.
+  Float4 top = Lerp4(TexelBytes(sampler, texels, i, j), TexelBytes(sampler, texels, i + 1, j), fu);
+  Float4 bottom = Lerp4(TexelBytes(sampler, texels, i, j + 1), TexelBytes(sampler, texels, i + 1, j + 1), fu);
+  return Lerp4(top, bottom, fv) * Splat(1.0f / 255.0f);
 }
 
 void SampleStage(const StageSampler* sampler, float s, float t, float r, Float4* texel) {
@@ -193,9 +202,9 @@ __attribute__((always_inline)) static inline Float4 SampleSimple(const SimpleSam
       sampler->texels + SimpleAddress(j, sampler->height, sampler->maskV, sampler->wrapV) * sampler->width;
   const uint32_t* row1 =
       sampler->texels + SimpleAddress(j + 1, sampler->height, sampler->maskV, sampler->wrapV) * sampler->width;
-  Float4 top = Lerp4(UnpackArgb(row0[u0]), UnpackArgb(row0[u1]), fu);
-  Float4 bottom = Lerp4(UnpackArgb(row1[u0]), UnpackArgb(row1[u1]), fu);
-  return Lerp4(top, bottom, fv);
+  Float4 top = Lerp4(UnpackArgbBytes(row0[u0]), UnpackArgbBytes(row0[u1]), fu);
+  Float4 bottom = Lerp4(UnpackArgbBytes(row1[u0]), UnpackArgbBytes(row1[u1]), fu);
+  return Lerp4(top, bottom, fv) * Splat(1.0f / 255.0f);
 }
 
 // ---- Targets ----
@@ -474,23 +483,37 @@ KW_WIDE_LANES Int8 LoadInside(const uint32_t* p, Int8 inside, int32_t) {
 KW_WIDE_LANES void StoreKept(uint32_t* p, Int8 kept, Int8 v) { __builtin_ia32_maskstored256((Int8*)p, kept, v); }
 KW_WIDE_LANES void StoreKept(float* p, Int8 kept, Float8 v) { __builtin_ia32_maskstoreps256((Float8*)p, kept, v); }
 
-// A8R8G8B8 words to channels in 0..1; red and green by a byte shuffle where there is one.
-KW_LANES void UnpackTexels(Int4 t, Channels<Float4>* out) {
-  Float4 scale = SplatLanes<Float4>(1.0f / 255.0f);
-  out->r = __builtin_convertvector((t >> 16) & 0xFF, Float4) * scale;
-  out->g = __builtin_convertvector((t >> 8) & 0xFF, Float4) * scale;
-  out->b = __builtin_convertvector(t & 0xFF, Float4) * scale;
-  out->a = __builtin_convertvector((Int4)((UInt4)t >> 24), Float4) * scale;
+// A8R8G8B8 words to channels as bytes (0 to 255); red and green by a byte shuffle where there is one.
+KW_LANES void UnpackTexelBytes(Int4 t, Channels<Float4>* out) {
+  out->r = __builtin_convertvector((t >> 16) & 0xFF, Float4);
+  out->g = __builtin_convertvector((t >> 8) & 0xFF, Float4);
+  out->b = __builtin_convertvector(t & 0xFF, Float4);
+  out->a = __builtin_convertvector((Int4)((UInt4)t >> 24), Float4);
 }
-KW_WIDE_LANES void UnpackTexels(Int8 t, Channels<Float8>* out) {
+KW_WIDE_LANES void UnpackTexelBytes(Int8 t, Channels<Float8>* out) {
   const char z = (char)0x80;  // a shuffle index that gives a zero byte
   Char32 red = {2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z, 2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z};
   Char32 green = {1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z, 1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z};
-  Float8 scale = SplatLanes<Float8>(1.0f / 255.0f);
-  out->r = __builtin_convertvector((Int8)__builtin_ia32_pshufb256((Char32)t, red), Float8) * scale;
-  out->g = __builtin_convertvector((Int8)__builtin_ia32_pshufb256((Char32)t, green), Float8) * scale;
-  out->b = __builtin_convertvector(t & 0xFF, Float8) * scale;
-  out->a = __builtin_convertvector((Int8)((UInt8)t >> 24), Float8) * scale;
+  out->r = __builtin_convertvector((Int8)__builtin_ia32_pshufb256((Char32)t, red), Float8);
+  out->g = __builtin_convertvector((Int8)__builtin_ia32_pshufb256((Char32)t, green), Float8);
+  out->b = __builtin_convertvector(t & 0xFF, Float8);
+  out->a = __builtin_convertvector((Int8)((UInt8)t >> 24), Float8);
+}
+
+template <typename F>
+KW_LANES void ScaleChannels(Channels<F>* c) {
+  F scale = SplatLanes<F>(1.0f / 255.0f);
+  c->r = c->r * scale;
+  c->g = c->g * scale;
+  c->b = c->b * scale;
+  c->a = c->a * scale;
+}
+
+// The same in 0..1.
+template <typename I, typename F>
+KW_LANES void UnpackTexels(I t, Channels<F>* out) {
+  UnpackTexelBytes(t, out);
+  ScaleChannels(out);
 }
 
 template <typename F>
@@ -556,14 +579,16 @@ KW_LANES void SampleLanes(const LaneSampler<F, I>* sampler, F s, F t, Channels<F
   // All four loads first, so their latencies overlap.
   I t00 = GatherTexels(sampler->texels, row0 + u0), t10 = GatherTexels(sampler->texels, row0 + u1);
   I t01 = GatherTexels(sampler->texels, row1 + u0), t11 = GatherTexels(sampler->texels, row1 + u1);
+  // Weighed as bytes and scaled once, as SampleSimple does.
   Channels<F> c00, c10, c01, c11;
-  UnpackTexels(t00, &c00);
-  UnpackTexels(t10, &c10);
+  UnpackTexelBytes(t00, &c00);
+  UnpackTexelBytes(t10, &c10);
   LerpChannels(&c00, &c10, fu);
-  UnpackTexels(t01, &c01);
-  UnpackTexels(t11, &c11);
+  UnpackTexelBytes(t01, &c01);
+  UnpackTexelBytes(t11, &c11);
   LerpChannels(&c01, &c11, fu);
   LerpChannels(&c00, &c01, fv);
+  ScaleChannels(&c00);
   *out = c00;
 }
 
@@ -628,9 +653,10 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
     float* depthRow = kDepth ? setup->depth + (uint64_t)y * rowLength : nullptr;
 // Attribute a at the lanes' offsets i from the span's start.
 #define KW_ATTRIBUTE(a) (start[a] + step[a] * i)
-    for (int32_t x = x0; x < x1; x += kWidth) {
-      int32_t k = x - x0, lanes = x1 - x;
-      F i = __builtin_convertvector(lane + k, F);
+    // The lanes' offsets from the span's start, whole numbers well within a float's exact range.
+    F i = __builtin_convertvector(lane, F);
+    for (int32_t x = x0; x < x1; x += kWidth, i = i + (float)kWidth) {
+      int32_t lanes = x1 - x;
       bool whole = lanes >= kWidth;
       I inside = lane < lanes;
       F zero = {}, one = SplatLanes<F>(1.0f);

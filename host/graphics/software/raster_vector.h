@@ -25,7 +25,8 @@ inline void Store4(float* p, Float4 v) { __builtin_memcpy(p, &v, sizeof v); }
 typedef uint8_t Byte16 __attribute__((vector_size(16)));
 typedef int16_t Short8 __attribute__((vector_size(16)));
 
-inline Float4 UnpackArgb(uint32_t argb) {
+// The channels as bytes (0 to 255), which a bilinear filter weighs before it scales them once.
+inline Float4 UnpackArgbBytes(uint32_t argb) {
   Int4 word = {(int32_t)argb, 0, 0, 0};
   Byte16 bytes = (Byte16)word, zeroBytes = {};
   // Interleaving with zeros is what the byte and word unpacks do.
@@ -33,9 +34,11 @@ inline Float4 UnpackArgb(uint32_t argb) {
       (Short8)__builtin_shufflevector(bytes, zeroBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
   Short8 zeroShorts = {};
   Int4 lanes = (Int4)__builtin_shufflevector(shorts, zeroShorts, 0, 8, 1, 9, 2, 10, 3, 11);  // b, g, r, a
-  Float4 v = __builtin_convertvector(lanes, Float4) * Splat(1.0f / 255.0f);
+  Float4 v = __builtin_convertvector(lanes, Float4);
   return __builtin_shufflevector(v, v, 2, 1, 0, 3);
 }
+
+inline Float4 UnpackArgb(uint32_t argb) { return UnpackArgbBytes(argb) * Splat(1.0f / 255.0f); }
 
 // Channels in 0..1 to bytes by (int)(c × 255 + 0.5).
 inline uint32_t PackArgb(Float4 colour) {
