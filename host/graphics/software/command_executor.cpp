@@ -1,5 +1,7 @@
 #include "command_executor.h"
 
+#include <atomic>
+
 #include "graphics/draw_record.h"
 #include "graphics/frame_recording.h"
 #include "graphics/host_address.h"
@@ -117,6 +119,7 @@ struct alignas(64) BandItems {
   TriangleSetup* setups;
   uint32_t setupCount, setupCapacity;
   uint32_t setupsFailed;  // growing failed: the rest are set up at each strip
+  uint32_t setUpInCells;  // the claimed frame's items: their set-ups go to its cells, none kept here
 };
 static BandItems gBandItems[kRenderBandLimit];
 
@@ -200,7 +203,8 @@ static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t 
     item->setup = 0;
     item->setupStatus = kSetupPending;
     // A squeezed triangle's set-up would point at a copy of its state that does not outlive the call.
-    if (ReachesBandTwice(item->rowBegin, item->rowEnd, band, bandCount) && !PlacementSqueezes(state)) {
+    if (bin->setUpInCells == 0 && ReachesBandTwice(item->rowBegin, item->rowEnd, band, bandCount) &&
+        !PlacementSqueezes(state)) {
       item->setup = TakeSetup(bin);
     }
     bin->count++;
@@ -371,5 +375,109 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
   }
   gRasterizerStatistics.trianglesEntered.fetch_add(triangles, std::memory_order_relaxed);
   uint32_t pixels = DrawStrips(bin, band, bandCount);
+  if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
+}
+
+// ---- Strips taken as they come ----
+
+// The frame binned once by the render thread, every triangle set up once by whichever thread takes
+// it, then its strips drawn by whichever thread takes each next: no thread sits idle while another
+// still has a fixed band's worth of busier strips, and no triangle is set up again for each band it
+// reaches. Every row is still drawn by one thread, its clears and triangles in list order.
+struct StripClaims {
+  BandItems items;
+  TriangleSetup* cells;  // one per item; a triangle's set-up, made in the first phase
+  uint32_t cellCapacity;
+  uint32_t threads, triangles;
+  int32_t firstStrip, endStrip;
+  // Each on a line of its own: every thread takes from all three.
+  alignas(64) std::atomic<uint32_t> nextSetup;
+  alignas(64) std::atomic<uint32_t> setupsDone;
+  alignas(64) std::atomic<uint32_t> nextStrip;
+};
+static StripClaims gStripClaims;
+
+enum : uint32_t { kSetupsTaken = 32 };
+
+StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) {
+  StripClaims& claims = gStripClaims;
+  if (frame->commands == nullptr || threads < 2) return nullptr;
+  claims.items.setUpInCells = 1;
+  uint32_t triangles = 0;
+  if (!BinCommandList(frame, 0, 1, &claims.items, &triangles)) return nullptr;
+  uint32_t count = claims.items.count;
+  if (count > claims.cellCapacity) {
+    uint32_t capacity = claims.cellCapacity != 0 ? claims.cellCapacity : 4096;
+    while (capacity < count && capacity < (1u << 20)) capacity *= 2;
+    if (capacity < count) return nullptr;
+    TriangleSetup* cells = (TriangleSetup*)PageAlloc(capacity * (uint32_t)sizeof(TriangleSetup));
+    if (cells == nullptr) return nullptr;  // the fixed bands draw it, each setting up its own
+    if (claims.cells != nullptr) PageFree(claims.cells, claims.cellCapacity * (uint32_t)sizeof(TriangleSetup));
+    claims.cells = cells;
+    claims.cellCapacity = capacity;
+  }
+  int32_t lowest = INT32_MAX, highest = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    lowest = Min(lowest, claims.items.items[i].rowBegin);
+    highest = Max(highest, claims.items.items[i].rowEnd);
+  }
+  claims.threads = threads;
+  claims.triangles = triangles;
+  claims.firstStrip = lowest < highest ? lowest / (int32_t)kRenderBandRows : 0;
+  claims.endStrip = lowest < highest ? (highest + (int32_t)kRenderBandRows - 1) / (int32_t)kRenderBandRows : 0;
+  claims.nextSetup.store(0, std::memory_order_relaxed);
+  claims.setupsDone.store(0, std::memory_order_relaxed);
+  claims.nextStrip.store(0, std::memory_order_relaxed);
+  return &claims;
+}
+
+static void SetUpClaimedItems(StripClaims* claims) {
+  BandItems* bin = &claims->items;
+  for (;;) {
+    uint32_t first = claims->nextSetup.fetch_add(kSetupsTaken, std::memory_order_relaxed);
+    if (first >= bin->count) return;
+    uint32_t end = first + kSetupsTaken < bin->count ? first + kSetupsTaken : bin->count;
+    for (uint32_t i = first; i < end; i++) {
+      BandItem* item = &bin->items[i];
+      if (item->state == nullptr || PlacementSqueezes(item->state)) continue;  // clears; squeezed copies
+      const ScreenVertex* v = (const ScreenVertex*)item->payload;
+      bool drawn = SetUpTriangle(&v[0], item->state, &v[1], &v[2], item->attributeCount, 0, 1, &claims->cells[i]);
+      item->setupStatus = drawn ? kSetupReady : kSetupEmpty;
+    }
+  }
+}
+
+static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
+  BandItems* bin = &claims->items;
+  uint32_t pixels = 0;
+  for (uint32_t i = 0; i < bin->count; i++) {
+    const BandItem* item = &bin->items[i];
+    if (item->rowBegin >= rows.end || item->rowEnd <= rows.begin) continue;
+    if (item->state == nullptr) {
+      ExecuteClearRows((const CmdClearPayload*)item->payload, 0, 1, rows);
+    } else if (item->setupStatus == kSetupReady) {
+      pixels += DrawSetUpRows(&claims->cells[i], rows);
+    } else if (item->setupStatus == kSetupPending) {  // squeezed: set up at each strip
+      const ScreenVertex* v = (const ScreenVertex*)item->payload;
+      pixels += DrawTriangleSqueezedRows(&v[0], item->state, &v[1], &v[2], item->attributeCount, 0, 1, rows);
+    }
+  }
+  return pixels;
+}
+
+void ExecuteClaimedStrips(StripClaims* claims) {
+  SetUpClaimedItems(claims);
+  // Every set-up is made before any strip is drawn: the last thread to finish its share releases
+  // them all (a few set-ups' time at most).
+  claims->setupsDone.fetch_add(1, std::memory_order_acq_rel);
+  while (claims->setupsDone.load(std::memory_order_acquire) < claims->threads) __builtin_ia32_pause();
+  // Counted as each band counts the triangles it enters.
+  gRasterizerStatistics.trianglesEntered.fetch_add(claims->triangles, std::memory_order_relaxed);
+  uint32_t pixels = 0;
+  for (;;) {
+    int32_t strip = claims->firstStrip + (int32_t)claims->nextStrip.fetch_add(1, std::memory_order_relaxed);
+    if (strip >= claims->endStrip) break;
+    pixels += DrawClaimedStrip(claims, RowWindow{strip * (int32_t)kRenderBandRows, (strip + 1) * (int32_t)kRenderBandRows});
+  }
   if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }

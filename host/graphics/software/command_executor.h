@@ -19,6 +19,15 @@ inline bool RowInBand(int32_t y, uint32_t band, uint32_t bandCount) {
 // Draws kinds 1, 2, 3 and 8 of the frame's list into the rows of band t; every other kind is skipped.
 void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount);
 
+// The render thread's faster form of the bands: with N threads, PrepareClaimedStrips bins the frame
+// once (before the threads are released, which orders it for them) and every one of the N threads
+// then runs ExecuteClaimedStrips: the triangles are set up once, shared out in small runs, and the
+// 16-row strips are taken one by one as threads come free. The pixels are those of the bands (each
+// row drawn by one thread, in list order). Null when there is no room: the threads draw the bands.
+struct StripClaims;
+StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads);
+void ExecuteClaimedStrips(StripClaims* claims);
+
 // One CmdClear: each rectangle cut to the clear area (the area alone without rectangles), colour
 // into the target in its own layout (R5G6B5 for formats 5 and 17, the encoders' layout for the other
 // 16-bit ones; formats the rasterizer refuses get no colour), depth into the host's float buffer.

@@ -26,8 +26,9 @@ struct RenderBands {
   uint32_t count;
   HostSemaphore* start[kRenderBandLimit];
   HostSemaphore* done;
-  // Stored before the start semaphore's release, which orders it for the workers.
+  // Stored before the start semaphore's release, which orders them for the workers.
   const RecordedFrame* frame;
+  StripClaims* claims;  // the strips taken as they come, or null: each thread draws its band
 };
 static RenderBands gRenderBands;
 static VertexWorkerContext gRenderThreadVertexContext;
@@ -37,7 +38,11 @@ void RenderWorker(void* argument) {
   RenderBands& bands = gRenderBands;
   for (;;) {
     SemaphoreWait(bands.start[band]);
-    ExecuteCommandList(bands.frame, band, bands.count);
+    if (bands.claims != nullptr) {
+      ExecuteClaimedStrips(bands.claims);
+    } else {
+      ExecuteCommandList(bands.frame, band, bands.count);
+    }
     SemaphoreRelease(bands.done, 1);
   }
 }
@@ -68,8 +73,13 @@ static void DrawBands(const RecordedFrame* frame) {
     return;
   }
   bands.frame = frame;
+  bands.claims = PrepareClaimedStrips(frame, bands.count);
   for (uint32_t band = 1; band < bands.count; band++) SemaphoreRelease(bands.start[band], 1);
-  ExecuteCommandList(frame, 0, bands.count);
+  if (bands.claims != nullptr) {
+    ExecuteClaimedStrips(bands.claims);
+  } else {
+    ExecuteCommandList(frame, 0, bands.count);
+  }
   for (uint32_t i = 1; i < bands.count; i++) SemaphoreWait(bands.done);
 }
 

@@ -437,16 +437,30 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
 
   // The bands write each of those pixels once between them, and count it once.
   uint64_t pixels = gRasterizerStatistics.pixelsWritten.load() - pixelsBefore;
-  for (uint32_t bands : {1u, 3u, 8u}) {
-    SCOPED_TRACE(bands);
+  // The same threads again with the strips taken as they come (claimed): each thread as one band.
+  struct Way {
+    uint32_t bands;
+    bool claimed;
+  };
+  for (Way way : {Way{1, false}, Way{3, false}, Way{8, false}, Way{2, true}, Way{3, true}, Way{8, true}}) {
+    uint32_t bands = way.bands;
+    SCOPED_TRACE(testing::Message() << bands << (way.claimed ? " threads taking strips" : " bands"));
     drawn.Fill32(0xDEADBEEF);
     drawn.FillDepth(0);
     uint32_t before = gRasterizerStatistics.trianglesEntered.load();
     pixelsBefore = gRasterizerStatistics.pixelsWritten.load();
     // The bands at once, as the render thread and its workers draw.
+    StripClaims* claims = way.claimed ? PrepareClaimedStrips(&list.frame, bands) : nullptr;
+    if (way.claimed) ASSERT_NE(claims, nullptr);
     std::vector<std::thread> threads;
     for (uint32_t band = 0; band < bands; band++) {
-      threads.emplace_back([&list, band, bands] { ExecuteCommandList(&list.frame, band, bands); });
+      threads.emplace_back([&list, band, bands, claims] {
+        if (claims != nullptr) {
+          ExecuteClaimedStrips(claims);
+        } else {
+          ExecuteCommandList(&list.frame, band, bands);
+        }
+      });
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(gRasterizerStatistics.trianglesEntered.load() - before, triangles * bands);
