@@ -1,5 +1,7 @@
 #include "render_thread.h"
 
+#include <atomic>
+
 #include "graphics/direct3d/frame_pacing.h"
 
 #include "command_executor.h"
@@ -29,6 +31,9 @@ struct RenderBands {
   // Stored before the start semaphore's release, which orders them for the workers.
   const RecordedFrame* frame;
   StripClaims* claims;  // the strips taken as they come, or null: each thread draws its band
+  // Workers still drawing the frame: the last one to finish releases done, so the render thread
+  // waits once a frame rather than once per worker (each wait is a trip to the system).
+  std::atomic<uint32_t> drawing;
 };
 static RenderBands gRenderBands;
 static VertexWorkerContext gRenderThreadVertexContext;
@@ -43,7 +48,9 @@ void RenderWorker(void* argument) {
     } else {
       ExecuteCommandList(bands.frame, band, bands.count);
     }
-    SemaphoreRelease(bands.done, 1);
+    // The count's read-modify-writes chain every worker's pixels to the last one, whose release of
+    // done hands them all to the render thread.
+    if (bands.drawing.fetch_sub(1, std::memory_order_acq_rel) == 1) SemaphoreRelease(bands.done, 1);
   }
 }
 
@@ -74,13 +81,14 @@ static void DrawBands(const RecordedFrame* frame) {
   }
   bands.frame = frame;
   bands.claims = PrepareClaimedStrips(frame, bands.count);
+  bands.drawing.store(bands.count - 1, std::memory_order_relaxed);
   for (uint32_t band = 1; band < bands.count; band++) SemaphoreRelease(bands.start[band], 1);
   if (bands.claims != nullptr) {
     ExecuteClaimedStrips(bands.claims);
   } else {
     ExecuteCommandList(frame, 0, bands.count);
   }
-  for (uint32_t i = 1; i < bands.count; i++) SemaphoreWait(bands.done);
+  SemaphoreWait(bands.done);
 }
 
 static void DumpFrame(const CmdPresentPayload* present) {
