@@ -401,18 +401,28 @@ KW_LANES F SplatLanes(float x) {
   return v + x;
 }
 
+// a > b ? a : b and a < b ? a : b, lane by lane: what the processor's maximum and minimum give
+// (the second operand where either is not a number), one instruction each where a comparison and a
+// select would be two.
+KW_LANES Float4 MaxLanes(Float4 a, Float4 b) { return __builtin_ia32_maxps(a, b); }
+KW_LANES Float4 MinLanes(Float4 a, Float4 b) { return __builtin_ia32_minps(a, b); }
+__attribute__((target("avx2"))) static inline Float8 MaxLanes(Float8 a, Float8 b) {
+  return __builtin_ia32_maxps256(a, b);
+}
+__attribute__((target("avx2"))) static inline Float8 MinLanes(Float8 a, Float8 b) {
+  return __builtin_ia32_minps256(a, b);
+}
+
 template <typename F>
 KW_LANES F Clamp01Lanes(F v) {
   F zero = {}, one = SplatLanes<F>(1.0f);
-  v = v > zero ? v : zero;
-  return v < one ? v : one;
+  return MinLanes(MaxLanes(v, zero), one);
 }
 
 template <typename F, typename I>
 KW_LANES I FloorLanes(F x) {
   F low = SplatLanes<F>(-8388608.0f), high = SplatLanes<F>(8388608.0f);
-  x = x > low ? x : low;
-  x = x < high ? x : high;
+  x = MinLanes(MaxLanes(x, low), high);
   I i = __builtin_convertvector(x, I);
   return i + (I)(__builtin_convertvector(i, F) > x);  // the comparison is -1 where it holds
 }
@@ -428,8 +438,7 @@ KW_LANES Int4 FloorOf(Float4 x) { return FloorLanes<Float4, Int4>(x); }
 KW_WIDE_LANES Int8 FloorOf(Float8 x) {
   Float8 low = SplatLanes<Float8>(-8388608.0f), high = SplatLanes<Float8>(8388608.0f);
   x = __builtin_ia32_roundps256(x, 9);  // towards minus infinity, no exception
-  x = x > low ? x : low;                // not-a-number lands on the low end, as FloorLanes has it
-  x = x < high ? x : high;
+  x = MinLanes(MaxLanes(x, low), high);  // not-a-number lands on the low end, as FloorLanes has it
   return __builtin_convertvector(x, Int8);
 }
 
@@ -702,7 +711,7 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
       I inside = lane < lanes;
       F zero = {}, one = SplatLanes<F>(1.0f);
       F z = KW_ATTRIBUTE(kLaneDepth);
-      z = z > zero ? (z < one ? z : one) : zero;
+      z = MinLanes(MaxLanes(z, zero), one);
       I depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, I);
       F depthFloat = __builtin_convertvector(depthValue, F);
       I pass = inside;
