@@ -722,8 +722,16 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
         } else {
           stored = LoadInside(depthRow + x, inside, lanes);
         }
-        I less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
-        pass &= (less & passLess) | (equal & passEqual) | (greater & passGreater);
+        // Less-or-equal and less are the usual tests: one comparison gives them (false where a
+        // stored value is not a number, as the three-way form has it).
+        if (m == 3) {
+          pass &= (I)(depthFloat <= stored);
+        } else if (m == 1) {
+          pass &= (I)(depthFloat < stored);
+        } else {
+          I less = depthFloat < stored, equal = depthFloat == stored, greater = ~(less | equal);
+          pass &= (less & passLess) | (equal & passEqual) | (greater & passGreater);
+        }
         if (LaneBits(pass) == 0) continue;
       }
       F q = KW_ATTRIBUTE(kLaneQ);

@@ -353,22 +353,47 @@ TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipeline) {
     a.blendEquation = b.blendEquation = 0x8006;
     a.depthTest = b.depthTest = depth;
     a.depthWrite = b.depthWrite = depth;
-    a.depthFunction = b.depthFunction = 0x203;
+    // Depth-tested runs take every function in turn (the lanes compare two of them by a shortcut).
+    uint32_t function = depth ? 0x200 + variant * 3 % 8 : 0x203;
+    a.depthFunction = b.depthFunction = function;
     b.stages[0] = a.stages[0];
     b.stages[0].colourOp = b.stages[0].alphaOp = 23;
     b.stages[0].colourArg0 = b.stages[0].alphaArg0 = 5;
     ScreenVertex v0 = Vertex(1.3f, 2.1f, 0.1f, 1.0f, {1, 0.5f, 0.25f, 1, 0, 0, 0, 1, -0.3f, -0.2f});
     ScreenVertex v1 = Vertex(40.7f, 5.2f, 0.9f, 0.25f, {0.2f, 1, 1, 0.5f, 0, 0, 0, 1, 1.7f, 0.1f});
     ScreenVertex v2 = Vertex(9.9f, 39.0f, 0.5f, 0.6f, {0.5f, 0.5f, 1, 1, 0, 0, 0, 1, 0.4f, 1.9f});
+    if (depth) {
+      // The top rows first get the triangle's own depths, so the test meets equal values there and
+      // the stored pattern's larger and smaller ones below.
+      // Black there, so whatever the test lets through shows.
+      DrawState first = a, second = b;
+      first.depthFunction = second.depthFunction = 0x207;
+      first.viewportRect[3] = second.viewportRect[3] = 20;
+      first.blending = second.blending = 0;
+      ScreenVertex black[3] = {v0, v1, v2};
+      for (ScreenVertex& v : black) v.values[4] = v.values[5] = v.values[6] = 0;
+      RasterizeTriangle(&black[0], &first, &black[1], &black[2], 12, 0, 1);
+      RasterizeTriangle(&black[0], &second, &black[1], &black[2], 12, 0, 1);
+    }
+    std::vector<uint32_t> before((uint32_t*)special.pixels, (uint32_t*)special.pixels + 41 * 40);
     RasterizeTriangle(&v0, &a, &v1, &v2, 12, 0, 1);
     RasterizeTriangle(&v0, &b, &v1, &v2, 12, 0, 1);
-    uint32_t changed = 0;
+    uint32_t changedAbove = 0, changedBelow = 0;
     for (uint32_t i = 0; i < 41 * 40; i++) {
       ASSERT_EQ(((uint32_t*)special.pixels)[i], ((uint32_t*)general.pixels)[i]) << variant << " at " << i;
       ASSERT_EQ(special.depth[i], general.depth[i]) << variant << " at " << i;
-      changed += ((uint32_t*)special.pixels)[i] != (i * 0x9E3779B9u);
+      uint32_t changed = ((uint32_t*)special.pixels)[i] != before[i];
+      (i / 41 < 20 ? changedAbove : changedBelow) += changed;
     }
-    EXPECT_GT(changed, depth ? 100u : 400u) << variant;
+    // Each function draws where it should: on the equal depths above, on the pattern below.
+    if (depth) {
+      bool onEqual = function == 0x202 || function == 0x203 || function == 0x206 || function == 0x207;
+      bool onPattern = function != 0x200 && function != 0x202;
+      EXPECT_EQ(changedAbove > 50, onEqual) << variant << " " << std::hex << function;
+      EXPECT_EQ(changedBelow > 50, onPattern) << variant << " " << std::hex << function;
+    } else {
+      EXPECT_GT(changedAbove + changedBelow, 400u) << variant;
+    }
   }
   SetRasterWideLanes(true);
   PageFree(low, size * size * 4);
