@@ -440,4 +440,99 @@ TEST(TextureStages, TexturedSpansEndAtTheLastPixelOfTheTargetAndTheDepthBuffer) 
   SetRasterWideLanes(true);
 }
 
+TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipelineOnRandomTriangles) {
+  // The same agreement over many random triangles and states: textures of sizes that wrap or only
+  // clamp, texture coordinates far beyond a float's fraction or not numbers, q near or below 0,
+  // colours outside 0..1, stored depths that are not numbers, and rows whose ends leave every number
+  // of lanes. Each is drawn by eight lanes, four lanes and the general pipeline, and with a partial
+  // write mask by the pixel-at-a-time spans and the general pipeline: all bit for bit alike.
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto uniform = [&next](float low, float high) { return low + (high - low) * (float)(next() & 0xFFFF) / 65535.0f; };
+  const uint32_t width = 61, height = 37;
+  struct Size {
+    uint32_t w, h;
+  };
+  const Size sizes[] = {{1, 1}, {2, 2}, {8, 8}, {16, 4}, {5, 7}, {3, 16}, {32, 32}};
+  const float nan = __builtin_nanf("");
+  // Eight lanes, four lanes, the general pipeline; then the partial mask in one pixel at a time and general.
+  enum : uint32_t { kWide, kNarrow, kGeneral, kMasked, kMaskedGeneral, kWays };
+  for (uint32_t iteration = 0; iteration < 1500; iteration++) {
+    Size size = sizes[next() % 7];
+    GuardedPicture texture(size.w, size.h);
+    for (uint32_t i = 0; i < size.w * size.h; i++) texture.texels[i] = next() * 2654435761u;
+    std::vector<uint32_t> pixels(width * height);
+    std::vector<float> depths(width * height);
+    bool anyDepth = next() % 4 == 0;
+    for (uint32_t i = 0; i < width * height; i++) {
+      pixels[i] = next() * 0x9E3779B9u;
+      float whole = anyDepth ? (float)(next() & 0xFFFFFF) : (float)(int32_t)(uniform(0, 1) * 16777215.0f + 0.5f);
+      depths[i] = next() % 8 == 0 ? nan : whole;
+    }
+    DrawState state;
+    memset(&state, 0, sizeof state);
+    state.activeStages = 1;
+    state.stages[0] = PictureStage(texture.texels, size.w, size.h, 1, 3 + iteration);
+    state.stages[0].filtered = next() & 1;
+    state.stages[0].addressU = next() & 1 ? 1 : 3;
+    state.stages[0].addressV = next() & 1 ? 1 : 3;
+    state.stages[0].colourOp = state.stages[0].alphaOp = 4;
+    state.stages[0].colourArg1 = state.stages[0].alphaArg1 = 2;
+    state.stages[0].colourArg2 = state.stages[0].alphaArg2 = 0;
+    state.blending = next() & 1, state.sourceBlend = 0x302, state.destinationBlend = 0x303;
+    state.blendEquation = 0x8006;
+    state.depthTest = next() & 1, state.depthWrite = next() & 1, state.depthFunction = 0x200 + next() % 8;
+    ScreenVertex v[3];
+    for (ScreenVertex& vertex : v) {
+      uint32_t kind = next() % 6;
+      float q = kind == 5 ? uniform(-0.5f, 0.5f) : uniform(0.1f, 2.0f);
+      float range = kind == 4 ? 3e6f : (kind == 3 ? 40.0f : 4.0f);
+      float s = kind == 2 ? nan : uniform(-range, range), t = uniform(-range, range);
+      float alpha = kind == 1 ? nan : uniform(0, 1);
+      vertex = Vertex(uniform(-10, width + 10),
+                      uniform(-10, height + 10),
+                      uniform(-0.2f, 1.2f),
+                      q,
+                      {uniform(-0.1f, 1.2f), uniform(0, 1), uniform(0, 1), alpha, 0, 0, 0, 1, s, t});
+    }
+    RasterTarget wide(width, height), narrow(width, height), general(width, height), masked(width, height),
+        maskedGeneral(width, height);
+    RasterTarget* targets[kWays] = {&wide, &narrow, &general, &masked, &maskedGeneral};
+    for (uint32_t way = 0; way < kWays; way++) {
+      RasterTarget& target = *targets[way];
+      memcpy(target.pixels, pixels.data(), width * height * 4);
+      memcpy(target.depth, depths.data(), width * height * 4);
+      DrawState drawn = state;
+      drawn.targetData = AddressOf(target.pixels), drawn.depthBuffer = AddressOf(target.depth);
+      drawn.targetPitch = target.pitch, drawn.targetWidth = width, drawn.targetHeight = height;
+      drawn.targetFormat = 18;
+      drawn.viewportRect[2] = (int32_t)width, drawn.viewportRect[3] = (int32_t)height;
+      drawn.colourWriteMask = way >= kMasked ? 0x01000101 : 0x01010101;
+      if (way == kGeneral || way == kMaskedGeneral) {
+        // Multiply-add of the temporary (0), texture and diffuse: the modulation through the table.
+        drawn.stages[0].colourOp = drawn.stages[0].alphaOp = 23;
+        drawn.stages[0].colourArg0 = drawn.stages[0].alphaArg0 = 5;
+      }
+      SetRasterWideLanes(way == kWide);
+      RasterizeTriangle(&v[0], &drawn, &v[1], &v[2], 12, 0, 1);
+    }
+    SetRasterWideLanes(true);
+    const uint32_t pairs[3][2] = {{kWide, kGeneral}, {kNarrow, kGeneral}, {kMasked, kMaskedGeneral}};
+    for (const uint32_t* pair : pairs) {
+      const RasterTarget& a = *targets[pair[0]];
+      const RasterTarget& b = *targets[pair[1]];
+      for (uint32_t i = 0; i < width * height; i++) {
+        // Depths compare as bits: a stored not-a-number stays where nothing passed.
+        ASSERT_TRUE(((uint32_t*)a.pixels)[i] == ((uint32_t*)b.pixels)[i] && memcmp(a.depth + i, b.depth + i, 4) == 0)
+            << "triangle " << iteration << ", way " << pair[0] << ", pixel " << i % width << "," << i / width
+            << std::hex << ": " << ((uint32_t*)a.pixels)[i] << " against " << ((uint32_t*)b.pixels)[i] << std::dec
+            << ", depth " << a.depth[i] << " against " << b.depth[i] << " (stored " << depths[i] << ")";
+      }
+    }
+  }
+}
+
 }  // namespace
