@@ -1,6 +1,7 @@
 #include "command_executor.h"
 
 #include <atomic>
+#include <new>
 
 #include "graphics/draw_record.h"
 #include "graphics/frame_recording.h"
@@ -384,20 +385,34 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
 // it, then its strips drawn by whichever thread takes each next: no thread sits idle while another
 // still has a fixed band's worth of busier strips, and no triangle is set up again for each band it
 // reaches. Every row is still drawn by one thread, its clears and triangles in list order.
+//
+// A thread that has set up its share goes on to the strips without waiting for the others: a cell
+// it finds not yet made this frame it sets up for itself (a descheduled thread never holds the rest
+// up). A cell's state word is (frame stamp << 2) | kSetupReady or kSetupEmpty, stored after the
+// set-up with release; a stamp of an earlier frame reads as not made, so nothing is cleared between
+// frames.
+struct ClaimedCell {
+  std::atomic<uint32_t> state;
+  TriangleSetup setup;
+};
+
 struct StripClaims {
   BandItems items;
-  TriangleSetup* cells;  // one per item; a triangle's set-up, made in the first phase
+  ClaimedCell* cells;  // one per item
   uint32_t cellCapacity;
-  uint32_t threads, triangles;
+  uint32_t stamp;  // this frame's, 1 .. kClaimStampLimit - 1
+  uint32_t triangles;
   int32_t firstStrip, endStrip;
-  // Each on a line of its own: every thread takes from all three.
+  // Each on a line of its own: every thread takes from both.
   alignas(64) std::atomic<uint32_t> nextSetup;
-  alignas(64) std::atomic<uint32_t> setupsDone;
   alignas(64) std::atomic<uint32_t> nextStrip;
 };
 static StripClaims gStripClaims;
 
-enum : uint32_t { kSetupsTaken = 32 };
+// Beyond these the fixed bands draw the frame: a frame of more items (and the cells' memory they
+// would take in a 32-bit process), or rows past any real target.
+enum : uint32_t { kSetupsTaken = 32, kClaimedItemLimit = 1u << 15, kClaimStampLimit = 1u << 30 };
+enum : int32_t { kClaimedRowLimit = 1 << 16 };
 
 StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) {
   StripClaims& claims = gStripClaims;
@@ -406,13 +421,14 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
   uint32_t triangles = 0;
   if (!BinCommandList(frame, 0, 1, &claims.items, &triangles)) return nullptr;
   uint32_t count = claims.items.count;
+  if (count > kClaimedItemLimit) return nullptr;
   if (count > claims.cellCapacity) {
     uint32_t capacity = claims.cellCapacity != 0 ? claims.cellCapacity : 4096;
-    while (capacity < count && capacity < (1u << 20)) capacity *= 2;
-    if (capacity < count) return nullptr;
-    TriangleSetup* cells = (TriangleSetup*)PageAlloc(capacity * (uint32_t)sizeof(TriangleSetup));
+    while (capacity < count) capacity *= 2;
+    ClaimedCell* cells = (ClaimedCell*)PageAlloc(capacity * (uint32_t)sizeof(ClaimedCell));
     if (cells == nullptr) return nullptr;  // the fixed bands draw it, each setting up its own
-    if (claims.cells != nullptr) PageFree(claims.cells, claims.cellCapacity * (uint32_t)sizeof(TriangleSetup));
+    if (claims.cells != nullptr) PageFree(claims.cells, claims.cellCapacity * (uint32_t)sizeof(ClaimedCell));
+    for (uint32_t i = 0; i < capacity; i++) new (&cells[i].state) std::atomic<uint32_t>(0);
     claims.cells = cells;
     claims.cellCapacity = capacity;
   }
@@ -421,43 +437,53 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
     lowest = Min(lowest, claims.items.items[i].rowBegin);
     highest = Max(highest, claims.items.items[i].rowEnd);
   }
-  claims.threads = threads;
+  if (highest > kClaimedRowLimit) return nullptr;
+  if (++claims.stamp >= kClaimStampLimit) {
+    for (uint32_t i = 0; i < claims.cellCapacity; i++) claims.cells[i].state.store(0, std::memory_order_relaxed);
+    claims.stamp = 1;
+  }
   claims.triangles = triangles;
   claims.firstStrip = lowest < highest ? lowest / (int32_t)kRenderBandRows : 0;
   claims.endStrip = lowest < highest ? (highest + (int32_t)kRenderBandRows - 1) / (int32_t)kRenderBandRows : 0;
   claims.nextSetup.store(0, std::memory_order_relaxed);
-  claims.setupsDone.store(0, std::memory_order_relaxed);
   claims.nextStrip.store(0, std::memory_order_relaxed);
   return &claims;
 }
 
 static void SetUpClaimedItems(StripClaims* claims) {
   BandItems* bin = &claims->items;
+  uint32_t stamp = claims->stamp << 2;
   for (;;) {
     uint32_t first = claims->nextSetup.fetch_add(kSetupsTaken, std::memory_order_relaxed);
     if (first >= bin->count) return;
     uint32_t end = first + kSetupsTaken < bin->count ? first + kSetupsTaken : bin->count;
     for (uint32_t i = first; i < end; i++) {
-      BandItem* item = &bin->items[i];
+      const BandItem* item = &bin->items[i];
       if (item->state == nullptr || PlacementSqueezes(item->state)) continue;  // clears; squeezed copies
       const ScreenVertex* v = (const ScreenVertex*)item->payload;
-      bool drawn = SetUpTriangle(&v[0], item->state, &v[1], &v[2], item->attributeCount, 0, 1, &claims->cells[i]);
-      item->setupStatus = drawn ? kSetupReady : kSetupEmpty;
+      ClaimedCell* cell = &claims->cells[i];
+      bool drawn = SetUpTriangle(&v[0], item->state, &v[1], &v[2], item->attributeCount, 0, 1, &cell->setup);
+      cell->state.store(stamp | (drawn ? kSetupReady : kSetupEmpty), std::memory_order_release);
     }
   }
 }
 
 static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   BandItems* bin = &claims->items;
+  uint32_t stamp = claims->stamp << 2;
   uint32_t pixels = 0;
   for (uint32_t i = 0; i < bin->count; i++) {
     const BandItem* item = &bin->items[i];
     if (item->rowBegin >= rows.end || item->rowEnd <= rows.begin) continue;
     if (item->state == nullptr) {
       ExecuteClearRows((const CmdClearPayload*)item->payload, 0, 1, rows);
-    } else if (item->setupStatus == kSetupReady) {
-      pixels += DrawSetUpRows(&claims->cells[i], rows);
-    } else if (item->setupStatus == kSetupPending) {  // squeezed: set up at each strip
+      continue;
+    }
+    uint32_t state = claims->cells[i].state.load(std::memory_order_acquire);
+    if (state == (stamp | kSetupReady)) {
+      pixels += DrawSetUpRows(&claims->cells[i].setup, rows);
+    } else if (state != (stamp | kSetupEmpty)) {
+      // Squeezed, or not set up yet: set up for this strip alone.
       const ScreenVertex* v = (const ScreenVertex*)item->payload;
       pixels += DrawTriangleSqueezedRows(&v[0], item->state, &v[1], &v[2], item->attributeCount, 0, 1, rows);
     }
@@ -467,10 +493,6 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
 
 void ExecuteClaimedStrips(StripClaims* claims) {
   SetUpClaimedItems(claims);
-  // Every set-up is made before any strip is drawn: the last thread to finish its share releases
-  // them all (a few set-ups' time at most).
-  claims->setupsDone.fetch_add(1, std::memory_order_acq_rel);
-  while (claims->setupsDone.load(std::memory_order_acquire) < claims->threads) __builtin_ia32_pause();
   // Counted as each band counts the triangles it enters.
   gRasterizerStatistics.trianglesEntered.fetch_add(claims->triangles, std::memory_order_relaxed);
   uint32_t pixels = 0;

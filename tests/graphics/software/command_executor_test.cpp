@@ -379,7 +379,7 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
   enum : uint32_t { kRecordTriangles = 12 };
   ScreenVertex* vertices = (ScreenVertex*)PageAlloc(3 * kRecordTriangles * sizeof(ScreenVertex));
   for (uint32_t i = 0; i < 3 * kRecordTriangles; i++) {
-    vertices[i] = textured(random(kWidth * 1.4f) - 10, random(kHeight * 1.6f) - 0.3f * kHeight);
+    vertices[i] = textured(random((float)kWidth * 1.4f) - 10, random((float)kHeight * 1.6f) - 0.3f * (float)kHeight);
   }
   record->triangles = AddressOf(vertices);
   record->triangleCount = kRecordTriangles;
