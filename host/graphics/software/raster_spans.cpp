@@ -660,6 +660,20 @@ static inline bool RowIsOwn(BandRows* rows, int32_t y, bool first) {
   return rows->own;
 }
 
+// Row y's span [x0, x1) when the row is the band's and the triangle covers it, with the attributes
+// of its first pixel (groups [0, groups)) from the weights of vertices 1 and 2 there.
+static inline bool RowToDraw(const TriangleSetup* setup, const RowWalk* walk, BandRows* band, int32_t y, bool first,
+                             const Float4* base, const Float4* delta1, const Float4* delta2, uint32_t groups,
+                             int32_t* x0, int32_t* x1, Float4* rowStart) {
+  if (!RowIsOwn(band, y, first) || !RowSpan(walk, x0, x1)) return false;
+  const RasterEdge* e1 = &setup->edges[1];
+  const RasterEdge* e2 = &setup->edges[2];
+  double w1 = ExactDouble(e1->origin + e1->stepY * y + e1->stepX * *x0) * setup->inverseArea;
+  double w2 = ExactDouble(e2->origin + e2->stepY * y + e2->stepX * *x0) * setup->inverseArea;
+  for (uint32_t g = 0; g < groups; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
+  return true;
+}
+
 // The rows [first, end) of the one modulated texture into a 32-bit target, a lane per pixel: the
 // same operations in the same order as the pixel-at-a-time routine, so both give the same pixels.
 // Written once over the lane type: four lanes in SSE2 (the baseline), eight in AVX2 where the
@@ -683,20 +697,14 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
     passGreater = zeroLanes - (int32_t)(m >> 2 & 1);
   bool writeDepth = kDepth && setup->depthWrite != 0;
   int32_t rowLength = (int32_t)setup->rowLength;
-  const RasterEdge* e1 = &setup->edges[1];
-  const RasterEdge* e2 = &setup->edges[2];
   BandRows band = {setup->band, setup->bandCount, true};
   uint32_t written = 0;
   RowWalk walk;
   StartRowWalk(setup, first, &walk);
   for (int32_t y = first; y < end; y++, StepRowWalk(&walk)) {
-    if (!RowIsOwn(&band, y, y == first)) continue;
     int32_t x0, x1;
-    if (!RowSpan(&walk, &x0, &x1)) continue;
-    double w1 = ExactDouble(e1->origin + e1->stepY * y + e1->stepX * x0) * setup->inverseArea;
-    double w2 = ExactDouble(e2->origin + e2->stepY * y + e2->stepX * x0) * setup->inverseArea;
     Float4 rowStart[4];
-    for (uint32_t g = 0; g < 4; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
+    if (!RowToDraw(setup, &walk, &band, y, y == first, base, delta1, delta2, 4, &x0, &x1, rowStart)) continue;
     F start[kLaneAttributes];
     for (int a = 0; a < kLaneAttributes; a++) start[a] = SplatLanes<F>(rowStart[kLaneGroup[a]][kLaneComponent[a]]);
     uint32_t* row = (uint32_t*)(setup->target + (uint64_t)y * setup->pitch);
@@ -855,15 +863,9 @@ static uint32_t Spans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowE
   RowWalk walk;
   StartRowWalk(setup, first, &walk);
   for (int32_t y = first; y < end; y++, StepRowWalk(&walk)) {
-    if (!RowIsOwn(&band, y, y == first)) continue;
     int32_t x0, x1;
-    if (!RowSpan(&walk, &x0, &x1)) continue;
-    double w1 = ExactDouble(setup->edges[1].origin + setup->edges[1].stepY * y + setup->edges[1].stepX * x0) *
-                setup->inverseArea;
-    double w2 = ExactDouble(setup->edges[2].origin + setup->edges[2].stepY * y + setup->edges[2].stepX * x0) *
-                setup->inverseArea;
     Float4 rowStart[kRasterGroupLimit];
-    for (uint32_t g = 0; g < groups; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
+    if (!RowToDraw(setup, &walk, &band, y, y == first, base, delta1, delta2, groups, &x0, &x1, rowStart)) continue;
     uint8_t* row = setup->target + (uint64_t)y * setup->pitch;
     float* depthRow = kDepth ? setup->depth + (uint64_t)y * rowLength : nullptr;
     int32_t x = x0;
