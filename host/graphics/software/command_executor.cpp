@@ -472,9 +472,20 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   BandItems* bin = &claims->items;
   uint32_t stamp = claims->stamp << 2;
   uint32_t pixels = 0;
-  for (uint32_t i = 0; i < bin->count; i++) {
+  auto reaches = [&](uint32_t i) { return bin->items[i].rowBegin < rows.end && bin->items[i].rowEnd > rows.begin; };
+  uint32_t next = 0;
+  while (next < bin->count && !reaches(next)) next++;
+  while (next < bin->count) {
+    uint32_t i = next;
+    // The next item's set-up was most likely made on another processor: the lines the spans read
+    // first (the start of a set-up, through stage 0's sampler) are asked for while this one draws.
+    for (next = i + 1; next < bin->count && !reaches(next); next++) {
+    }
+    if (next < bin->count) {
+      const char* cell = (const char*)&claims->cells[next];
+      for (uint32_t line = 0; line < 10; line++) __builtin_prefetch(cell + 64 * line);
+    }
     const BandItem* item = &bin->items[i];
-    if (item->rowBegin >= rows.end || item->rowEnd <= rows.begin) continue;
     if (item->state == nullptr) {
       ExecuteClearRows((const CmdClearPayload*)item->payload, 0, 1, rows);
       continue;

@@ -53,35 +53,38 @@ struct RasterEdge {
   int64_t origin, stepX, stepY, bias;
 };
 
+// Ordered for the spans: what every row reads first (the routine's choice, the target, the edges,
+// the attribute set-up and stage 0's sampler) lies in the first few cache lines, the rest after.
 struct TriangleSetup {
   const DrawState* state;
+  // The span routine, chosen once for the triangle.
+  StageMode mode;
+  TargetKind kind;
+  uint8_t depthSpans, extrasSpans;
+  uint8_t wideLanes;        // RasterWideLanes() when the triangle was set up
+  uint8_t blendsByAlpha;    // blending on, and the usual source alpha / its complement
+  uint32_t blending;
+  uint32_t partialMask;
+  uint32_t depthCompare;  // bit 0 passes less, 1 equal, 2 greater
+  uint32_t depthWrite;
   int32_t boxX0, boxX1, boxY0, boxY1;
   uint32_t band, bandCount;
+  uint8_t* target;
+  uint32_t pitch, rowLength, format;
+  float* depth;
   RasterEdge edges[3];
   int64_t area;
   double inverseArea;
   uint32_t groupCount;
-  float base[kRasterGroupLimit][4], delta1[kRasterGroupLimit][4], delta2[kRasterGroupLimit][4];
   uint32_t stageCount;
+  float base[kRasterGroupLimit][4], delta1[kRasterGroupLimit][4], delta2[kRasterGroupLimit][4];
   StageSampler samplers[4];
-  float* depth;
-  uint32_t depthCompare;  // bit 0 passes less, 1 equal, 2 greater
-  uint32_t depthWrite;
   uint32_t alphaCompare;
   int32_t alphaReference;
   uint32_t specular, fog;
   Float4 fogColour, textureFactor;
   Int4 writeMask;
-  uint32_t partialMask;
-  uint32_t blending;
   BlendSetup blend;
-  uint8_t* target;
-  uint32_t pitch, rowLength, format;
-  // The span routine, chosen once for the triangle.
-  StageMode mode;
-  TargetKind kind;
-  uint8_t depthSpans, extrasSpans;
-  uint8_t wideLanes;  // RasterWideLanes() when the triangle was set up
 };
 
 bool SamplerIsSimple(const StageSampler* sampler);

@@ -851,7 +851,7 @@ static uint32_t Spans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowE
               s->scaleV};
   }
   if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
-      (!kBlend || setup->blend.byAlpha)) {
+      (!kBlend || setup->blendsByAlpha)) {
     if (setup->wideLanes != 0) {
       return ModulatedOctetRows<kBlend, kDepth>(setup, &simple, base, delta1, delta2, stepX, first, end);
     }

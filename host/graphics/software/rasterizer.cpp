@@ -320,6 +320,7 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
   setup.partialMask = (mask & 0x01010101) != 0x01010101;
   setup.blending = state->blending != 0;
   if (setup.blending) PrepareBlend(&setup.blend, state);
+  setup.blendsByAlpha = setup.blending != 0 && setup.blend.byAlpha != 0;
   setup.target = AtAddress<uint8_t>(state->targetData);
   setup.pitch = state->targetPitch;
   setup.rowLength = state->targetWidth;
