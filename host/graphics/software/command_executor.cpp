@@ -226,12 +226,12 @@ static bool AddClear(BandItems* bin, const CmdClearPayload* clear) {
   return true;
 }
 
-// Fills the band's items from the list; false when they would not fit (nothing is drawn yet).
-static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount, BandItems* bin,
-                           uint32_t* triangles) {
-  bin->count = 0;
-  bin->setupCount = 0;
-  *triangles = 0;
+// The drawing commands of a list in order (kinds 1, 2, 3 and 8; the rest skipped): visit.Triangles
+// (vertices, count, state, attribute count) for a CmdTriangle under a state or a CmdDraw's record,
+// visit.Clear (payload) for a CmdClear. A damaged list ends at the damage; a visit returning false
+// ends the walk, and so does WalkDrawingCommands (true when the list was walked to its end).
+template <typename Visit>
+static bool WalkDrawingCommands(const RecordedFrame* frame, Visit& visit) {
   const CmdDrawStatePayload* current = nullptr;
   const uint8_t* commands = frame->commands;
   uint32_t used = frame->used;
@@ -248,25 +248,19 @@ static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t b
       case kCmdTriangle:
         if (current != nullptr && payloadSize >= sizeof(CmdTrianglePayload)) {
           const ScreenVertex* vertices = ((const CmdTrianglePayload*)payload)->vertices;
-          if (!AddTriangles(bin, vertices, 1, &current->state, current->attributeCount, band, bandCount)) {
-            return false;
-          }
-          (*triangles)++;
+          if (!visit.Triangles(vertices, 1, &current->state, current->attributeCount)) return false;
         }
         break;
       case kCmdClear:
-        if (payloadSize >= sizeof(CmdClearPayload) && !AddClear(bin, (const CmdClearPayload*)payload)) return false;
+        if (payloadSize >= sizeof(CmdClearPayload) && !visit.Clear((const CmdClearPayload*)payload)) return false;
         break;
       case kCmdDraw:
         if (payloadSize >= sizeof(CmdDrawPayload)) {
           const DrawRecord* record = AtAddress<const DrawRecord>(((const CmdDrawPayload*)payload)->record);
           const ScreenVertex* vertices = record != nullptr ? AtAddress<const ScreenVertex>(record->triangles) : nullptr;
-          if (vertices != nullptr) {
-            if (!AddTriangles(
-                    bin, vertices, record->triangleCount, &record->state, record->attributeCount, band, bandCount)) {
-              return false;
-            }
-            *triangles += record->triangleCount;
+          if (vertices != nullptr &&
+              !visit.Triangles(vertices, record->triangleCount, &record->state, record->attributeCount)) {
+            return false;
           }
         }
         current = nullptr;
@@ -276,6 +270,25 @@ static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t b
     offset += size;
   }
   return true;
+}
+
+// Fills the band's items from the list; false when they would not fit (nothing is drawn yet).
+static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount, BandItems* bin,
+                           uint32_t* triangles) {
+  bin->count = 0;
+  bin->setupCount = 0;
+  *triangles = 0;
+  struct Binning {
+    BandItems* bin;
+    uint32_t band, bandCount;
+    uint32_t* triangles;
+    bool Triangles(const ScreenVertex* vertices, uint32_t count, const DrawState* state, uint32_t attributeCount) {
+      *triangles += count;
+      return AddTriangles(bin, vertices, count, state, attributeCount, band, bandCount);
+    }
+    bool Clear(const CmdClearPayload* clear) { return AddClear(bin, clear); }
+  } binning = {bin, band, bandCount, triangles};
+  return WalkDrawingCommands(frame, binning);
 }
 
 // Returns the pixels written.
@@ -321,49 +334,22 @@ static uint32_t DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
 
 // ---- In one pass ----
 
-static void DrawRecordTriangles(const DrawRecord* record, uint32_t band, uint32_t bandCount) {
-  const ScreenVertex* vertices = AtAddress<const ScreenVertex>(record->triangles);
-  if (vertices == nullptr) return;
-  for (uint32_t i = 0; i < record->triangleCount; i++) {
-    const ScreenVertex* v = vertices + 3 * i;
-    DrawTriangleSqueezed(&v[0], &record->state, &v[1], &v[2], record->attributeCount, band, bandCount);
-  }
-}
-
 static void ExecuteInOnePass(const RecordedFrame* frame, uint32_t band, uint32_t bandCount) {
-  const CmdDrawStatePayload* current = nullptr;
-  const uint8_t* commands = frame->commands;
-  uint32_t used = frame->used;
-  for (uint32_t offset = 0; offset + sizeof(RenderCommand) <= used;) {
-    const RenderCommand* entry = (const RenderCommand*)(commands + offset);
-    uint32_t size = entry->size;
-    if (size < sizeof(RenderCommand) || size > used - offset) break;  // a damaged list ends here
-    const void* payload = entry + 1;
-    uint32_t payloadSize = size - sizeof(RenderCommand);
-    switch (entry->kind) {
-      case kCmdDrawState:
-        if (payloadSize >= sizeof(CmdDrawStatePayload)) current = (const CmdDrawStatePayload*)payload;
-        break;
-      case kCmdTriangle:
-        if (current != nullptr && payloadSize >= sizeof(CmdTrianglePayload)) {
-          const ScreenVertex* v = ((const CmdTrianglePayload*)payload)->vertices;
-          DrawTriangleSqueezed(&v[0], &current->state, &v[1], &v[2], current->attributeCount, band, bandCount);
-        }
-        break;
-      case kCmdClear:
-        if (payloadSize >= sizeof(CmdClearPayload)) ExecuteClear((const CmdClearPayload*)payload, band, bandCount);
-        break;
-      case kCmdDraw:
-        if (payloadSize >= sizeof(CmdDrawPayload)) {
-          const DrawRecord* record = AtAddress<const DrawRecord>(((const CmdDrawPayload*)payload)->record);
-          if (record != nullptr) DrawRecordTriangles(record, band, bandCount);
-        }
-        current = nullptr;
-        break;
-      default: break;
+  struct Drawing {
+    uint32_t band, bandCount;
+    bool Triangles(const ScreenVertex* vertices, uint32_t count, const DrawState* state, uint32_t attributeCount) {
+      for (uint32_t i = 0; i < count; i++) {
+        const ScreenVertex* v = vertices + 3 * i;
+        DrawTriangleSqueezed(&v[0], state, &v[1], &v[2], attributeCount, band, bandCount);
+      }
+      return true;
     }
-    offset += size;
-  }
+    bool Clear(const CmdClearPayload* clear) {
+      ExecuteClear(clear, band, bandCount);
+      return true;
+    }
+  } drawing = {band, bandCount};
+  WalkDrawingCommands(frame, drawing);
 }
 
 void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t bandCount) {
