@@ -461,47 +461,6 @@ KW_WIDE_LANES Int8 GatherTexels(const uint32_t* texels, Int8 index) {
   return __builtin_ia32_gathersiv8si(none, (const int*)texels, index, all, 4);
 }
 
-// The four texels of each lane's bilinear square: t00 and t10 from row0 at u0 and u1, t01 and t11
-// from row1. In eight lanes, when every u1 follows its u0 in the row (all but a square across the
-// wrap or the clamped edge), each row's two texels come as one 8-byte load, half the loads of four
-// texel gathers; the other squares take those.
-KW_LANES void GatherSquares(const uint32_t* texels, Int4 row0, Int4 row1, Int4 u0, Int4 u1, Int4* t00, Int4* t10,
-                            Int4* t01, Int4* t11) {
-  *t00 = GatherTexels(texels, row0 + u0);
-  *t10 = GatherTexels(texels, row0 + u1);
-  *t01 = GatherTexels(texels, row1 + u0);
-  *t11 = GatherTexels(texels, row1 + u1);
-}
-
-typedef long long Long4 __attribute__((vector_size(32)));
-
-// Lane j's texels index[j] and index[j] + 1 into *first and *second.
-KW_WIDE_LANES void GatherPairs(const uint32_t* texels, Int8 index, Int8* first, Int8* second) {
-  // Lanes 0, 1, 4, 5 in one load and 2, 3, 6, 7 in the other, so that taking the even and odd words
-  // of both (which the shuffle does within each half) leaves every lane in its place.
-  Long4 order = __builtin_ia32_permdi256((Long4)index, 0xD8);
-  Int4 low = (Int4)__builtin_ia32_extract128i256(order, 0), high = (Int4)__builtin_ia32_extract128i256(order, 1);
-  Long4 all = {-1, -1, -1, -1}, none = {};
-  Long4 a = __builtin_ia32_gathersiv4di(none, (const long long*)texels, low, all, 4);
-  Long4 b = __builtin_ia32_gathersiv4di(none, (const long long*)texels, high, all, 4);
-  *first = (Int8)__builtin_ia32_shufps256((Float8)a, (Float8)b, 0x88);
-  *second = (Int8)__builtin_ia32_shufps256((Float8)a, (Float8)b, 0xDD);
-}
-
-KW_WIDE_LANES void GatherSquares(const uint32_t* texels, Int8 row0, Int8 row1, Int8 u0, Int8 u1, Int8* t00,
-                                 Int8* t10, Int8* t01, Int8* t11) {
-  Int8 one = {1, 1, 1, 1, 1, 1, 1, 1};
-  if (LaneBits(u1 == u0 + one) != 0xFF) {
-    *t00 = GatherTexels(texels, row0 + u0);
-    *t10 = GatherTexels(texels, row0 + u1);
-    *t01 = GatherTexels(texels, row1 + u0);
-    *t11 = GatherTexels(texels, row1 + u1);
-    return;
-  }
-  GatherPairs(texels, row0 + u0, t00, t10);
-  GatherPairs(texels, row1 + u0, t01, t11);
-}
-
 // The lanes of a step that lie inside the span ([0, count)); the others read and write nothing, so
 // the last step of a row never touches memory past its end. Eight lanes by the masked moves.
 KW_LANES Float4 LoadInside(const float* p, Int4, int32_t count) {
@@ -627,8 +586,8 @@ KW_LANES void SampleLanes(const LaneSampler<F, I>* sampler, F s, F t, Channels<F
   I row0 = AxisLanes(j, sampler->keepV, sampler->lowV, sampler->highV) * sampler->width;
   I row1 = AxisLanes(j + one, sampler->keepV, sampler->lowV, sampler->highV) * sampler->width;
   // All four loads first, so their latencies overlap.
-  I t00, t10, t01, t11;
-  GatherSquares(sampler->texels, row0, row1, u0, u1, &t00, &t10, &t01, &t11);
+  I t00 = GatherTexels(sampler->texels, row0 + u0), t10 = GatherTexels(sampler->texels, row0 + u1);
+  I t01 = GatherTexels(sampler->texels, row1 + u0), t11 = GatherTexels(sampler->texels, row1 + u1);
   // Weighed as bytes and scaled once, as SampleSimple does.
   Channels<F> c00, c10, c01, c11;
   UnpackTexelBytes(t00, &c00);
