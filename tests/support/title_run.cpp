@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <cstring>
 
 #include <windows.h>
@@ -108,4 +109,18 @@ std::vector<std::string> TitleLogLines(const std::string& log) {
     start = end + 1;
   }
   return lines;
+}
+
+std::vector<uint32_t> ReadDumpedFrame(const TitleRun& run, uint32_t frame, uint32_t width, uint32_t height) {
+  char name[32];
+  snprintf(name, sizeof name, "frame_%05u.bgra", frame);
+  std::string bytes = ReadWholeFile(run.folder + "\\" + name);
+  std::vector<uint32_t> pixels;
+  if (bytes.size() != (size_t)width * height * 4) {
+    ADD_FAILURE() << name << " holds " << bytes.size() << " bytes";
+    return pixels;
+  }
+  pixels.resize((size_t)width * height);
+  memcpy(pixels.data(), bytes.data(), bytes.size());
+  return pixels;
 }

@@ -2,6 +2,8 @@
 // the title left in its block: once the entry point has returned, or while the fatal box is up.
 #pragma once
 
+#include <stdint.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -50,3 +52,7 @@ void ExpectFatalStop(const TitleRun& run, const std::string& message);
 // A frames image ran to its end: the block read and checked with no failure, and the title's own
 // count of swaps that did not end well is 0.
 void ExpectFramesEndedWell(const TitleRun& run);
+
+// The --dump frame_NNNNN.bgra the run wrote in its folder, width x height A8R8G8B8 pixels; empty,
+// with a test failure, when the file is missing or of another size.
+std::vector<uint32_t> ReadDumpedFrame(const TitleRun& run, uint32_t frame, uint32_t width, uint32_t height);

@@ -230,19 +230,7 @@ PictureComparison Compare(const SceneImage& image, const std::vector<uint32_t>& 
   return c;
 }
 
-std::vector<uint32_t> ReadDump(const TitleRun& run, uint32_t frame) {
-  char name[32];
-  snprintf(name, sizeof name, "frame_%05u.bgra", frame);
-  std::string bytes = ReadWholeFile(run.folder + "\\" + name);
-  std::vector<uint32_t> pixels;
-  if (bytes.size() != (size_t)kWidth * kHeight * 4) {
-    ADD_FAILURE() << name << " holds " << bytes.size() << " bytes";
-    return pixels;
-  }
-  pixels.resize(kWidth * kHeight);
-  memcpy(pixels.data(), bytes.data(), bytes.size());
-  return pixels;
-}
+std::vector<uint32_t> ReadDump(const TitleRun& run, uint32_t frame) { return ReadDumpedFrame(run, frame, kWidth, kHeight); }
 
 size_t CountLines(const TitleRun& run, const std::string& pattern) {
   std::regex expression(pattern);

@@ -142,19 +142,7 @@ void ExpectAlike(const PictureComparison& c) {
   EXPECT_GT(c.drawn, kWidth * kHeight / 60) << "the frame draws the fan";
 }
 
-std::vector<uint32_t> ReadDump(const TitleRun& run, uint32_t frame) {
-  char name[32];
-  snprintf(name, sizeof name, "frame_%05u.bgra", frame);
-  std::string bytes = ReadWholeFile(run.folder + "\\" + name);
-  std::vector<uint32_t> pixels;
-  if (bytes.size() != (size_t)kWidth * kHeight * 4) {
-    ADD_FAILURE() << name << " holds " << bytes.size() << " bytes";
-    return pixels;
-  }
-  pixels.resize(kWidth * kHeight);
-  memcpy(pixels.data(), bytes.data(), bytes.size());
-  return pixels;
-}
+std::vector<uint32_t> ReadDump(const TitleRun& run, uint32_t frame) { return ReadDumpedFrame(run, frame, kWidth, kHeight); }
 
 TEST(VertexProgramPictures, TheProgramsDrawWhatDirect3D9DrawsAndWhatTheFixedFunctionPipelineDraws) {
   std::vector<TransformedVertex> plain = Fan(false), palette = Fan(true);
