@@ -25,14 +25,7 @@ MARK=0
 
 note() { echo "pad keys test: $*"; }
 
-cleanup() {
-  local status=$?
-  stop_pid "$HOST_PID"
-  stop_pid "$OTHER_PID"
-  drop_folder "$status" "$FOLDER" "run's folder"
-  kill_started_pids
-}
-trap cleanup EXIT
+end_run_on_exit HOST_PID OTHER_PID
 
 # Port 0's reports as "BUTTONS ANALOG LEFT RIGHT MS", one a line, in order.
 port0() {

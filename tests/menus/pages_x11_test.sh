@@ -21,13 +21,7 @@ WIN=""
 
 note() { echo "pages test ($SCENARIO): $*"; }
 
-cleanup() {
-  local status=$?
-  stop_pid "$PROBE_PID"
-  drop_folder "$status" "$FOLDER" "run's folder"
-  kill_started_pids
-}
-trap cleanup EXIT
+end_run_on_exit PROBE_PID
 
 # A whole log line after its time stamp.
 expect_line() { log | grep -qE "^\[ *[0-9.]+\] $1\$" || fail "no line '$1' in the log"; }

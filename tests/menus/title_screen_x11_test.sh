@@ -16,13 +16,7 @@ FAILURES=0
 HOST_PID=""
 FOLDER="$(dirname "$HOST")/title-screen-tests/run-$$"
 
-cleanup() {
-  local status=$?
-  stop_pid "$HOST_PID"
-  drop_folder "$status" "$FOLDER" "run's folder"
-  kill_started_pids
-}
-trap cleanup EXIT
+end_run_on_exit HOST_PID
 
 kw_make_prefix
 kw_start_display || exit 1

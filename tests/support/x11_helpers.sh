@@ -83,6 +83,20 @@ drop_folder() {
   if [ "$1" -eq 0 ]; then rm -rf "$2"; else echo "kept the $3: $2"; fi
 }
 
+# end_run_on_exit PID_VARIABLE...: when the script ends (its EXIT trap), the programs whose PIDs
+# those variables then hold are stopped, FOLDER goes as drop_folder has it ("run's folder") and
+# every helper the test started ends.
+end_run_on_exit() {
+  RUN_PID_VARIABLES=("$@")
+  trap end_run EXIT
+}
+end_run() {
+  local status=$? name
+  for name in "${RUN_PID_VARIABLES[@]}"; do stop_pid "${!name}"; done
+  drop_folder "$status" "$FOLDER" "run's folder"
+  kill_started_pids
+}
+
 # The log of a run whose program folder is FOLDER, and waits on it.
 log() { cat "$FOLDER/Kerbwick.log" 2>/dev/null; }
 # wait_log PATTERN [SECONDS]: until the log holds a line matching PATTERN (grep -E), at most SECONDS

@@ -17,13 +17,7 @@ FAILURES=0
 HOST_PID=""
 FOLDER="$(dirname "$HOST")/window-tests/scenes-$$"
 
-cleanup() {
-  local status=$?
-  stop_pid "$HOST_PID"
-  drop_folder "$status" "$FOLDER" "run's folder"
-  kill_started_pids
-}
-trap cleanup EXIT
+end_run_on_exit HOST_PID
 
 rm -rf "$FOLDER"
 mkdir -p "$FOLDER"
