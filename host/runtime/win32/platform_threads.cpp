@@ -129,10 +129,38 @@ uint32_t EmitTlsLoad(uint8_t* destination) { return EncodeTlsLoad(destination, T
 
 // ---- Semaphores ----
 
-HostSemaphore* SemaphoreCreate() { return (HostSemaphore*)CreateSemaphoreW(nullptr, 0, 0x7FFFFFFF, nullptr); }
+// A count under a slim lock, its waiters asleep on a condition variable. Under Wine both stay in the
+// process (a futex), where a kernel semaphore costs a round trip to the server for every release and
+// every wait; and kernel32 has had both since Vista, so the program imports nothing new for them.
+struct HostSemaphore {
+  SRWLOCK lock;
+  CONDITION_VARIABLE released;
+  uint32_t count;  // only under the lock
+};
 
-void SemaphoreRelease(HostSemaphore* semaphore, uint32_t count) {
-  ReleaseSemaphore((HANDLE)semaphore, (LONG)count, nullptr);
+HostSemaphore* SemaphoreCreate() {
+  HostSemaphore* semaphore = (HostSemaphore*)PageAlloc(sizeof(HostSemaphore));
+  if (semaphore == nullptr) FatalError("could not make a semaphore");
+  InitializeSRWLock(&semaphore->lock);
+  InitializeConditionVariable(&semaphore->released);
+  semaphore->count = 0;
+  return semaphore;
 }
 
-void SemaphoreWait(HostSemaphore* semaphore) { WaitForSingleObject((HANDLE)semaphore, INFINITE); }
+void SemaphoreRelease(HostSemaphore* semaphore, uint32_t count) {
+  AcquireSRWLockExclusive(&semaphore->lock);
+  semaphore->count += count;
+  ReleaseSRWLockExclusive(&semaphore->lock);
+  if (count == 1) {
+    WakeConditionVariable(&semaphore->released);
+  } else {
+    WakeAllConditionVariable(&semaphore->released);
+  }
+}
+
+void SemaphoreWait(HostSemaphore* semaphore) {
+  AcquireSRWLockExclusive(&semaphore->lock);
+  while (semaphore->count == 0) SleepConditionVariableSRW(&semaphore->released, &semaphore->lock, INFINITE, 0);
+  semaphore->count--;
+  ReleaseSRWLockExclusive(&semaphore->lock);
+}

@@ -531,6 +531,56 @@ TEST(Semaphores, CountReleases) {
   EXPECT_EQ(passed.load(), 3);
 }
 
+// Several waiters against releases of one and of many, each waiter sleeping and waking again: a
+// release of several wakes as many sleepers, and every release is taken exactly once (a wake lost between a waiter's look at the count and its sleep
+// would leave a waiter asleep here, and the bounded wait below would report it).
+TEST(Semaphores, EveryReleaseReachesOneOfManyWaiters) {
+  enum { kWaiters = 4, kTakesEach = 2000 };
+  HostSemaphore* semaphore = SemaphoreCreate();
+  ASSERT_NE(semaphore, nullptr);
+  std::atomic<int> first{0}, taken{0}, finished{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> waiters;
+  for (int w = 0; w < kWaiters; w++) {
+    waiters.emplace_back([&] {
+      SemaphoreWait(semaphore);
+      first++;
+      while (!go.load()) Sleep(1);
+      for (int i = 1; i < kTakesEach; i++) {
+        SemaphoreWait(semaphore);
+        taken++;
+      }
+      finished++;
+    });
+  }
+  // All asleep: one release of four wakes four different waiters, each taking one.
+  Sleep(50);
+  SemaphoreRelease(semaphore, kWaiters);
+  for (uint64_t deadline = GetTickCount64() + 5000; first.load() < kWaiters && GetTickCount64() < deadline;) Sleep(1);
+  int wokenByOne = first.load();
+  EXPECT_EQ(wokenByOne, kWaiters) << "one release of several woke only some of the sleeping waiters";
+  if (wokenByOne < kWaiters) SemaphoreRelease(semaphore, kWaiters - wokenByOne);
+  go.store(true);
+  uint32_t total = kWaiters * (kTakesEach - 1), released = 0, turn = 0;
+  while (released < total) {
+    uint32_t count = turn % 3 == 0 ? 3 : 1;
+    if (count > total - released) count = total - released;
+    SemaphoreRelease(semaphore, count);
+    released += count;
+    if (++turn % 64 == 0) Sleep(1);  // lets the waiters drain the count and go back to sleep
+  }
+  uint64_t deadline = GetTickCount64() + 20000;
+  while (finished.load() < kWaiters && GetTickCount64() < deadline) Sleep(5);
+  int finishedInTime = finished.load();
+  if (finishedInTime < kWaiters) SemaphoreRelease(semaphore, total);  // frees the stuck ones
+  for (std::thread& waiter : waiters) waiter.join();
+  ASSERT_EQ(finishedInTime, kWaiters) << "taken " << taken.load() << " of " << released;
+  EXPECT_EQ(taken.load(), (int)total);
+  // Nothing is left over: one more release is taken by one more wait at once.
+  SemaphoreRelease(semaphore, 1);
+  SemaphoreWait(semaphore);
+}
+
 TEST(ThreadLocalSlot, TheEmittedLoadReadsTheSlotThroughFs) {
   ASSERT_LE(TlsSlotIndex(), 63u);
   uint8_t* code = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
