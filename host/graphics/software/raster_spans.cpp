@@ -236,9 +236,26 @@ static inline void WriteTarget(uint8_t* row, int32_t x, uint32_t format, uint32_
 
 // ---- Spans ----
 
-static inline int64_t FloorDivide(int64_t n, int64_t d) {
+// floor(n / d) and n - floor(n / d) × d, for d > 0. Where the quotient fits 32 bits it is estimated
+// in doubles (within one of the truth) and made exact by the remainder, in place of the library's
+// 64-bit division, which costs several times as much in the 32-bit build.
+static inline int64_t FloorDivide(int64_t n, int64_t d, int64_t* remainder) {
+  const int64_t exactLimit = (int64_t)1 << 52;
+  if (n > -exactLimit && n < exactLimit && d < exactLimit) {
+    double estimate = ExactDouble(n) / ExactDouble(d);
+    if (estimate > -2147483520.0 && estimate < 2147483520.0) {
+      int64_t q = (int32_t)estimate;
+      int64_t r = n - q * d;
+      while (r < 0) q--, r += d;
+      while (r >= d) q++, r -= d;
+      *remainder = r;
+      return q;
+    }
+  }
   int64_t q = n / d;
-  return (n % d != 0 && n < 0) ? q - 1 : q;
+  if (n % d != 0 && n < 0) q--;
+  *remainder = n - q * d;
+  return q;
 }
 
 // The pixels [x0, x1) of each row that every edge keeps, walked down the rows in integers: per edge
@@ -270,10 +287,8 @@ static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
       w->stepQuotient = e->stepY;
       continue;
     }
-    w->quotient = FloorDivide(c, w->divisor);
-    w->remainder = c - w->quotient * w->divisor;
-    w->stepQuotient = FloorDivide(e->stepY, w->divisor);
-    w->stepRemainder = e->stepY - w->stepQuotient * w->divisor;
+    w->quotient = FloorDivide(c, w->divisor, &w->remainder);
+    w->stepQuotient = FloorDivide(e->stepY, w->divisor, &w->stepRemainder);
   }
 }
 
@@ -809,8 +824,7 @@ static uint32_t Spans(const TriangleSetup* setup, int32_t rowBegin, int32_t rowE
               s->scaleU,
               s->scaleV};
   }
-  if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && groups == 4 && !setup->partialMask &&
-      (!kBlend || setup->blendsByAlpha)) {
+  if (kMode == kStagesModulated && kKind == kTarget32 && !kExtras && setup->modulatedLanes) {
     if (setup->wideLanes != 0) {
       return ModulatedOctetRows<kBlend, kDepth>(setup, &simple, base, delta1, delta2, stepX, first, end);
     }

@@ -161,6 +161,13 @@ static void PrepareBlend(BlendSetup* blend, const DrawState* state) {
   }
 }
 
+// Source alpha and its complement, added: what PrepareBlend marks byAlpha.
+static bool BlendsByAlpha(const DrawState* state) {
+  uint32_t equation = state->blendEquation;
+  bool added = equation != 0x8007 && equation != 0x8008 && equation != 0x800A && equation != 0x800B;
+  return added && state->sourceBlend == 0x302 && state->destinationBlend == 0x303;
+}
+
 static uint32_t CompareMask(uint32_t enabled, uint32_t function) {
   if (enabled == 0 || function < 0x200 || function > 0x206) return 7;
   return function - 0x200;
@@ -194,7 +201,7 @@ uint32_t DrawSetUpRows(const TriangleSetup* setup, RowWindow rows) { return Draw
 
 // x × 256 + 0.5 rounded down: within ±2^28 for the positions drawn, so an int32 holds it, and the
 // floor needs neither the library's nor the x87's rounding modes.
-static inline int64_t SnapToGrid(float x) {
+static inline int32_t SnapToGrid(float x) {
   double d = (double)x * 256.0 + 0.5;
   int32_t t = (int32_t)d;
   return t - ((double)t > d);
@@ -204,15 +211,17 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
                    uint32_t attributeCount, uint32_t band, uint32_t bandCount, TriangleSetup* out) {
   TriangleSetup& setup = *out;
   const ScreenVertex* v[3] = {v0, v1, v2};
-  // Positions snap to 1/256 pixel; outside a generous range (or not numbers) nothing is drawn.
-  int64_t X[3], Y[3];
+  // Positions snap to 1/256 pixel; outside a generous range (or not numbers) nothing is drawn. Snapped,
+  // they lie within ±2^28 and their differences within ±2^29: 32-bit words, whose products the
+  // processor makes 64 bits wide in one multiplication.
+  int32_t X[3], Y[3];
   for (int i = 0; i < 3; i++) {
     float x = v[i]->values[0], y = v[i]->values[1];
     if (!(x > -kSnapRange && x < kSnapRange && y > -kSnapRange && y < kSnapRange)) return false;
     X[i] = SnapToGrid(x);
     Y[i] = SnapToGrid(y);
   }
-  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  int64_t area = (int64_t)(X[1] - X[0]) * (Y[2] - Y[0]) - (int64_t)(X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return false;
   if ((state->renderState128 == 0x900 && area > 0) || (state->renderState128 == 0x901 && area < 0)) return false;
   if (area < 0) {
@@ -220,7 +229,7 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
     const ScreenVertex* t = v[1];
     v[1] = v[2];
     v[2] = t;
-    int64_t tx = X[1], ty = Y[1];
+    int32_t tx = X[1], ty = Y[1];
     X[1] = X[2];
     Y[1] = Y[2];
     X[2] = tx;
@@ -261,11 +270,11 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
   // only top and left edges keep the pixel: the neighbour on the far side gets the rest.
   for (int k = 0; k < 3; k++) {
     int a = (k + 1) % 3, b = (k + 2) % 3;
-    int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+    int32_t dx = X[b] - X[a], dy = Y[b] - Y[a];
     bool topLeft = (dy == 0 && dx > 0) || dy < 0;
-    setup.edges[k].stepX = -dy * 256;
-    setup.edges[k].stepY = dx * 256;
-    setup.edges[k].origin = dy * X[a] - dx * Y[a];
+    setup.edges[k].stepX = (int64_t)-dy * 256;
+    setup.edges[k].stepY = (int64_t)dx * 256;
+    setup.edges[k].origin = (int64_t)dy * X[a] - (int64_t)dx * Y[a];
     setup.edges[k].bias = topLeft ? 0 : 1;
   }
   setup.area = area;
@@ -319,8 +328,7 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
                          (mask & 0x01000000) ? -1 : 0};
   setup.partialMask = (mask & 0x01010101) != 0x01010101;
   setup.blending = state->blending != 0;
-  if (setup.blending) PrepareBlend(&setup.blend, state);
-  setup.blendsByAlpha = setup.blending != 0 && setup.blend.byAlpha != 0;
+  setup.blendsByAlpha = setup.blending != 0 && BlendsByAlpha(state);
   setup.target = AtAddress<uint8_t>(state->targetData);
   setup.pitch = state->targetPitch;
   setup.rowLength = state->targetWidth;
@@ -339,6 +347,10 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
   setup.extrasSpans = mode == kStagesGeneral || setup.specular || setup.fog || setup.alphaCompare != 7;
   setup.depthSpans = setup.depthCompare != 7 || setup.depthWrite;
   setup.wideLanes = RasterWideLanes();
+  setup.modulatedLanes = mode == kStagesModulated && kind == kTarget32 && !setup.extrasSpans &&
+                         setup.groupCount >= 4 && !setup.partialMask && (!setup.blending || setup.blendsByAlpha);
+  // The lane routines blend by alpha themselves: only the general one reads the blend's terms.
+  if (setup.blending && !setup.modulatedLanes) PrepareBlend(&setup.blend, state);
   return true;
 }
 

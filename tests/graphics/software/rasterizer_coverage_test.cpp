@@ -78,6 +78,16 @@ Mesh Fan(float w, float h, Point centre, uint32_t borderPoints, std::mt19937* ra
   return mesh;
 }
 
+// A jittered grid over nearly the whole range of positions drawn (±2^20 pixels) with the target in
+// its middle: edges from vertices hundreds of thousands of pixels away, whose functions and row
+// crossings run past 32 bits and past a double's exact integers.
+Mesh FarGrid(float w, float h, float cell, std::mt19937* random) {
+  const float reach = 1000000.0f;
+  Mesh mesh = Grid(2 * reach, 2 * reach, cell, 0.3f, 0.0f, random);
+  for (Point& p : mesh) p = {p.x - reach + w / 2, p.y - reach + h / 2};
+  return mesh;
+}
+
 void Draw(const Mesh& mesh, const DrawState& state, uint32_t band, uint32_t bands) {
   for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
     ScreenVertex a = Vertex(mesh[i].x, mesh[i].y, 0.5f, 1.0f, {0, 0, 1.0f / 255, 0});
@@ -130,6 +140,8 @@ TEST(RasterizerCoverage, SharedEdgeMeshesCoverEveryPixelOnceInEveryBandSplit) {
     meshes.push_back({"sub-pixel grid", Grid(std::min(w, 40.0f), std::min(h, 30.0f), 0.37f, 0.2f, 0.0f, &random)});
     meshes.push_back({"fan", Fan(w, h, {w * 0.37f, h * 0.61f}, 40, &random)});
     meshes.push_back({"slivers", Fan(w, h, {0, 0}, 300, &random)});
+    meshes.push_back({"far grid", FarGrid(w, h, 90000.0f, &random)});
+    meshes.push_back({"far fine grid", FarGrid(w, h, 15000.0f, &random)});
     // The largest target takes the meshes with most ties and slivers only, to bound the run.
     if (size.width > 1000) meshes.erase(meshes.begin(), meshes.begin() + 2);
     for (const Named& named : meshes) {
