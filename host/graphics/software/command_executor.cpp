@@ -308,9 +308,19 @@ static uint32_t DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
   strip += (int32_t)((own + stride - (uint32_t)strip % stride) % stride);
   for (; strip * (int32_t)kRenderBandRows < highest; strip += (int32_t)stride) {
     RowWindow rows = {strip * (int32_t)kRenderBandRows, (strip + 1) * (int32_t)kRenderBandRows};
-    for (uint32_t i = 0; i < bin->count; i++) {
+    auto reaches = [&](uint32_t i) { return bin->items[i].rowBegin < rows.end && bin->items[i].rowEnd > rows.begin; };
+    uint32_t next = 0;
+    while (next < bin->count && !reaches(next)) next++;
+    while (next < bin->count) {
+      uint32_t i = next;
+      for (next = i + 1; next < bin->count && !reaches(next); next++) {
+      }
+      // The next triangle to be set up here has its vertices asked for while this item draws.
+      if (next < bin->count && bin->items[next].state != nullptr && bin->items[next].setupStatus == kSetupPending) {
+        const char* vertices = (const char*)bin->items[next].payload;
+        for (uint32_t line = 0; line < 3 * sizeof(ScreenVertex); line += 64) __builtin_prefetch(vertices + line);
+      }
       BandItem* item = &bin->items[i];
-      if (item->rowBegin >= rows.end || item->rowEnd <= rows.begin) continue;
       if (item->state == nullptr) {
         ExecuteClearRows((const CmdClearPayload*)item->payload, band, bandCount, rows);
         continue;
@@ -388,16 +398,18 @@ struct StripClaims {
   uint32_t cellCapacity;
   uint32_t stamp;  // this frame's, 1 .. kClaimStampLimit - 1
   uint32_t triangles;
-  int32_t firstStrip, endStrip;
+  uint32_t threads;
+  int32_t firstRow;     // the rows to draw: [firstRow, firstRow + rowCount)
+  uint32_t rowCount;
   // Each on a line of its own: every thread takes from both.
   alignas(64) std::atomic<uint32_t> nextSetup;
-  alignas(64) std::atomic<uint32_t> nextStrip;
+  alignas(64) std::atomic<uint32_t> nextRow;  // rows taken so far, from firstRow
 };
 static StripClaims gStripClaims;
 
 // Beyond these the fixed bands draw the frame: a frame of more items (and the cells' memory they
 // would take in a 32-bit process), or rows past any real target.
-enum : uint32_t { kSetupsTaken = 32, kClaimedItemLimit = 1u << 15, kClaimStampLimit = 1u << 30 };
+enum : uint32_t { kSetupsTaken = 32, kClaimedItemLimit = 1u << 15, kClaimStampLimit = 1u << 30, kClaimedRowsLeast = 4 };
 enum : int32_t { kClaimedRowLimit = 1 << 16 };
 
 StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) {
@@ -429,10 +441,11 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
     claims.stamp = 1;
   }
   claims.triangles = triangles;
-  claims.firstStrip = lowest < highest ? lowest / (int32_t)kRenderBandRows : 0;
-  claims.endStrip = lowest < highest ? (highest + (int32_t)kRenderBandRows - 1) / (int32_t)kRenderBandRows : 0;
+  claims.threads = threads;
+  claims.firstRow = lowest < highest ? lowest & ~(int32_t)(kClaimedRowsLeast - 1) : 0;
+  claims.rowCount = lowest < highest ? (uint32_t)(highest - claims.firstRow) : 0;
   claims.nextSetup.store(0, std::memory_order_relaxed);
-  claims.nextStrip.store(0, std::memory_order_relaxed);
+  claims.nextRow.store(0, std::memory_order_relaxed);
   return &claims;
 }
 
@@ -488,15 +501,30 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   return pixels;
 }
 
+// The next strip: 16 rows while many are left, then smaller (down to 4) as the frame's end nears, so
+// the threads run out of work at nearly the same time rather than one strip's time apart.
+static bool ClaimRows(StripClaims* claims, RowWindow* rows) {
+  uint32_t taken = claims->nextRow.load(std::memory_order_relaxed);
+  for (;;) {
+    if (taken >= claims->rowCount) return false;
+    uint32_t left = claims->rowCount - taken;
+    uint32_t size = left / (2 * claims->threads) & ~(kClaimedRowsLeast - 1);
+    size = size < kClaimedRowsLeast ? kClaimedRowsLeast : (size > kRenderBandRows ? kRenderBandRows : size);
+    if (size > left) size = left;
+    if (claims->nextRow.compare_exchange_weak(taken, taken + size, std::memory_order_relaxed)) {
+      rows->begin = claims->firstRow + (int32_t)taken;
+      rows->end = rows->begin + (int32_t)size;
+      return true;
+    }
+  }
+}
+
 void ExecuteClaimedStrips(StripClaims* claims) {
   SetUpClaimedItems(claims);
   // Counted as each band counts the triangles it enters.
   gRasterizerStatistics.trianglesEntered.fetch_add(claims->triangles, std::memory_order_relaxed);
   uint32_t pixels = 0;
-  for (;;) {
-    int32_t strip = claims->firstStrip + (int32_t)claims->nextStrip.fetch_add(1, std::memory_order_relaxed);
-    if (strip >= claims->endStrip) break;
-    pixels += DrawClaimedStrip(claims, RowWindow{strip * (int32_t)kRenderBandRows, (strip + 1) * (int32_t)kRenderBandRows});
-  }
+  RowWindow rows;
+  while (ClaimRows(claims, &rows)) pixels += DrawClaimedStrip(claims, rows);
   if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }

@@ -281,14 +281,16 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
 
   uint32_t n = attributeCount < kRasterAttributeLimit ? attributeCount : kRasterAttributeLimit;
   // Group 0 carries depth and q, the others the attributes four at a time.
+  // Only the groups in use are filled, the last one's unused components with 0.
   float values[3][kRasterGroupLimit * 4];
+  setup.groupCount = 1 + (n + 3) / 4;
   for (int i = 0; i < 3; i++) {
-    MemFill(values[i], 0, sizeof values[i]);
     values[i][0] = v[i]->values[2];
     values[i][1] = v[i]->values[3];
+    values[i][2] = values[i][3] = 0.0f;
     for (uint32_t j = 0; j < n; j++) values[i][4 + j] = v[i]->values[4 + j];
+    for (uint32_t j = 4 + n; j < setup.groupCount * 4; j++) values[i][j] = 0.0f;
   }
-  setup.groupCount = 1 + (n + 3) / 4;
   double inverseArea = 1.0 / ExactDouble(area);
   for (uint32_t g = 0; g < setup.groupCount; g++) {
     for (int c = 0; c < 4; c++) {
