@@ -313,8 +313,7 @@ static uint32_t DrawStrips(BandItems* bin, uint32_t band, uint32_t bandCount) {
     while (next < bin->count && !reaches(next)) next++;
     while (next < bin->count) {
       uint32_t i = next;
-      for (next = i + 1; next < bin->count && !reaches(next); next++) {
-      }
+      for (next = i + 1; next < bin->count && !reaches(next); next++) {}
       // The next triangle to be set up here has its vertices asked for while this item draws.
       if (next < bin->count && bin->items[next].state != nullptr && bin->items[next].setupStatus == kSetupPending) {
         const char* vertices = (const char*)bin->items[next].payload;
@@ -399,7 +398,7 @@ struct StripClaims {
   uint32_t stamp;  // this frame's, 1 .. kClaimStampLimit - 1
   uint32_t triangles;
   uint32_t threads;
-  int32_t firstRow;     // the rows to draw: [firstRow, firstRow + rowCount)
+  int32_t firstRow;  // the rows to draw: [firstRow, firstRow + rowCount)
   uint32_t rowCount;
   // Each on a line of its own: every thread takes from both.
   alignas(64) std::atomic<uint32_t> nextSetup;
@@ -478,8 +477,7 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
     uint32_t i = next;
     // The next item's set-up was most likely made on another processor: the lines the spans read
     // first (the start of a set-up, through stage 0's sampler) are asked for while this one draws.
-    for (next = i + 1; next < bin->count && !reaches(next); next++) {
-    }
+    for (next = i + 1; next < bin->count && !reaches(next); next++) {}
     if (next < bin->count) {
       const char* cell = (const char*)&claims->cells[next];
       for (uint32_t line = 0; line < 10; line++) __builtin_prefetch(cell + 64 * line);

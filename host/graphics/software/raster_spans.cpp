@@ -452,7 +452,7 @@ typedef char Char32 __attribute__((vector_size(32)));
 KW_LANES Int4 FloorOf(Float4 x) { return FloorLanes<Float4, Int4>(x); }
 KW_WIDE_LANES Int8 FloorOf(Float8 x) {
   Float8 low = SplatLanes<Float8>(-8388608.0f), high = SplatLanes<Float8>(8388608.0f);
-  x = __builtin_ia32_roundps256(x, 9);  // towards minus infinity, no exception
+  x = __builtin_ia32_roundps256(x, 9);   // towards minus infinity, no exception
   x = MinLanes(MaxLanes(x, low), high);  // not-a-number lands on the low end, as FloorLanes has it
   return __builtin_convertvector(x, Int8);
 }
@@ -783,11 +783,9 @@ static uint32_t ModulatedQuadRows(const TriangleSetup* setup, const SimpleSample
 }
 
 template <bool kBlend, bool kDepth>
-__attribute__((target("avx2,popcnt"), flatten)) static uint32_t ModulatedOctetRows(const TriangleSetup* setup,
-                                                                          const SimpleSampler* simple,
-                                                                          const Float4* base, const Float4* delta1,
-                                                                          const Float4* delta2, const Float4* stepX,
-                                                                          int32_t first, int32_t end) {
+__attribute__((target("avx2,popcnt"), flatten)) static uint32_t ModulatedOctetRows(
+    const TriangleSetup* setup, const SimpleSampler* simple, const Float4* base, const Float4* delta1,
+    const Float4* delta2, const Float4* stepX, int32_t first, int32_t end) {
   return ModulatedRows<8, kBlend, kDepth>(setup, simple, base, delta1, delta2, stepX, first, end);
 }
 

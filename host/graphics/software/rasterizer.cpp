@@ -349,8 +349,8 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
   setup.extrasSpans = mode == kStagesGeneral || setup.specular || setup.fog || setup.alphaCompare != 7;
   setup.depthSpans = setup.depthCompare != 7 || setup.depthWrite;
   setup.wideLanes = RasterWideLanes();
-  setup.modulatedLanes = mode == kStagesModulated && kind == kTarget32 && !setup.extrasSpans &&
-                         setup.groupCount >= 4 && !setup.partialMask && (!setup.blending || setup.blendsByAlpha);
+  setup.modulatedLanes = mode == kStagesModulated && kind == kTarget32 && !setup.extrasSpans && setup.groupCount >= 4 &&
+                         !setup.partialMask && (!setup.blending || setup.blendsByAlpha);
   // The lane routines blend by alpha themselves: only the general one reads the blend's terms.
   if (setup.blending && !setup.modulatedLanes) PrepareBlend(&setup.blend, state);
   return true;
