@@ -121,6 +121,9 @@ struct alignas(64) BandItems {
   uint32_t setupCount, setupCapacity;
   uint32_t setupsFailed;  // growing failed: the rest are set up at each strip
   uint32_t setUpInCells;  // the claimed frame's items: their set-ups go to its cells, none kept here
+  // With setUpInCells a triangle's rows are those its state's clip allows (found exactly when it is
+  // set up, not while binning); these bound the rows of every item of the frame.
+  int32_t lowestRow, highestRow;
 };
 static BandItems gBandItems[kRenderBandLimit];
 
@@ -194,6 +197,25 @@ static bool ReachesBandTwice(int32_t begin, int32_t end, uint32_t band, uint32_t
 static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t count, const DrawState* state,
                          uint32_t attributeCount, uint32_t band, uint32_t bandCount) {
   if (!Reserve(bin, bin->count + count)) return false;
+  if (bin->setUpInCells != 0) {
+    // The claimed frame's binning reads no vertex: the threads that set the triangles up find their
+    // rows, in parallel. Until then each stands for every row of its clip.
+    int32_t clip0 = Max(state->viewportRect[1], 0), clip1 = Min(state->viewportRect[3], (int32_t)state->targetHeight);
+    if (clip0 >= clip1) return true;
+    bin->lowestRow = Min(bin->lowestRow, clip0);
+    bin->highestRow = Max(bin->highestRow, clip1);
+    for (uint32_t i = 0; i < count; i++) {
+      BandItem* item = &bin->items[bin->count++];
+      item->payload = vertices + 3 * i;
+      item->state = state;
+      item->attributeCount = attributeCount;
+      item->rowBegin = clip0;
+      item->rowEnd = clip1;
+      item->setup = 0;
+      item->setupStatus = kSetupPending;
+    }
+    return true;
+  }
   for (uint32_t i = 0; i < count; i++) {
     BandItem* item = &bin->items[bin->count];
     if (!TriangleRows(vertices + 3 * i, state, &item->rowBegin, &item->rowEnd)) continue;
@@ -223,6 +245,8 @@ static bool AddClear(BandItems* bin, const CmdClearPayload* clear) {
   item->setupStatus = kSetupPending;
   item->rowBegin = 0;
   item->rowEnd = (int32_t)(clear->targetHeight < 0x7FFFFFFF ? clear->targetHeight : 0x7FFFFFFF);
+  bin->lowestRow = Min(bin->lowestRow, item->rowBegin);
+  bin->highestRow = Max(bin->highestRow, item->rowEnd);
   return true;
 }
 
@@ -277,6 +301,8 @@ static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t b
                            uint32_t* triangles) {
   bin->count = 0;
   bin->setupCount = 0;
+  bin->lowestRow = INT32_MAX;
+  bin->highestRow = 0;
   *triangles = 0;
   struct Binning {
     BandItems* bin;
@@ -394,6 +420,9 @@ struct ClaimedCell {
 struct StripClaims {
   BandItems items;
   ClaimedCell* cells;  // one per item
+  // One per item: a triangle's rows as its set-up found them, begin << 16 | end; 0 until then (its
+  // item's rows, its clip's, stand for them), kRowsNone when it draws nothing.
+  std::atomic<uint32_t>* rowRanges;
   uint32_t cellCapacity;
   uint32_t stamp;  // this frame's, 1 .. kClaimStampLimit - 1
   uint32_t triangles;
@@ -410,6 +439,7 @@ static StripClaims gStripClaims;
 // would take in a 32-bit process), or rows past any real target.
 enum : uint32_t { kSetupsTaken = 32, kClaimedItemLimit = 1u << 15, kClaimStampLimit = 1u << 30, kClaimedRowsLeast = 4 };
 enum : int32_t { kClaimedRowLimit = 1 << 16 };
+enum : uint32_t { kRowsNone = 0xFFFFFFFF };
 
 StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) {
   StripClaims& claims = gStripClaims;
@@ -423,18 +453,24 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
     uint32_t capacity = claims.cellCapacity != 0 ? claims.cellCapacity : 4096;
     while (capacity < count) capacity *= 2;
     ClaimedCell* cells = (ClaimedCell*)PageAlloc(capacity * (uint32_t)sizeof(ClaimedCell));
-    if (cells == nullptr) return nullptr;  // the fixed bands draw it, each setting up its own
+    std::atomic<uint32_t>* rowRanges = (std::atomic<uint32_t>*)PageAlloc(capacity * 4);
+    if (cells == nullptr || rowRanges == nullptr) {  // the fixed bands draw it, each setting up its own
+      if (cells != nullptr) PageFree(cells, capacity * (uint32_t)sizeof(ClaimedCell));
+      if (rowRanges != nullptr) PageFree(rowRanges, capacity * 4);
+      return nullptr;
+    }
     if (claims.cells != nullptr) PageFree(claims.cells, claims.cellCapacity * (uint32_t)sizeof(ClaimedCell));
+    if (claims.rowRanges != nullptr) PageFree(claims.rowRanges, claims.cellCapacity * 4);
     for (uint32_t i = 0; i < capacity; i++) new (&cells[i].state) std::atomic<uint32_t>(0);
+    for (uint32_t i = 0; i < capacity; i++) new (&rowRanges[i]) std::atomic<uint32_t>(0);
     claims.cells = cells;
+    claims.rowRanges = rowRanges;
     claims.cellCapacity = capacity;
   }
-  int32_t lowest = INT32_MAX, highest = 0;
-  for (uint32_t i = 0; i < count; i++) {
-    lowest = Min(lowest, claims.items.items[i].rowBegin);
-    highest = Max(highest, claims.items.items[i].rowEnd);
-  }
-  if (highest > kClaimedRowLimit) return nullptr;
+  int32_t lowest = claims.items.lowestRow, highest = claims.items.highestRow;
+  // Rows are packed in 16 bits each.
+  if (highest >= kClaimedRowLimit) return nullptr;
+  for (uint32_t i = 0; i < count; i++) claims.rowRanges[i].store(0, std::memory_order_relaxed);
   if (++claims.stamp >= kClaimStampLimit) {
     for (uint32_t i = 0; i < claims.cellCapacity; i++) claims.cells[i].state.store(0, std::memory_order_relaxed);
     claims.stamp = 1;
@@ -457,9 +493,17 @@ static void SetUpClaimedItems(StripClaims* claims) {
     uint32_t end = first + kSetupsTaken < bin->count ? first + kSetupsTaken : bin->count;
     for (uint32_t i = first; i < end; i++) {
       const BandItem* item = &bin->items[i];
-      if (item->state == nullptr || PlacementSqueezes(item->state)) continue;  // clears; squeezed copies
+      if (item->state == nullptr) continue;  // a clear, whose rows its item holds
       const ScreenVertex* v = (const ScreenVertex*)item->payload;
       ClaimedCell* cell = &claims->cells[i];
+      int32_t rowBegin, rowEnd;
+      if (!TriangleRows(v, item->state, &rowBegin, &rowEnd)) {
+        claims->rowRanges[i].store(kRowsNone, std::memory_order_relaxed);
+        cell->state.store(stamp | kSetupEmpty, std::memory_order_release);
+        continue;
+      }
+      claims->rowRanges[i].store((uint32_t)rowBegin << 16 | (uint32_t)rowEnd, std::memory_order_relaxed);
+      if (PlacementSqueezes(item->state)) continue;  // set up per strip, from a squeezed copy
       bool drawn = SetUpTriangle(&v[0], item->state, &v[1], &v[2], item->attributeCount, 0, 1, &cell->setup);
       cell->state.store(stamp | (drawn ? kSetupReady : kSetupEmpty), std::memory_order_release);
     }
@@ -470,7 +514,13 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   BandItems* bin = &claims->items;
   uint32_t stamp = claims->stamp << 2;
   uint32_t pixels = 0;
-  auto reaches = [&](uint32_t i) { return bin->items[i].rowBegin < rows.end && bin->items[i].rowEnd > rows.begin; };
+  auto reaches = [&](uint32_t i) {
+    uint32_t found = claims->rowRanges[i].load(std::memory_order_relaxed);
+    if (found == kRowsNone) return false;
+    int32_t begin = found != 0 ? (int32_t)(found >> 16) : bin->items[i].rowBegin;
+    int32_t end = found != 0 ? (int32_t)(found & 0xFFFF) : bin->items[i].rowEnd;
+    return begin < rows.end && end > rows.begin;
+  };
   uint32_t next = 0;
   while (next < bin->count && !reaches(next)) next++;
   while (next < bin->count) {

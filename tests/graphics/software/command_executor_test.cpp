@@ -406,6 +406,15 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
     float size = i % 3 == 0 ? 3.0f : (i % 3 == 1 ? 25.0f : 90.0f);
     float x = random(kWidth), y = random(kHeight);
     for (ScreenVertex& v : t->vertices) v = textured(x + random(size) - size / 2, y + random(size) - size / 2);
+    // Some draw nothing: wholly above the clip's rows, below the target, or with a position that is
+    // not a number (what the threads find only as they set the triangles up).
+    if (i % 20 == 5) {
+      for (ScreenVertex& v : t->vertices) v.values[1] = -3.0f - random(20);
+    } else if (i % 20 == 12) {
+      for (ScreenVertex& v : t->vertices) v.values[1] += 400.0f;
+    } else if (i % 20 == 17) {
+      t->vertices[1].values[0] = __builtin_nanf("");
+    }
     triangles++;
   }
 
