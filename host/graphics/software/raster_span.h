@@ -47,6 +47,29 @@ inline double ExactDouble(int64_t v) {
   return (double)high * 4294967296.0 + ((double)(int32_t)(low ^ 0x80000000u) + 2147483648.0);
 }
 
+// floor(n / d) and n - floor(n / d) × d, for d > 0 and |n| up to about 2^62 (edge values are far
+// inside that). Where the quotient fits 32 bits it is estimated in doubles (within one of the
+// truth) and made exact by the remainder, in place of the library's 64-bit division, which costs
+// several times as much in the 32-bit build.
+inline int64_t FloorDivide(int64_t n, int64_t d, int64_t* remainder) {
+  const int64_t exactLimit = (int64_t)1 << 52;
+  if (n > -exactLimit && n < exactLimit && d < exactLimit) {
+    double estimate = ExactDouble(n) / ExactDouble(d);
+    if (estimate > -2147483520.0 && estimate < 2147483520.0) {
+      int64_t q = (int32_t)estimate;
+      int64_t r = n - q * d;
+      while (r < 0) q--, r += d;
+      while (r >= d) q++, r -= d;
+      *remainder = r;
+      return q;
+    }
+  }
+  int64_t q = n / d;
+  if (n % d != 0 && n < 0) q--;
+  *remainder = n - q * d;
+  return q;
+}
+
 // Edge function at pixel (x, y): origin + x × stepX + y × stepY, in 1/65536 pixel²; a pixel is
 // inside when every edge reads at least its bias.
 struct RasterEdge {

@@ -236,28 +236,6 @@ static inline void WriteTarget(uint8_t* row, int32_t x, uint32_t format, uint32_
 
 // ---- Spans ----
 
-// floor(n / d) and n - floor(n / d) × d, for d > 0. Where the quotient fits 32 bits it is estimated
-// in doubles (within one of the truth) and made exact by the remainder, in place of the library's
-// 64-bit division, which costs several times as much in the 32-bit build.
-static inline int64_t FloorDivide(int64_t n, int64_t d, int64_t* remainder) {
-  const int64_t exactLimit = (int64_t)1 << 52;
-  if (n > -exactLimit && n < exactLimit && d < exactLimit) {
-    double estimate = ExactDouble(n) / ExactDouble(d);
-    if (estimate > -2147483520.0 && estimate < 2147483520.0) {
-      int64_t q = (int32_t)estimate;
-      int64_t r = n - q * d;
-      while (r < 0) q--, r += d;
-      while (r >= d) q++, r -= d;
-      *remainder = r;
-      return q;
-    }
-  }
-  int64_t q = n / d;
-  if (n % d != 0 && n < 0) q--;
-  *remainder = n - q * d;
-  return q;
-}
-
 // The pixels [x0, x1) of each row that every edge keeps, walked down the rows in integers: per edge
 // the quotient and remainder of its function by its x step, so the ends are exact (neighbours sharing
 // an edge never both draw a pixel on it) without a division per row.

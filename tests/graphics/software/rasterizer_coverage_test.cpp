@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "graphics/software/raster_span.h"
 #include "graphics/software/rasterizer.h"
 #include "raster_fixture.h"
 
@@ -88,6 +89,17 @@ Mesh FarGrid(float w, float h, float cell, std::mt19937* random) {
   return mesh;
 }
 
+// Two triangles across the whole range whose top edge climbs 1/256 pixel in two million: the rows'
+// crossings of it lie billions of pixels away, quotients past 32 bits.
+Mesh FarFlatQuad(float w, float h, std::mt19937* random) {
+  const float reach = 1000000.0f;
+  Point a = {-reach, -100.0f}, b = {reach, -100.0f + 1.0f / 256}, c = {-reach, h + 100}, d = {reach, h + 100};
+  Mesh mesh;
+  AddTriangle(&mesh, a, b, d, random);
+  AddTriangle(&mesh, a, d, c, random);
+  return mesh;
+}
+
 void Draw(const Mesh& mesh, const DrawState& state, uint32_t band, uint32_t bands) {
   for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
     ScreenVertex a = Vertex(mesh[i].x, mesh[i].y, 0.5f, 1.0f, {0, 0, 1.0f / 255, 0});
@@ -142,6 +154,8 @@ TEST(RasterizerCoverage, SharedEdgeMeshesCoverEveryPixelOnceInEveryBandSplit) {
     meshes.push_back({"slivers", Fan(w, h, {0, 0}, 300, &random)});
     meshes.push_back({"far grid", FarGrid(w, h, 90000.0f, &random)});
     meshes.push_back({"far fine grid", FarGrid(w, h, 15000.0f, &random)});
+    meshes.push_back({"far coarse grid", FarGrid(w, h, 700000.0f, &random)});
+    meshes.push_back({"far flat quad", FarFlatQuad(w, h, &random)});
     // The largest target takes the meshes with most ties and slivers only, to bound the run.
     if (size.width > 1000) meshes.erase(meshes.begin(), meshes.begin() + 2);
     for (const Named& named : meshes) {
@@ -171,6 +185,63 @@ TEST(RasterizerCoverage, SharedEdgeMeshesCoverEveryPixelOnceInEveryBandSplit) {
         }
       }
     }
+  }
+}
+
+// The row walk's floor division against exact arithmetic: 128-bit where the compiler has it, else
+// the 64-bit division (whose floor is then corrected by hand here, not by the routine under test).
+TEST(RasterizerCoverage, FloorDivisionIsExactOverTheWholeRange) {
+  auto check = [](int64_t n, int64_t d) {
+    int64_t remainder = -1;
+    int64_t q = FloorDivide(n, d, &remainder);
+#ifdef __SIZEOF_INT128__
+    __int128 wide = (__int128)n / d;
+    if ((__int128)n % d != 0 && n < 0) wide--;
+    int64_t expected = (int64_t)wide;
+#else
+    int64_t expected = n / d - (n % d != 0 && n < 0 ? 1 : 0);
+#endif
+    ASSERT_EQ(q, expected) << n << " / " << d;
+    ASSERT_EQ(remainder, n - expected * d) << n << " / " << d;
+    ASSERT_TRUE(remainder >= 0 && remainder < d) << n << " / " << d;
+  };
+  const int64_t limit = (int64_t)1 << 52, big = (int64_t)1 << 62;
+  const int64_t divisors[] = {1,
+                              2,
+                              3,
+                              255,
+                              256,
+                              65536,
+                              0x7FFFFFFF,
+                              (int64_t)1 << 31,
+                              (int64_t)1 << 37,
+                              limit - 1,
+                              limit,
+                              limit + 1,
+                              (int64_t)1 << 60};
+  for (int64_t d : divisors) {
+    // Around 0, the exactness limit and the range's ends.
+    for (int64_t n :
+         {(int64_t)0, (int64_t)1, (int64_t)-1, d - 1, d, d + 1, limit - 1, limit, limit + 1, big, big + 12345}) {
+      check(n, d);
+      check(-n, d);
+    }
+    // Quotients either side of what 32 bits hold, with every kind of remainder.
+    for (int64_t quotient : {(int64_t)0x7FFFFF00, (int64_t)0x7FFFFFFF, (int64_t)1 << 31, ((int64_t)1 << 31) + 1}) {
+      if (quotient > big / d) continue;
+      for (int64_t r : {(int64_t)0, (int64_t)1, d - 1}) {
+        check(quotient * d + r, d);
+        check(-quotient * d - r, d);
+      }
+    }
+  }
+  std::mt19937_64 random(52);
+  for (int i = 0; i < 1000000; i++) {
+    int64_t magnitude = (int64_t)(random() >> (2 + random() % 62));  // below 2^62, as edge values are
+    int64_t n = (random() & 1) != 0 ? -magnitude : magnitude;
+    int64_t d = (int64_t)(random() >> (2 + random() % 62));
+    if (d <= 0) d = 1;
+    check(n, d);
   }
 }
 

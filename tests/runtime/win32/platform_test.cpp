@@ -532,13 +532,14 @@ TEST(Semaphores, CountReleases) {
 }
 
 // Several waiters against releases of one and of many, each waiter sleeping and waking again: a
-// release of several wakes as many sleepers, and every release is taken exactly once (a wake lost between a waiter's look at the count and its sleep
-// would leave a waiter asleep here, and the bounded wait below would report it).
+// release of several wakes as many sleepers, and every release is taken exactly once (a wake lost
+// between a waiter's look at the count and its sleep would leave a waiter asleep here, and the
+// bounded wait below would report it; a wait passing without a release takes more than granted).
 TEST(Semaphores, EveryReleaseReachesOneOfManyWaiters) {
   enum { kWaiters = 4, kTakesEach = 2000 };
   HostSemaphore* semaphore = SemaphoreCreate();
   ASSERT_NE(semaphore, nullptr);
-  std::atomic<int> first{0}, taken{0}, finished{0};
+  std::atomic<int> first{0}, taken{0}, finished{0}, granted{0}, overdrawn{0};
   std::atomic<bool> go{false};
   std::vector<std::thread> waiters;
   for (int w = 0; w < kWaiters; w++) {
@@ -548,7 +549,8 @@ TEST(Semaphores, EveryReleaseReachesOneOfManyWaiters) {
       while (!go.load()) Sleep(1);
       for (int i = 1; i < kTakesEach; i++) {
         SemaphoreWait(semaphore);
-        taken++;
+        // A wait that passed without a release of its own would take more than was granted.
+        if (++taken > granted.load()) overdrawn++;
       }
       finished++;
     });
@@ -556,7 +558,8 @@ TEST(Semaphores, EveryReleaseReachesOneOfManyWaiters) {
   // All asleep: one release of four wakes four different waiters, each taking one.
   Sleep(50);
   SemaphoreRelease(semaphore, kWaiters);
-  for (uint64_t deadline = GetTickCount64() + 5000; first.load() < kWaiters && GetTickCount64() < deadline;) Sleep(1);
+  uint64_t woken = GetTickCount64() + 5000;
+  while (first.load() < kWaiters && GetTickCount64() < woken) Sleep(1);
   int wokenByOne = first.load();
   EXPECT_EQ(wokenByOne, kWaiters) << "one release of several woke only some of the sleeping waiters";
   if (wokenByOne < kWaiters) SemaphoreRelease(semaphore, kWaiters - wokenByOne);
@@ -565,6 +568,7 @@ TEST(Semaphores, EveryReleaseReachesOneOfManyWaiters) {
   while (released < total) {
     uint32_t count = turn % 3 == 0 ? 3 : 1;
     if (count > total - released) count = total - released;
+    granted += (int)count;
     SemaphoreRelease(semaphore, count);
     released += count;
     if (++turn % 64 == 0) Sleep(1);  // lets the waiters drain the count and go back to sleep
@@ -576,9 +580,19 @@ TEST(Semaphores, EveryReleaseReachesOneOfManyWaiters) {
   for (std::thread& waiter : waiters) waiter.join();
   ASSERT_EQ(finishedInTime, kWaiters) << "taken " << taken.load() << " of " << released;
   EXPECT_EQ(taken.load(), (int)total);
-  // Nothing is left over: one more release is taken by one more wait at once.
+  EXPECT_EQ(overdrawn.load(), 0) << "waits passed without a release";
+  // Nothing is left over: one more waiter stays asleep (a fault under load could only be missed
+  // here, never reported wrongly), and one more release lets it through.
+  std::atomic<bool> passed{false};
+  std::thread last([&] {
+    SemaphoreWait(semaphore);
+    passed.store(true);
+  });
+  Sleep(100);
+  EXPECT_FALSE(passed.load()) << "a wait passed with the count spent";
   SemaphoreRelease(semaphore, 1);
-  SemaphoreWait(semaphore);
+  last.join();
+  EXPECT_TRUE(passed.load());
 }
 
 TEST(ThreadLocalSlot, TheEmittedLoadReadsTheSlotThroughFs) {
