@@ -226,8 +226,7 @@ static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t 
     item->setup = 0;
     item->setupStatus = kSetupPending;
     // A squeezed triangle's set-up would point at a copy of its state that does not outlive the call.
-    if (bin->setUpInCells == 0 && ReachesBandTwice(item->rowBegin, item->rowEnd, band, bandCount) &&
-        !PlacementSqueezes(state)) {
+    if (ReachesBandTwice(item->rowBegin, item->rowEnd, band, bandCount) && !PlacementSqueezes(state)) {
       item->setup = TakeSetup(bin);
     }
     bin->count++;
@@ -514,11 +513,19 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   BandItems* bin = &claims->items;
   uint32_t stamp = claims->stamp << 2;
   uint32_t pixels = 0;
+  // A triangle no thread has set up yet has its rows found here (three numbers read), so a strip
+  // sets up for itself only what reaches it.
   auto reaches = [&](uint32_t i) {
+    const BandItem* item = &bin->items[i];
     uint32_t found = claims->rowRanges[i].load(std::memory_order_relaxed);
     if (found == kRowsNone) return false;
-    int32_t begin = found != 0 ? (int32_t)(found >> 16) : bin->items[i].rowBegin;
-    int32_t end = found != 0 ? (int32_t)(found & 0xFFFF) : bin->items[i].rowEnd;
+    int32_t begin = item->rowBegin, end = item->rowEnd;
+    if (found != 0) {
+      begin = (int32_t)(found >> 16);
+      end = (int32_t)(found & 0xFFFF);
+    } else if (item->state != nullptr && !TriangleRows((const ScreenVertex*)item->payload, item->state, &begin, &end)) {
+      return false;
+    }
     return begin < rows.end && end > rows.begin;
   };
   uint32_t next = 0;

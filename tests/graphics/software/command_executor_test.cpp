@@ -493,6 +493,75 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
 }
 
 // Ranges over a list of five clears; each record names a variant and is hidden under one or not.
+// The threads taking strips find each triangle's rows themselves, as they set it up, and keep them
+// for the frame in a word per item. On the tallest target they take (65,535 rows, the rows packed in
+// 16 bits each) a frame of triangles that draw nothing (above the target, below it, a y that is not
+// a number), then a frame whose triangles at the same places in the list do draw, near the top and
+// the bottom rows: the second frame must be drawn as one pass over its list draws it, with nothing
+// kept from the first. A target one row taller is left to the fixed bands.
+TEST(SoftwareExecutor, ClaimedStripsFindEveryFramesRowsAfresh) {
+  enum : uint32_t { kWidth = 8, kHeight = 65535, kTriangles = 40 };
+  RasterTarget drawn(kWidth, kHeight), expected(kWidth, kHeight);
+  DrawState state = drawn.State();
+  auto frame = [&](TestList* list, bool visible, ScreenVertex* vertices) {
+    *(CmdClearPayload*)list->Append(kCmdClear, sizeof(CmdClearPayload)) = Clear(drawn, 0xF1, 0xFF000000, 16777215.0f);
+    DrawRecord* record = list->AddRecord(kDrawDone);
+    record->state = state;
+    record->attributeCount = 4;
+    for (uint32_t i = 0; i < kTriangles; i++) {
+      float top = i % 2 == 0 ? (float)(i * 3) : (float)kHeight - 4.0f - (float)(i * 3);
+      float colour = (float)(i + 1) / 64.0f;
+      for (uint32_t k = 0; k < 3; k++) {
+        float x = k == 1 ? 9.0f : -1.0f, y = k == 2 ? top + 5.0f : top;
+        if (!visible)
+          y = i % 3 == 0 ? -40.0f + y / 1000.0f : (i % 3 == 1 ? (float)kHeight + 40.0f : __builtin_nanf(""));
+        vertices[3 * i + k] = Vertex(x, y, 0.5f, 1.0f, {colour, 1.0f - colour, 0.5f, 1.0f});
+      }
+    }
+    record->triangles = AddressOf(vertices);
+    record->triangleCount = kTriangles;
+    ((CmdDrawPayload*)list->Append(kCmdDraw, sizeof(CmdDrawPayload)))->record = AddressOf(record);
+  };
+  ScreenVertex* vertices = (ScreenVertex*)PageAlloc(3 * kTriangles * sizeof(ScreenVertex));
+  auto drawClaimed = [&](TestList* list) {
+    StripClaims* claims = PrepareClaimedStrips(&list->frame, 3);
+    ASSERT_NE(claims, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; t++) threads.emplace_back([claims] { ExecuteClaimedStrips(claims); });
+    for (std::thread& thread : threads) thread.join();
+  };
+  TestList nothing, something;
+  frame(&nothing, false, vertices);
+  drawClaimed(&nothing);
+  for (uint32_t y = 0; y < kHeight; y += 97) ASSERT_EQ(drawn.Pixel32(3, y), 0xFF000000u) << y;
+  ScreenVertex* shown = (ScreenVertex*)PageAlloc(3 * kTriangles * sizeof(ScreenVertex));
+  frame(&something, true, shown);
+  drawClaimed(&something);
+  // The reference: the clear and each triangle in order, on one band.
+  CmdClearPayload clear = Clear(expected, 0xF1, 0xFF000000, 16777215.0f);
+  ExecuteClear(&clear, 0, 1);
+  DrawState reference = expected.State();
+  for (uint32_t i = 0; i < kTriangles; i++) {
+    DrawTriangleSqueezed(&shown[3 * i], &reference, &shown[3 * i + 1], &shown[3 * i + 2], 4, 0, 1);
+  }
+  uint32_t wrong = 0, coloured = 0;
+  for (uint32_t y = 0; y < kHeight; y++) {
+    for (uint32_t x = 0; x < kWidth; x++) {
+      wrong += drawn.Pixel32(x, y) != expected.Pixel32(x, y);
+      coloured += expected.Pixel32(x, y) != 0xFF000000u;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_GT(coloured, kTriangles * 20u);  // every triangle shows
+  PageFree(vertices, 3 * kTriangles * sizeof(ScreenVertex));
+  PageFree(shown, 3 * kTriangles * sizeof(ScreenVertex));
+
+  RasterTarget taller(4, kHeight + 1);
+  TestList tall;
+  *(CmdClearPayload*)tall.Append(kCmdClear, sizeof(CmdClearPayload)) = Clear(taller, 0xF1, 0, 0.0f);
+  EXPECT_EQ(PrepareClaimedStrips(&tall.frame, 3), nullptr);
+}
+
 TEST(RenderFrameSteps, TheLastVariantChoosesTheRangeAndHidesItsDraws) {
   struct Case {
     std::vector<uint8_t> variants;
