@@ -640,8 +640,6 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
   I lane;
   for (int j = 0; j < kWidth; j++) lane[j] = j;
   F step[kLaneAttributes];
-  // Unrolled, each splat is one broadcast from a place the tables name at compile time.
-#pragma GCC unroll 8
   for (int a = 0; a < kLaneAttributes; a++) step[a] = SplatLanes<F>(stepX[kLaneGroup[a]][kLaneComponent[a]]);
   LaneSampler<F, I> sampler;
   MakeLaneSampler(simple, &sampler);
@@ -660,7 +658,6 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
     Float4 rowStart[4];
     if (!RowToDraw(setup, &walk, &band, y, y == first, base, delta1, delta2, 4, &x0, &x1, rowStart)) continue;
     F start[kLaneAttributes];
-#pragma GCC unroll 8
     for (int a = 0; a < kLaneAttributes; a++) start[a] = SplatLanes<F>(rowStart[kLaneGroup[a]][kLaneComponent[a]]);
     uint32_t* row = (uint32_t*)(setup->target + (uint64_t)y * setup->pitch);
     float* depthRow = kDepth ? setup->depth + (uint64_t)y * rowLength : nullptr;
