@@ -138,6 +138,13 @@ static void PrepareSampler(StageSampler* sampler, const TextureStage* stage, flo
   sampler->wrapMaskV = (height & (height - 1)) == 0 ? (int32_t)height - 1 : -1;
 }
 
+// Source alpha and its complement, added: the usual blend, which the lane routines draw themselves.
+static bool BlendsByAlpha(const DrawState* state) {
+  uint32_t equation = state->blendEquation;
+  bool added = equation != 0x8007 && equation != 0x8008 && equation != 0x800A && equation != 0x800B;
+  return added && state->sourceBlend == 0x302 && state->destinationBlend == 0x303;
+}
+
 static void PrepareBlend(BlendSetup* blend, const DrawState* state) {
   __builtin_memset(blend, 0, sizeof *blend);
   MakeBlendFactor(&blend->source, state->sourceBlend, state->blendColour, 1);
@@ -156,16 +163,9 @@ static void PrepareBlend(BlendSetup* blend, const DrawState* state) {
     default:
       blend->sourceSign = Splat(1.0f);
       blend->destinationSign = Splat(1.0f);
-      blend->byAlpha = state->sourceBlend == 0x302 && state->destinationBlend == 0x303;
+      blend->byAlpha = BlendsByAlpha(state);
       break;
   }
-}
-
-// Source alpha and its complement, added: what PrepareBlend marks byAlpha.
-static bool BlendsByAlpha(const DrawState* state) {
-  uint32_t equation = state->blendEquation;
-  bool added = equation != 0x8007 && equation != 0x8008 && equation != 0x800A && equation != 0x800B;
-  return added && state->sourceBlend == 0x302 && state->destinationBlend == 0x303;
 }
 
 static uint32_t CompareMask(uint32_t enabled, uint32_t function) {
