@@ -71,10 +71,18 @@ inline int64_t FloorDivide(int64_t n, int64_t d, int64_t* remainder) {
 }
 
 // Edge function at pixel (x, y): origin + x × stepX + y × stepY, in 1/65536 pixel²; a pixel is
-// inside when every edge reads at least its bias.
+// inside when every edge reads at least its bias. A row walk steps it down by |stepX| (the divisor,
+// 0 on a flat edge) and floor(stepY / divisor) with its remainder, made once at set-up.
 struct RasterEdge {
   int64_t origin, stepX, stepY, bias;
+  int64_t divisor, stepQuotient, stepRemainder;
 };
+
+inline void SetEdgeRowSteps(RasterEdge* e) {
+  e->divisor = e->stepX > 0 ? e->stepX : -e->stepX;
+  e->stepQuotient = e->stepRemainder = 0;
+  if (e->divisor != 0) e->stepQuotient = FloorDivide(e->stepY, e->divisor, &e->stepRemainder);
+}
 
 // Ordered for the spans: what every row reads first (the routine's choice, the target, the edges,
 // the attribute set-up and stage 0's sampler) lies in the first few cache lines, the rest after.

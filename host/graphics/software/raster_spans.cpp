@@ -242,7 +242,7 @@ static inline void WriteTarget(uint8_t* row, int32_t x, uint32_t format, uint32_
 struct EdgeWalk {
   int64_t quotient, remainder, divisor;  // floor(c / |stepX|) and what is left; divisor 0: a flat edge
   int64_t stepQuotient, stepRemainder;   // the same of stepY
-  int64_t value;                         // c itself on a flat edge
+  int64_t value, stepY;                  // c itself and its step down a row
   int32_t rising;                        // stepX > 0: the edge bounds the left end
 };
 
@@ -259,24 +259,20 @@ static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
     EdgeWalk* w = &walk->edges[k];
     int64_t c = e->origin + e->stepY * y - e->bias;  // inside: c + x × stepX >= 0
     w->rising = e->stepX > 0;
-    w->divisor = e->stepX > 0 ? e->stepX : -e->stepX;
+    w->divisor = e->divisor;
     w->value = c;
-    if (w->divisor == 0) {
-      w->stepQuotient = e->stepY;
-      continue;
-    }
-    w->quotient = FloorDivide(c, w->divisor, &w->remainder);
-    w->stepQuotient = FloorDivide(e->stepY, w->divisor, &w->stepRemainder);
+    w->stepY = e->stepY;
+    w->stepQuotient = e->stepQuotient;
+    w->stepRemainder = e->stepRemainder;
+    if (w->divisor != 0) w->quotient = FloorDivide(c, w->divisor, &w->remainder);
   }
 }
 
 static inline void StepRowWalk(RowWalk* walk) {
   for (int k = 0; k < 3; k++) {
     EdgeWalk* w = &walk->edges[k];
-    if (w->divisor == 0) {
-      w->value += w->stepQuotient;
-      continue;
-    }
+    w->value += w->stepY;
+    if (w->divisor == 0) continue;
     w->quotient += w->stepQuotient;
     w->remainder += w->stepRemainder;
     if (w->remainder >= w->divisor) {
@@ -618,10 +614,11 @@ static inline bool RowToDraw(const TriangleSetup* setup, const RowWalk* walk, Ba
                              const Float4* base, const Float4* delta1, const Float4* delta2, uint32_t groups,
                              int32_t* x0, int32_t* x1, Float4* rowStart) {
   if (!RowIsOwn(band, y, first) || !RowSpan(walk, x0, x1)) return false;
+  // The walk holds each edge's function at x = 0 of the row, less its bias.
   const RasterEdge* e1 = &setup->edges[1];
   const RasterEdge* e2 = &setup->edges[2];
-  double w1 = ExactDouble(e1->origin + e1->stepY * y + e1->stepX * *x0) * setup->inverseArea;
-  double w2 = ExactDouble(e2->origin + e2->stepY * y + e2->stepX * *x0) * setup->inverseArea;
+  double w1 = ExactDouble(walk->edges[1].value + e1->bias + e1->stepX * *x0) * setup->inverseArea;
+  double w2 = ExactDouble(walk->edges[2].value + e2->bias + e2->stepX * *x0) * setup->inverseArea;
   for (uint32_t g = 0; g < groups; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
   return true;
 }
@@ -667,7 +664,10 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
     F i = __builtin_convertvector(lane, F);
     for (int32_t x = x0; x < x1; x += kWidth, i = i + (float)kWidth) {
       int32_t lanes = x1 - x;
-      bool whole = lanes >= kWidth;
+      // Where the step's lanes all lie within the row, the lanes past the span load and store back
+      // what they held (the row is this thread's alone): whole moves, no masked ones. Only at the
+      // row's end are the lanes past the span left untouched.
+      bool roomy = x + kWidth <= rowLength;
       I inside = lane < lanes;
       F zero = {}, one = SplatLanes<F>(1.0f);
       F z = KW_ATTRIBUTE(kLaneDepth);
@@ -675,9 +675,9 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
       I depthValue = __builtin_convertvector(z * 16777215.0f + 0.5f, I);
       F depthFloat = __builtin_convertvector(depthValue, F);
       I pass = inside;
+      F stored = {};
       if (kDepth) {
-        F stored;
-        if (whole) {
+        if (roomy) {
           __builtin_memcpy(&stored, depthRow + x, sizeof stored);
         } else {
           stored = LoadInside(depthRow + x, inside, lanes);
@@ -710,7 +710,7 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
       c.b = Clamp01Lanes(c.b * diffuse.b);
       c.a = Clamp01Lanes(c.a * diffuse.a);
       I destination = {};
-      if (whole) {
+      if (roomy) {
         __builtin_memcpy(&destination, row + x, sizeof destination);
       } else if (kBlend) {
         destination = LoadInside(row + x, inside, lanes);
@@ -729,15 +729,13 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
       I r = __builtin_convertvector(c.r * 255.0f + half, I), g = __builtin_convertvector(c.g * 255.0f + half, I);
       I b = __builtin_convertvector(c.b * 255.0f + half, I), a = __builtin_convertvector(c.a * 255.0f + half, I);
       I packed = a << 24 | r << 16 | g << 8 | b;
-      if (whole) {
-        // Whole steps store every lane, the failed ones with what they held: no branch per pixel.
+      if (roomy) {
+        // Every lane is stored, the failed ones with what they held: no branch per pixel.
         packed = pass != 0 ? packed : destination;
         __builtin_memcpy(row + x, &packed, sizeof packed);
         if (writeDepth) {
-          F depths;
-          __builtin_memcpy(&depths, depthRow + x, sizeof depths);
-          depths = pass != 0 ? depthFloat : depths;
-          __builtin_memcpy(depthRow + x, &depths, sizeof depths);
+          stored = pass != 0 ? depthFloat : stored;
+          __builtin_memcpy(depthRow + x, &stored, sizeof stored);
         }
       } else {
         StoreKept(row + x, pass, packed);

@@ -276,6 +276,7 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
     setup.edges[k].stepY = (int64_t)dx * 256;
     setup.edges[k].origin = (int64_t)dy * X[a] - (int64_t)dx * Y[a];
     setup.edges[k].bias = topLeft ? 0 : 1;
+    SetEdgeRowSteps(&setup.edges[k]);
   }
   setup.area = area;
 
