@@ -419,8 +419,9 @@ struct ClaimedCell {
 struct StripClaims {
   BandItems items;
   ClaimedCell* cells;  // one per item
-  // One per item: a triangle's rows as its set-up found them, begin << 16 | end; 0 until then (its
-  // item's rows, its clip's, stand for them), kRowsNone when it draws nothing.
+  // One per item: its rows, begin << 16 | end, a clear's from the binning and a triangle's as its
+  // set-up found them; 0 until then (the item's rows, its clip's, stand for them), kRowsNone when it
+  // draws nothing.
   std::atomic<uint32_t>* rowRanges;
   uint32_t cellCapacity;
   uint32_t stamp;  // this frame's, 1 .. kClaimStampLimit - 1
@@ -469,7 +470,15 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
   int32_t lowest = claims.items.lowestRow, highest = claims.items.highestRow;
   // Rows are packed in 16 bits each.
   if (highest >= kClaimedRowLimit) return nullptr;
-  for (uint32_t i = 0; i < count; i++) claims.rowRanges[i].store(0, std::memory_order_relaxed);
+  // A clear's rows are known now; a triangle's wait for its set-up.
+  for (uint32_t i = 0; i < count; i++) {
+    const BandItem* item = &claims.items.items[i];
+    uint32_t found = 0;
+    if (item->state == nullptr && item->rowBegin >= 0) {
+      found = item->rowBegin < item->rowEnd ? (uint32_t)item->rowBegin << 16 | (uint32_t)item->rowEnd : kRowsNone;
+    }
+    claims.rowRanges[i].store(found, std::memory_order_relaxed);
+  }
   if (++claims.stamp >= kClaimStampLimit) {
     for (uint32_t i = 0; i < claims.cellCapacity; i++) claims.cells[i].state.store(0, std::memory_order_relaxed);
     claims.stamp = 1;
@@ -509,32 +518,36 @@ static void SetUpClaimedItems(StripClaims* claims) {
   }
 }
 
+// The first item from `from` on that reaches the rows: a pass over the rows found so far, the items
+// themselves read only where none are found yet (a triangle no thread has set up: three numbers read,
+// so a strip sets up for itself only what reaches it).
+static uint32_t NextReaching(const StripClaims* claims, uint32_t from, RowWindow rows) {
+  const BandItems* bin = &claims->items;
+  for (uint32_t i = from; i < bin->count; i++) {
+    uint32_t found = claims->rowRanges[i].load(std::memory_order_relaxed);
+    if (found != 0) {
+      if ((int32_t)(found >> 16) < rows.end && (int32_t)(found & 0xFFFF) > rows.begin && found != kRowsNone) return i;
+      continue;
+    }
+    const BandItem* item = &bin->items[i];
+    int32_t begin = item->rowBegin, end = item->rowEnd;
+    if (item->state != nullptr && !TriangleRows((const ScreenVertex*)item->payload, item->state, &begin, &end))
+      continue;
+    if (begin < rows.end && end > rows.begin) return i;
+  }
+  return bin->count;
+}
+
 static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   BandItems* bin = &claims->items;
   uint32_t stamp = claims->stamp << 2;
   uint32_t pixels = 0;
-  // A triangle no thread has set up yet has its rows found here (three numbers read), so a strip
-  // sets up for itself only what reaches it.
-  auto reaches = [&](uint32_t i) {
-    const BandItem* item = &bin->items[i];
-    uint32_t found = claims->rowRanges[i].load(std::memory_order_relaxed);
-    if (found == kRowsNone) return false;
-    int32_t begin = item->rowBegin, end = item->rowEnd;
-    if (found != 0) {
-      begin = (int32_t)(found >> 16);
-      end = (int32_t)(found & 0xFFFF);
-    } else if (item->state != nullptr && !TriangleRows((const ScreenVertex*)item->payload, item->state, &begin, &end)) {
-      return false;
-    }
-    return begin < rows.end && end > rows.begin;
-  };
-  uint32_t next = 0;
-  while (next < bin->count && !reaches(next)) next++;
+  uint32_t next = NextReaching(claims, 0, rows);
   while (next < bin->count) {
     uint32_t i = next;
     // The next item's set-up was most likely made on another processor: the lines the spans read
     // first (the start of a set-up, through stage 0's sampler) are asked for while this one draws.
-    for (next = i + 1; next < bin->count && !reaches(next); next++) {}
+    next = NextReaching(claims, i + 1, rows);
     if (next < bin->count) {
       const char* cell = (const char*)&claims->cells[next];
       for (uint32_t line = 0; line < 10; line++) __builtin_prefetch(cell + 64 * line);
