@@ -437,7 +437,10 @@ static StripClaims gStripClaims;
 
 // Beyond these the fixed bands draw the frame: a frame of more items (and the cells' memory they
 // would take in a 32-bit process), or rows past any real target.
-enum : uint32_t { kSetupsTaken = 32, kClaimedItemLimit = 1u << 15, kClaimStampLimit = 1u << 30, kClaimedRowsLeast = 4 };
+enum : uint32_t { kSetupsTaken = 32, kClaimedItemLimit = 1u << 15, kClaimStampLimit = 1u << 30 };
+// A strip is a thread's share of the rows left (each strip costs a pass over the items and a start
+// in every triangle it meets), at most 64 rows and at least 4.
+enum : uint32_t { kClaimedRowsLeast = 4, kClaimedRowsMost = 64 };
 enum : int32_t { kClaimedRowLimit = 1 << 16 };
 enum : uint32_t { kRowsNone = 0xFFFFFFFF };
 
@@ -569,15 +572,16 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   return pixels;
 }
 
-// The next strip: 16 rows while many are left, then smaller (down to 4) as the frame's end nears, so
-// the threads run out of work at nearly the same time rather than one strip's time apart.
+// The next strip: a thread's share of the rows left, so strips shrink (down to 4 rows) as the frame's
+// end nears and the threads run out of work at nearly the same time rather than one strip's time
+// apart, while the frame's first strips are few and large.
 static bool ClaimRows(StripClaims* claims, RowWindow* rows) {
   uint32_t taken = claims->nextRow.load(std::memory_order_relaxed);
   for (;;) {
     if (taken >= claims->rowCount) return false;
     uint32_t left = claims->rowCount - taken;
-    uint32_t size = left / (2 * claims->threads) & ~(kClaimedRowsLeast - 1);
-    size = size < kClaimedRowsLeast ? kClaimedRowsLeast : (size > kRenderBandRows ? kRenderBandRows : size);
+    uint32_t size = left / claims->threads & ~(kClaimedRowsLeast - 1);
+    size = size < kClaimedRowsLeast ? kClaimedRowsLeast : (size > kClaimedRowsMost ? kClaimedRowsMost : size);
     if (size > left) size = left;
     if (claims->nextRow.compare_exchange_weak(taken, taken + size, std::memory_order_relaxed)) {
       rows->begin = claims->firstRow + (int32_t)taken;
