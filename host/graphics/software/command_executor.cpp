@@ -495,6 +495,20 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
   return &claims;
 }
 
+// The next item's cell and vertices are asked for while one is set up: a cell was read last frame
+// by other processors, so its lines are taken for writing at once (prefetchw: no second trip to take
+// them from the readers when the stores come), and the vertices were written by the vertex work.
+// The baseline target has no builtin for prefetchw, hence the instruction itself.
+static inline void PrefetchSetUp(const ClaimedCell* cell, const void* vertices) {
+  const char* lines = (const char*)cell;
+  for (uint32_t offset = 0; offset < sizeof(ClaimedCell); offset += 64) {
+    __asm__ volatile("prefetchw %0" ::"m"(lines[offset]));
+  }
+  for (uint32_t offset = 0; offset < 3 * sizeof(ScreenVertex); offset += 64) {
+    __builtin_prefetch((const char*)vertices + offset);
+  }
+}
+
 static void SetUpClaimedItems(StripClaims* claims) {
   BandItems* bin = &claims->items;
   uint32_t stamp = claims->stamp << 2;
@@ -504,6 +518,7 @@ static void SetUpClaimedItems(StripClaims* claims) {
     uint32_t end = first + kSetupsTaken < bin->count ? first + kSetupsTaken : bin->count;
     for (uint32_t i = first; i < end; i++) {
       const BandItem* item = &bin->items[i];
+      if (i + 1 < end) PrefetchSetUp(&claims->cells[i + 1], bin->items[i + 1].payload);
       if (item->state == nullptr) continue;  // a clear, whose rows its item holds
       const ScreenVertex* v = (const ScreenVertex*)item->payload;
       ClaimedCell* cell = &claims->cells[i];
