@@ -530,7 +530,6 @@ struct LaneSampler {
   const uint32_t* texels;
   F scaleU, scaleV;
   I width, keepU, lowU, highU, keepV, lowV, highV;
-  bool filtered;
 };
 
 template <typename F, typename I>
@@ -546,7 +545,6 @@ KW_LANES void MakeLaneSampler(const SimpleSampler* s, LaneSampler<F, I>* out) {
   out->keepV = zero + (s->wrapV ? s->maskV : -1);
   out->lowV = zero + (s->wrapV ? INT32_MIN : 0);
   out->highV = zero + (s->wrapV ? INT32_MAX : s->height - 1);
-  out->filtered = s->filtered;
 }
 
 template <typename I>
@@ -557,10 +555,10 @@ KW_LANES I AxisLanes(I i, I keep, I low, I high) {
 }
 
 template <typename F, typename I>
-KW_LANES void SampleLanes(const LaneSampler<F, I>* sampler, F s, F t, Channels<F>* out) {
+KW_LANES void SampleLanes(const LaneSampler<F, I>* sampler, bool filtered, F s, F t, Channels<F>* out) {
   s = s * sampler->scaleU;
   t = t * sampler->scaleV;
-  if (!sampler->filtered) {
+  if (!filtered) {
     I u = AxisLanes(FloorOf(s), sampler->keepU, sampler->lowU, sampler->highU);
     I v = AxisLanes(FloorOf(t), sampler->keepV, sampler->lowV, sampler->highV);
     UnpackTexels(GatherTexels(sampler->texels, v * sampler->width + u), out);
@@ -627,8 +625,9 @@ static inline bool RowToDraw(const TriangleSetup* setup, const RowWalk* walk, Ba
 // same operations in the same order as the pixel-at-a-time routine, so both give the same pixels.
 // Written once over the lane type: four lanes in SSE2 (the baseline), eight in AVX2 where the
 // processor has it (chosen once). Each row's span is drawn kWidth pixels a step; the last step's
-// lanes past the end are masked off.
-template <int kWidth, bool kBlend, bool kDepth>
+// lanes past the end are masked off. kUsual is the usual state, bilinear with a less-or-equal depth
+// test, in a copy of its own with both settled.
+template <int kWidth, bool kBlend, bool kDepth, bool kUsual>
 KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler* simple, const Float4* base,
                                 const Float4* delta1, const Float4* delta2, const Float4* stepX, int32_t first,
                                 int32_t end) {
@@ -640,7 +639,8 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
   for (int a = 0; a < kLaneAttributes; a++) step[a] = SplatLanes<F>(stepX[kLaneGroup[a]][kLaneComponent[a]]);
   LaneSampler<F, I> sampler;
   MakeLaneSampler(simple, &sampler);
-  uint32_t m = setup->depthCompare;
+  uint32_t m = kUsual ? 3 : setup->depthCompare;
+  bool filtered = kUsual || simple->filtered;
   I zeroLanes = {};
   I passLess = zeroLanes - (int32_t)(m & 1), passEqual = zeroLanes - (int32_t)(m >> 1 & 1),
     passGreater = zeroLanes - (int32_t)(m >> 2 & 1);
@@ -704,7 +704,7 @@ KW_LANES uint32_t ModulatedRows(const TriangleSetup* setup, const SimpleSampler*
       F s = KW_ATTRIBUTE(kLaneS) * inverseQ;
       F t = KW_ATTRIBUTE(kLaneT) * inverseQ;
       Channels<F> c;
-      SampleLanes(&sampler, s, t, &c);
+      SampleLanes(&sampler, filtered, s, t, &c);
       c.r = Clamp01Lanes(c.r * diffuse.r);
       c.g = Clamp01Lanes(c.g * diffuse.g);
       c.b = Clamp01Lanes(c.b * diffuse.b);
@@ -752,14 +752,20 @@ template <bool kBlend, bool kDepth>
 static uint32_t ModulatedQuadRows(const TriangleSetup* setup, const SimpleSampler* simple, const Float4* base,
                                   const Float4* delta1, const Float4* delta2, const Float4* stepX, int32_t first,
                                   int32_t end) {
-  return ModulatedRows<4, kBlend, kDepth>(setup, simple, base, delta1, delta2, stepX, first, end);
+  if (kDepth && simple->filtered && setup->depthCompare == 3) {
+    return ModulatedRows<4, kBlend, kDepth, true>(setup, simple, base, delta1, delta2, stepX, first, end);
+  }
+  return ModulatedRows<4, kBlend, kDepth, false>(setup, simple, base, delta1, delta2, stepX, first, end);
 }
 
 template <bool kBlend, bool kDepth>
 __attribute__((target("avx2,popcnt"), flatten)) static uint32_t ModulatedOctetRows(
     const TriangleSetup* setup, const SimpleSampler* simple, const Float4* base, const Float4* delta1,
     const Float4* delta2, const Float4* stepX, int32_t first, int32_t end) {
-  return ModulatedRows<8, kBlend, kDepth>(setup, simple, base, delta1, delta2, stepX, first, end);
+  if (kDepth && simple->filtered && setup->depthCompare == 3) {
+    return ModulatedRows<8, kBlend, kDepth, true>(setup, simple, base, delta1, delta2, stepX, first, end);
+  }
+  return ModulatedRows<8, kBlend, kDepth, false>(setup, simple, base, delta1, delta2, stepX, first, end);
 }
 
 #undef KW_WIDE_LANES

@@ -329,7 +329,7 @@ TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipeline) {
   for (uint32_t i = 0; i < size * size; i++) low[i] = 0x80000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
   low[5] = 0x00FFFFFF, low[6] = 0xFF000000;
   // Both lane widths where the processor runs AVX2 (elsewhere both runs take the four lanes).
-  for (uint32_t variant = 0; variant < 32; variant++) {
+  for (uint32_t variant = 0; variant < 64; variant++) {
     uint32_t filtered = variant & 1, address = variant & 2 ? 3 : 1, blended = variant >> 2 & 1,
              depth = variant >> 3 & 1;
     SetRasterWideLanes((variant >> 4 & 1) != 0);
@@ -353,8 +353,10 @@ TEST(TextureStages, TexturedSpansAgreeWithTheGeneralPipeline) {
     a.blendEquation = b.blendEquation = 0x8006;
     a.depthTest = b.depthTest = depth;
     a.depthWrite = b.depthWrite = depth;
-    // Depth-tested runs take every function in turn (the lanes compare two of them by a shortcut).
-    uint32_t function = depth ? 0x200 + variant * 3 % 8 : 0x203;
+    // Depth-tested runs take every function in turn (the lanes compare two of them by a shortcut);
+    // the second 32 turn them by four, so that less-or-equal meets bilinear both blended and not
+    // (the lanes' own copy for that usual state).
+    uint32_t function = depth ? 0x200 + (variant * 3 + (variant >> 5) * 4) % 8 : 0x203;
     a.depthFunction = b.depthFunction = function;
     b.stages[0] = a.stages[0];
     b.stages[0].colourOp = b.stages[0].alphaOp = 23;
