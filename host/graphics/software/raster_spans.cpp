@@ -246,9 +246,14 @@ struct EdgeWalk {
   int32_t rising;                        // stepX > 0: the edge bounds the left end
 };
 
+// Edges 1 and 2 weigh the row's first pixel. Where the set-up found them exact in doubles, the walk
+// also keeps their functions at x = 0 of the row as doubles (whole numbers, so every sum is exact and
+// the weights are those the integers give), which spares the row its 64-bit products.
 struct RowWalk {
   EdgeWalk edges[3];
   int64_t boxX0, boxX1;
+  double rowValue[2], rowStep[2], columnStep[2];
+  bool inDoubles;
 };
 
 static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
@@ -266,9 +271,18 @@ static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
     w->stepRemainder = e->stepRemainder;
     if (w->divisor != 0) w->quotient = FloorDivide(c, w->divisor, &w->remainder);
   }
+  walk->inDoubles = setup->edgesInDoubles != 0;
+  for (int k = 0; k < 2; k++) {
+    const RasterEdge* e = &setup->edges[k + 1];
+    walk->rowValue[k] = ExactDouble(e->origin + e->stepY * y);
+    walk->rowStep[k] = ExactDouble(e->stepY);
+    walk->columnStep[k] = ExactDouble(e->stepX);
+  }
 }
 
 static inline void StepRowWalk(RowWalk* walk) {
+  walk->rowValue[0] += walk->rowStep[0];
+  walk->rowValue[1] += walk->rowStep[1];
   for (int k = 0; k < 3; k++) {
     EdgeWalk* w = &walk->edges[k];
     w->value += w->stepY;
@@ -612,11 +626,18 @@ static inline bool RowToDraw(const TriangleSetup* setup, const RowWalk* walk, Ba
                              const Float4* base, const Float4* delta1, const Float4* delta2, uint32_t groups,
                              int32_t* x0, int32_t* x1, Float4* rowStart) {
   if (!RowIsOwn(band, y, first) || !RowSpan(walk, x0, x1)) return false;
-  // The walk holds each edge's function at x = 0 of the row, less its bias.
-  const RasterEdge* e1 = &setup->edges[1];
-  const RasterEdge* e2 = &setup->edges[2];
-  double w1 = ExactDouble(walk->edges[1].value + e1->bias + e1->stepX * *x0) * setup->inverseArea;
-  double w2 = ExactDouble(walk->edges[2].value + e2->bias + e2->stepX * *x0) * setup->inverseArea;
+  double w1, w2;
+  if (walk->inDoubles) {
+    double x = (double)*x0;
+    w1 = (walk->rowValue[0] + walk->columnStep[0] * x) * setup->inverseArea;
+    w2 = (walk->rowValue[1] + walk->columnStep[1] * x) * setup->inverseArea;
+  } else {
+    // The walk holds each edge's function at x = 0 of the row, less its bias.
+    const RasterEdge* e1 = &setup->edges[1];
+    const RasterEdge* e2 = &setup->edges[2];
+    w1 = ExactDouble(walk->edges[1].value + e1->bias + e1->stepX * *x0) * setup->inverseArea;
+    w2 = ExactDouble(walk->edges[2].value + e2->bias + e2->stepX * *x0) * setup->inverseArea;
+  }
   for (uint32_t g = 0; g < groups; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
   return true;
 }
