@@ -241,8 +241,8 @@ static inline void WriteTarget(uint8_t* row, int32_t x, uint32_t format, uint32_
 // an edge never both draw a pixel on it) without a division per row.
 struct EdgeWalk {
   int64_t quotient, remainder, divisor;  // floor(c / |stepX|) and what is left; divisor 0: a flat edge
-  int64_t stepQuotient, stepRemainder;   // the same of stepY
-  int64_t value, stepY;                  // c itself and its step down a row
+  int64_t stepQuotient, stepRemainder;   // the same of stepY; on a flat edge stepY itself
+  int64_t value;                         // c itself on a flat edge
   int32_t rising;                        // stepX > 0: the edge bounds the left end
 };
 
@@ -266,10 +266,13 @@ static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
     w->rising = e->stepX > 0;
     w->divisor = e->divisor;
     w->value = c;
-    w->stepY = e->stepY;
+    if (w->divisor == 0) {
+      w->stepQuotient = e->stepY;
+      continue;
+    }
     w->stepQuotient = e->stepQuotient;
     w->stepRemainder = e->stepRemainder;
-    if (w->divisor != 0) w->quotient = FloorDivide(c, w->divisor, &w->remainder);
+    w->quotient = FloorDivide(c, w->divisor, &w->remainder);
   }
   walk->inDoubles = setup->edgesInDoubles != 0;
   for (int k = 0; k < 2; k++) {
@@ -285,8 +288,10 @@ static inline void StepRowWalk(RowWalk* walk) {
   walk->rowValue[1] += walk->rowStep[1];
   for (int k = 0; k < 3; k++) {
     EdgeWalk* w = &walk->edges[k];
-    w->value += w->stepY;
-    if (w->divisor == 0) continue;
+    if (w->divisor == 0) {
+      w->value += w->stepQuotient;
+      continue;
+    }
     w->quotient += w->stepQuotient;
     w->remainder += w->stepRemainder;
     if (w->remainder >= w->divisor) {
@@ -632,11 +637,10 @@ static inline bool RowToDraw(const TriangleSetup* setup, const RowWalk* walk, Ba
     w1 = (walk->rowValue[0] + walk->columnStep[0] * x) * setup->inverseArea;
     w2 = (walk->rowValue[1] + walk->columnStep[1] * x) * setup->inverseArea;
   } else {
-    // The walk holds each edge's function at x = 0 of the row, less its bias.
     const RasterEdge* e1 = &setup->edges[1];
     const RasterEdge* e2 = &setup->edges[2];
-    w1 = ExactDouble(walk->edges[1].value + e1->bias + e1->stepX * *x0) * setup->inverseArea;
-    w2 = ExactDouble(walk->edges[2].value + e2->bias + e2->stepX * *x0) * setup->inverseArea;
+    w1 = ExactDouble(e1->origin + e1->stepY * y + e1->stepX * *x0) * setup->inverseArea;
+    w2 = ExactDouble(e2->origin + e2->stepY * y + e2->stepX * *x0) * setup->inverseArea;
   }
   for (uint32_t g = 0; g < groups; g++) rowStart[g] = base[g] + delta1[g] * (float)w1 + delta2[g] * (float)w2;
   return true;
