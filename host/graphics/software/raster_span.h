@@ -95,7 +95,7 @@ struct TriangleSetup {
   uint8_t wideLanes;       // RasterWideLanes() when the triangle was set up
   uint8_t blendsByAlpha;   // blending on, and the usual source alpha / its complement
   uint8_t modulatedLanes;  // drawn by the modulated lane routines; only other routines read blend
-  uint8_t edgesInDoubles;  // edges 1 and 2 stay whole numbers below 2^52 over the box: exact in doubles
+  uint8_t edgesInDoubles;  // the edges stay whole numbers below 2^52 over the box: exact in doubles
   uint32_t blending;
   uint32_t partialMask;
   uint32_t depthCompare;  // bit 0 passes less, 1 equal, 2 greater

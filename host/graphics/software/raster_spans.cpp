@@ -239,18 +239,21 @@ static inline void WriteTarget(uint8_t* row, int32_t x, uint32_t format, uint32_
 // The pixels [x0, x1) of each row that every edge keeps, walked down the rows in integers: per edge
 // the quotient and remainder of its function by its x step, so the ends are exact (neighbours sharing
 // an edge never both draw a pixel on it) without a division per row.
+template <typename T>
 struct EdgeWalk {
-  int64_t quotient, remainder, divisor;  // floor(c / |stepX|) and what is left; divisor 0: a flat edge
-  int64_t stepQuotient, stepRemainder;   // the same of stepY; on a flat edge stepY itself
-  int64_t value;                         // c itself on a flat edge
-  int32_t rising;                        // stepX > 0: the edge bounds the left end
+  T quotient, remainder, divisor;  // floor(c / |stepX|) and what is left; divisor 0: a flat edge
+  T stepQuotient, stepRemainder;   // the same of stepY; on a flat edge stepY itself
+  T value;                         // c itself on a flat edge
+  int32_t rising;                  // stepX > 0: the edge bounds the left end
 };
 
-// Edges 1 and 2 weigh the row's first pixel. Where the set-up found them exact in doubles, the walk
-// also keeps their functions at x = 0 of the row as doubles (whole numbers, so every sum is exact and
-// the weights are those the integers give), which spares the row its 64-bit products.
+// Where the set-up found every edge exact in doubles (whole numbers below 2^52 over the box), the
+// walk goes on in doubles: every sum is exact, so the ends and weights are those the integers give,
+// without the 32-bit build's 64-bit pairs. Edges 1 and 2 weigh the row's first pixel: their
+// functions at x = 0 of the row are kept as doubles too.
 struct RowWalk {
-  EdgeWalk edges[3];
+  EdgeWalk<int64_t> edges[3];
+  EdgeWalk<double> exact[3];
   int64_t boxX0, boxX1;
   double rowValue[2], rowStep[2], columnStep[2];
   bool inDoubles;
@@ -259,22 +262,33 @@ struct RowWalk {
 static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
   walk->boxX0 = setup->boxX0;
   walk->boxX1 = setup->boxX1;
+  walk->inDoubles = setup->edgesInDoubles != 0;
   for (int k = 0; k < 3; k++) {
     const RasterEdge* e = &setup->edges[k];
-    EdgeWalk* w = &walk->edges[k];
+    EdgeWalk<int64_t>* w = &walk->edges[k];
     int64_t c = e->origin + e->stepY * y - e->bias;  // inside: c + x × stepX >= 0
     w->rising = e->stepX > 0;
     w->divisor = e->divisor;
     w->value = c;
+    w->quotient = w->remainder = w->stepRemainder = 0;
     if (w->divisor == 0) {
       w->stepQuotient = e->stepY;
-      continue;
+    } else {
+      w->stepQuotient = e->stepQuotient;
+      w->stepRemainder = e->stepRemainder;
+      w->quotient = FloorDivide(c, w->divisor, &w->remainder);
     }
-    w->stepQuotient = e->stepQuotient;
-    w->stepRemainder = e->stepRemainder;
-    w->quotient = FloorDivide(c, w->divisor, &w->remainder);
+    if (walk->inDoubles) {
+      EdgeWalk<double>* d = &walk->exact[k];
+      d->quotient = ExactDouble(w->quotient);
+      d->remainder = ExactDouble(w->remainder);
+      d->divisor = ExactDouble(w->divisor);
+      d->stepQuotient = ExactDouble(w->stepQuotient);
+      d->stepRemainder = ExactDouble(w->stepRemainder);
+      d->value = ExactDouble(w->value);
+      d->rising = w->rising;
+    }
   }
-  walk->inDoubles = setup->edgesInDoubles != 0;
   for (int k = 0; k < 2; k++) {
     const RasterEdge* e = &setup->edges[k + 1];
     walk->rowValue[k] = ExactDouble(e->origin + e->stepY * y);
@@ -283,11 +297,10 @@ static void StartRowWalk(const TriangleSetup* setup, int32_t y, RowWalk* walk) {
   }
 }
 
-static inline void StepRowWalk(RowWalk* walk) {
-  walk->rowValue[0] += walk->rowStep[0];
-  walk->rowValue[1] += walk->rowStep[1];
+template <typename T>
+static inline void StepEdges(EdgeWalk<T>* edges) {
   for (int k = 0; k < 3; k++) {
-    EdgeWalk* w = &walk->edges[k];
+    EdgeWalk<T>* w = &edges[k];
     if (w->divisor == 0) {
       w->value += w->stepQuotient;
       continue;
@@ -296,15 +309,25 @@ static inline void StepRowWalk(RowWalk* walk) {
     w->remainder += w->stepRemainder;
     if (w->remainder >= w->divisor) {
       w->remainder -= w->divisor;
-      w->quotient++;
+      w->quotient += 1;
     }
   }
 }
 
-static inline bool RowSpan(const RowWalk* walk, int32_t* x0, int32_t* x1) {
-  int64_t lo = walk->boxX0, hi = walk->boxX1;
+static inline void StepRowWalk(RowWalk* walk) {
+  walk->rowValue[0] += walk->rowStep[0];
+  walk->rowValue[1] += walk->rowStep[1];
+  if (walk->inDoubles) {
+    StepEdges(walk->exact);
+  } else {
+    StepEdges(walk->edges);
+  }
+}
+
+template <typename T>
+static inline bool EdgesSpan(const EdgeWalk<T>* edges, T lo, T hi, int32_t* x0, int32_t* x1) {
   for (int k = 0; k < 3; k++) {
-    const EdgeWalk* w = &walk->edges[k];
+    const EdgeWalk<T>* w = &edges[k];
     if (w->divisor == 0) {
       if (w->value < 0) return false;
     } else if (w->rising) {
@@ -317,6 +340,11 @@ static inline bool RowSpan(const RowWalk* walk, int32_t* x0, int32_t* x1) {
   *x0 = (int32_t)lo;
   *x1 = (int32_t)hi;
   return true;
+}
+
+static inline bool RowSpan(const RowWalk* walk, int32_t* x0, int32_t* x1) {
+  if (walk->inDoubles) return EdgesSpan(walk->exact, (double)walk->boxX0, (double)walk->boxX1, x0, x1);
+  return EdgesSpan(walk->edges, walk->boxX0, walk->boxX1, x0, x1);
 }
 
 template <typename T>

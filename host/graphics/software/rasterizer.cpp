@@ -279,10 +279,10 @@ bool SetUpTriangle(const ScreenVertex* v0, const DrawState* state, const ScreenV
     SetEdgeRowSteps(&setup.edges[k]);
   }
   setup.area = area;
-  // Within the box (rows and columns below 2^16) every value of edges 1 and 2 is then below 2^52.
+  // Within the box (rows and columns below 2^16) every value of the edges is then below 2^52.
   const int64_t wide = (int64_t)1 << 50, steep = (int64_t)1 << 34;
   setup.edgesInDoubles = boxX1 <= 65536 && boxY1 <= 65536;
-  for (int k = 1; k < 3; k++) {
+  for (int k = 0; k < 3; k++) {
     const RasterEdge* e = &setup.edges[k];
     if (!(e->origin > -wide && e->origin < wide && e->stepX > -steep && e->stepX < steep && e->stepY > -steep &&
           e->stepY < steep)) {
