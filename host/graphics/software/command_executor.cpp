@@ -35,6 +35,11 @@ static void FillRowFloat(float* row, uint32_t count, float value) {
   FillRow32((uint32_t*)row, count, bits);
 }
 
+// Asks for a line about to be written in the state writing wants (prefetchw), so the stores that
+// come find it theirs rather than another processor's, which read it last frame. A prefetch never
+// faults, so the line may lie past an array's end. The baseline target has no builtin for it.
+static inline void PrefetchForWrite(const void* line) { __asm__ volatile("prefetchw %0" ::"m"(*(const char*)line)); }
+
 static int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 static int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
@@ -205,6 +210,7 @@ static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t 
     bin->lowestRow = Min(bin->lowestRow, clip0);
     bin->highestRow = Max(bin->highestRow, clip1);
     for (uint32_t i = 0; i < count; i++) {
+      PrefetchForWrite((const char*)&bin->items[bin->count] + 512);
       BandItem* item = &bin->items[bin->count++];
       item->payload = vertices + 3 * i;
       item->state = state;
@@ -475,6 +481,7 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
   if (highest >= kClaimedRowLimit) return nullptr;
   // A clear's rows are known now; a triangle's wait for its set-up.
   for (uint32_t i = 0; i < count; i++) {
+    if (i % 16 == 0) PrefetchForWrite(&claims.rowRanges[i] + 128);
     const BandItem* item = &claims.items.items[i];
     uint32_t found = 0;
     if (item->state == nullptr && item->rowBegin >= 0) {
@@ -495,15 +502,11 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
   return &claims;
 }
 
-// The next item's cell and vertices are asked for while one is set up: a cell was read last frame
-// by other processors, so its lines are taken for writing at once (prefetchw: no second trip to take
-// them from the readers when the stores come), and the vertices were written by the vertex work.
-// The baseline target has no builtin for prefetchw, hence the instruction itself.
+// The next item's cell and vertices are asked for while one is set up: the cell for writing, the
+// vertices (written by the vertex work) for reading.
 static inline void PrefetchSetUp(const ClaimedCell* cell, const void* vertices) {
   const char* lines = (const char*)cell;
-  for (uint32_t offset = 0; offset < sizeof(ClaimedCell); offset += 64) {
-    __asm__ volatile("prefetchw %0" ::"m"(lines[offset]));
-  }
+  for (uint32_t offset = 0; offset < sizeof(ClaimedCell); offset += 64) PrefetchForWrite(lines + offset);
   for (uint32_t offset = 0; offset < 3 * sizeof(ScreenVertex); offset += 64) {
     __builtin_prefetch((const char*)vertices + offset);
   }
