@@ -566,12 +566,14 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   uint32_t next = NextReaching(claims, 0, rows);
   while (next < bin->count) {
     uint32_t i = next;
-    // The next item's set-up was most likely made on another processor: the lines the spans read
-    // first (the start of a set-up, through stage 0's sampler) are asked for while this one draws.
+    // The next item and its set-up were most likely written on other processors: the item and the
+    // lines the spans read first (the start of a set-up, through stage 0's sampler) are asked for
+    // while this one draws.
     next = NextReaching(claims, i + 1, rows);
     if (next < bin->count) {
       const char* cell = (const char*)&claims->cells[next];
       for (uint32_t line = 0; line < 10; line++) __builtin_prefetch(cell + 64 * line);
+      __builtin_prefetch(&bin->items[next]);
     }
     const BandItem* item = &bin->items[i];
     if (item->state == nullptr) {
