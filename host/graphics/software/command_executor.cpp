@@ -571,8 +571,10 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
     // while this one draws.
     next = NextReaching(claims, i + 1, rows);
     if (next < bin->count) {
-      const char* cell = (const char*)&claims->cells[next];
-      for (uint32_t line = 0; line < 10; line++) __builtin_prefetch(cell + 64 * line);
+      const ClaimedCell* cell = &claims->cells[next];
+      const char* end = (const char*)&cell->setup.samplers[1];
+      for (const char* line = (const char*)cell; line < end; line += 64) __builtin_prefetch(line);
+      __builtin_prefetch(end - 1);  // the line the sampler ends in, where the cell's lines fall across it
       __builtin_prefetch(&bin->items[next]);
     }
     const BandItem* item = &bin->items[i];
