@@ -129,6 +129,7 @@ struct alignas(64) BandItems {
   // With setUpInCells a triangle's rows are those its state's clip allows (found exactly when it is
   // set up, not while binning); these bound the rows of every item of the frame.
   int32_t lowestRow, highestRow;
+  uint32_t widestRow;  // the widest target of the frame's items, in pixels
 };
 static BandItems gBandItems[kRenderBandLimit];
 
@@ -209,6 +210,7 @@ static bool AddTriangles(BandItems* bin, const ScreenVertex* vertices, uint32_t 
     if (clip0 >= clip1) return true;
     bin->lowestRow = Min(bin->lowestRow, clip0);
     bin->highestRow = Max(bin->highestRow, clip1);
+    if (state->targetWidth > bin->widestRow) bin->widestRow = state->targetWidth;
     for (uint32_t i = 0; i < count; i++) {
       PrefetchForWrite((const char*)&bin->items[bin->count] + 512);
       BandItem* item = &bin->items[bin->count++];
@@ -252,6 +254,7 @@ static bool AddClear(BandItems* bin, const CmdClearPayload* clear) {
   item->rowEnd = (int32_t)(clear->targetHeight < 0x7FFFFFFF ? clear->targetHeight : 0x7FFFFFFF);
   bin->lowestRow = Min(bin->lowestRow, item->rowBegin);
   bin->highestRow = Max(bin->highestRow, item->rowEnd);
+  if (clear->targetWidth > bin->widestRow) bin->widestRow = clear->targetWidth;
   return true;
 }
 
@@ -308,6 +311,7 @@ static bool BinCommandList(const RecordedFrame* frame, uint32_t band, uint32_t b
   bin->setupCount = 0;
   bin->lowestRow = INT32_MAX;
   bin->highestRow = 0;
+  bin->widestRow = 0;
   *triangles = 0;
   struct Binning {
     BandItems* bin;
@@ -438,6 +442,13 @@ struct StripClaims {
   // Each on a line of its own: every thread takes from both.
   alignas(64) std::atomic<uint32_t> nextSetup;
   alignas(64) std::atomic<uint32_t> nextRow;  // rows taken so far, from firstRow
+  // Where a thread's share of the rows fits its cache, thread t takes its strips from region t first
+  // (the same rows every frame, so they are still in its cache from the last), then from the others.
+  uint32_t byRegions;
+  struct alignas(64) Region {
+    std::atomic<uint32_t> next;  // from firstRow, like nextRow
+    uint32_t end;
+  } regions[kRenderBandLimit];
 };
 static StripClaims gStripClaims;
 
@@ -447,6 +458,8 @@ enum : uint32_t { kSetupsTaken = 32, kClaimedItemLimit = 1u << 15, kClaimStampLi
 // A strip is a thread's share of the rows left (each strip costs a pass over the items and a start
 // in every triangle it meets), at most 64 rows and at least 4.
 enum : uint32_t { kClaimedRowsLeast = 4, kClaimedRowsMost = 64 };
+// A second-level cache's worth: a region's target and depth rows (8 bytes a pixel) at most this.
+enum : uint64_t { kRegionBytes = 512 * 1024 };
 enum : int32_t { kClaimedRowLimit = 1 << 16 };
 enum : uint32_t { kRowsNone = 0xFFFFFFFF };
 
@@ -499,6 +512,16 @@ StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads) 
   claims.rowCount = lowest < highest ? (uint32_t)(highest - claims.firstRow) : 0;
   claims.nextSetup.store(0, std::memory_order_relaxed);
   claims.nextRow.store(0, std::memory_order_relaxed);
+  uint64_t regionBytes = (uint64_t)(claims.rowCount / threads + 1) * claims.items.widestRow * 8;
+  claims.byRegions = threads <= kRenderBandLimit && regionBytes <= kRegionBytes;
+  if (claims.byRegions) {
+    for (uint32_t r = 0; r < threads; r++) {
+      uint32_t begin = (uint32_t)((uint64_t)claims.rowCount * r / threads) & ~(kClaimedRowsLeast - 1);
+      uint32_t end = (uint32_t)((uint64_t)claims.rowCount * (r + 1) / threads) & ~(kClaimedRowsLeast - 1);
+      claims.regions[r].next.store(begin, std::memory_order_relaxed);
+      claims.regions[r].end = r + 1 == threads ? claims.rowCount : end;
+    }
+  }
   return &claims;
 }
 
@@ -597,15 +620,17 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
 // The next strip: a thread's share of the rows left, so strips shrink (down to 4 rows) as the frame's
 // end nears and the threads run out of work at nearly the same time rather than one strip's time
 // apart, while the frame's first strips are few and large.
-static bool ClaimRows(StripClaims* claims, RowWindow* rows) {
-  uint32_t taken = claims->nextRow.load(std::memory_order_relaxed);
+// Takes rows [next, end) by strips of left / divisor rows, from the shared counter next.
+static bool ClaimFrom(StripClaims* claims, std::atomic<uint32_t>* next, uint32_t end, uint32_t divisor,
+                      RowWindow* rows) {
+  uint32_t taken = next->load(std::memory_order_relaxed);
   for (;;) {
-    if (taken >= claims->rowCount) return false;
-    uint32_t left = claims->rowCount - taken;
-    uint32_t size = left / claims->threads & ~(kClaimedRowsLeast - 1);
+    if (taken >= end) return false;
+    uint32_t left = end - taken;
+    uint32_t size = left / divisor & ~(kClaimedRowsLeast - 1);
     size = size < kClaimedRowsLeast ? kClaimedRowsLeast : (size > kClaimedRowsMost ? kClaimedRowsMost : size);
     if (size > left) size = left;
-    if (claims->nextRow.compare_exchange_weak(taken, taken + size, std::memory_order_relaxed)) {
+    if (next->compare_exchange_weak(taken, taken + size, std::memory_order_relaxed)) {
       rows->begin = claims->firstRow + (int32_t)taken;
       rows->end = rows->begin + (int32_t)size;
       return true;
@@ -613,12 +638,24 @@ static bool ClaimRows(StripClaims* claims, RowWindow* rows) {
   }
 }
 
-void ExecuteClaimedStrips(StripClaims* claims) {
+// By regions, a thread takes half of what is left of its own at a time (large strips: it is alone
+// there until the others come), then a thread's share of what is left of the next region with rows.
+static bool ClaimRows(StripClaims* claims, uint32_t thread, RowWindow* rows) {
+  uint32_t threads = claims->threads;
+  if (claims->byRegions == 0) return ClaimFrom(claims, &claims->nextRow, claims->rowCount, threads, rows);
+  for (uint32_t k = 0; k < threads; k++) {
+    StripClaims::Region* region = &claims->regions[(thread + k) % threads];
+    if (ClaimFrom(claims, &region->next, region->end, k == 0 ? 2 : threads, rows)) return true;
+  }
+  return false;
+}
+
+void ExecuteClaimedStrips(StripClaims* claims, uint32_t thread) {
   SetUpClaimedItems(claims);
   // Counted as each band counts the triangles it enters.
   gRasterizerStatistics.trianglesEntered.fetch_add(claims->triangles, std::memory_order_relaxed);
   uint32_t pixels = 0;
   RowWindow rows;
-  while (ClaimRows(claims, &rows)) pixels += DrawClaimedStrip(claims, rows);
+  while (ClaimRows(claims, thread, &rows)) pixels += DrawClaimedStrip(claims, rows);
   if (pixels != 0) gRasterizerStatistics.pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
 }

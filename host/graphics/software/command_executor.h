@@ -29,7 +29,7 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
 // targets than the shared set-ups take: the threads then draw the fixed bands.
 struct StripClaims;
 StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads);
-void ExecuteClaimedStrips(StripClaims* claims);
+void ExecuteClaimedStrips(StripClaims* claims, uint32_t thread);  // thread: 0 .. N - 1, each once
 
 // One CmdClear: each rectangle cut to the clear area (the area alone without rectangles), colour
 // into the target in its own layout (R5G6B5 for formats 5 and 17, the encoders' layout for the other

@@ -44,7 +44,7 @@ void RenderWorker(void* argument) {
   for (;;) {
     SemaphoreWait(bands.start[band]);
     if (bands.claims != nullptr) {
-      ExecuteClaimedStrips(bands.claims);
+      ExecuteClaimedStrips(bands.claims, band);
     } else {
       ExecuteCommandList(bands.frame, band, bands.count);
     }
@@ -84,7 +84,7 @@ static void DrawBands(const RecordedFrame* frame) {
   bands.drawing.store(bands.count - 1, std::memory_order_relaxed);
   for (uint32_t band = 1; band < bands.count; band++) SemaphoreRelease(bands.start[band], 1);
   if (bands.claims != nullptr) {
-    ExecuteClaimedStrips(bands.claims);
+    ExecuteClaimedStrips(bands.claims, 0);
   } else {
     ExecuteCommandList(frame, 0, bands.count);
   }

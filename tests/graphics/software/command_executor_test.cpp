@@ -465,7 +465,7 @@ TEST(SoftwareExecutor, StripByStripMatchesOnePassInListOrder) {
     for (uint32_t band = 0; band < bands; band++) {
       threads.emplace_back([&list, band, bands, claims] {
         if (claims != nullptr) {
-          ExecuteClaimedStrips(claims);
+          ExecuteClaimedStrips(claims, band);
         } else {
           ExecuteCommandList(&list.frame, band, bands);
         }
@@ -527,7 +527,7 @@ TEST(SoftwareExecutor, ClaimedStripsFindEveryFramesRowsAfresh) {
     StripClaims* claims = PrepareClaimedStrips(&list->frame, 3);
     ASSERT_NE(claims, nullptr);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 3; t++) threads.emplace_back([claims] { ExecuteClaimedStrips(claims); });
+    for (uint32_t t = 0; t < 3; t++) threads.emplace_back([claims, t] { ExecuteClaimedStrips(claims, t); });
     for (std::thread& thread : threads) thread.join();
   };
   TestList nothing, something;
