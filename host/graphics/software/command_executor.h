@@ -23,8 +23,9 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
 // once (before the threads are released, which orders it for them) and every one of the N threads
 // then runs ExecuteClaimedStrips: the triangles are set up once, shared out in small runs, and the
 // strips (a thread's share of the rows left: up to 64 rows, fewer as the frame's last rows near)
-// are taken one by one as threads come free (no thread waits for another: a triangle not yet set up
-// when a strip meets it is set up for that strip). The pixels are those of the bands (each row drawn
+// are taken one by one as threads come free, on a small target each thread's from rows of its own
+// first (no thread waits for another: a triangle not yet set up when a strip meets it is set up for
+// that strip). The pixels are those of the bands (each row drawn
 // by one thread, in list order). Null when there is no room, or for a frame of more items or taller
 // targets than the shared set-ups take: the threads then draw the fixed bands.
 struct StripClaims;
