@@ -25,9 +25,9 @@ void ExecuteCommandList(const RecordedFrame* frame, uint32_t band, uint32_t band
 // strips (a thread's share of the rows left: up to 64 rows, fewer as the frame's last rows near)
 // are taken one by one as threads come free, on a small target each thread's from rows of its own
 // first (no thread waits for another: a triangle not yet set up when a strip meets it is set up for
-// that strip). The pixels are those of the bands (each row drawn
-// by one thread, in list order). Null when there is no room, or for a frame of more items or taller
-// targets than the shared set-ups take: the threads then draw the fixed bands.
+// that strip). The pixels are those of the bands (each row drawn by one thread, in list order).
+// Null when there is no room, or for a frame of more items or taller targets than the shared
+// set-ups take: the threads then draw the fixed bands.
 struct StripClaims;
 StripClaims* PrepareClaimedStrips(const RecordedFrame* frame, uint32_t threads);
 void ExecuteClaimedStrips(StripClaims* claims, uint32_t thread);  // thread: 0 .. N - 1, each once
