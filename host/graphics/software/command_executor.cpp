@@ -617,10 +617,10 @@ static uint32_t DrawClaimedStrip(StripClaims* claims, RowWindow rows) {
   return pixels;
 }
 
-// The next strip: a thread's share of the rows left, so strips shrink (down to 4 rows) as the frame's
-// end nears and the threads run out of work at nearly the same time rather than one strip's time
-// apart, while the frame's first strips are few and large.
-// Takes rows [next, end) by strips of left / divisor rows, from the shared counter next.
+// The next strip of rows [next, end), from the shared counter next: left / divisor rows (4 to 64). With
+// the threads' count as divisor a strip is a thread's share of the rows left, so strips shrink as the
+// frame's end nears and the threads run out of work at nearly the same time rather than one strip's
+// time apart, while the frame's first strips are few and large.
 static bool ClaimFrom(StripClaims* claims, std::atomic<uint32_t>* next, uint32_t end, uint32_t divisor,
                       RowWindow* rows) {
   uint32_t taken = next->load(std::memory_order_relaxed);
